@@ -1,0 +1,60 @@
+// Where the console, the keyboard and the speaker really go.  The program
+// chooses a backend once (choose_backend); tests install their own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/console.h"
+
+namespace zam::platform {
+
+class Backend : public ConsoleObserver {
+ public:
+  ~Backend() override = default;
+
+  // Attaches to the console (sets itself as observer) and prepares the device.
+  virtual void start(Console& console) = 0;
+  // Puts the current frame on the device now (a no-op in memory).
+  virtual void flush() = 0;
+
+  // Waits for one BIOS key code, flushing the frame first.  nullopt when no
+  // key can ever come (end of scripted input).
+  virtual std::optional<std::uint16_t> wait_key() = 0;
+  // Whether a key is waiting right now, without taking it.
+  virtual bool key_waiting() = 0;
+
+  // Speaker: a tone until silence(); wait_ms flushes the frame and waits.
+  virtual void tone(int freq_hz) = 0;
+  virtual void silence() = 0;
+  virtual void wait_ms(int delay_ms) = 0;
+
+  // Hands the terminal to a child process (cooked mode, cursor shown) and
+  // takes it back with a full redraw.  suspend() returns false when there is
+  // no terminal to hand over.
+  virtual bool suspend() = 0;
+  virtual void resume() = 0;
+
+  // The process is ending: restore the terminal, or write the final screen.
+  // Called once, by end_process.
+  virtual void shutdown() = 0;
+
+  // Whether this backend drives a real terminal.
+  virtual bool is_terminal() const = 0;
+};
+
+// Chooses the backend for this process: the terminal backend when standard
+// input and standard output are both terminals, else the headless backend.
+std::unique_ptr<Backend> choose_backend();
+
+// Installs a backend (replacing any other) and starts it on console().
+void install_backend(std::unique_ptr<Backend> backend);
+
+// The backend in use; starts the chosen one on first use.
+Backend& backend();
+
+// Whether a backend has been started (the console is in use).
+bool backend_started();
+
+}  // namespace zam::platform

@@ -1,0 +1,109 @@
+// Files: raw byte access, DOS text-mode reading, and safe replacement.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zam::platform {
+
+// "path: strerror(errno)".
+std::string system_error_text(const std::string& path, int error_number);
+
+enum class OpenMode { read_only, read_write, read_shared };
+
+// A raw file descriptor, owned.  Every failure leaves error() set to
+// "path: reason".
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens a host path (already mapped).  read_shared is a plain read-only open:
+  // POSIX has no DOS sharing modes, and other processes may write meanwhile.
+  bool open(const std::string& host_path, OpenMode mode);
+  bool is_open() const { return fd_ >= 0; }
+  void close();
+
+  // Reads up to size bytes; retries on EINTR and short reads until size bytes
+  // or end of file.  Returns the bytes read, or -1 on error.
+  long read(void* buffer, std::size_t size);
+  // Writes all bytes or fails.
+  bool write(const void* buffer, std::size_t size);
+  bool seek(long offset);  // from the start
+  long size() const;       // -1 on error
+  bool is_regular() const;
+
+  const std::string& error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::string error_;
+};
+
+// Reads a whole file; nullopt with error set on failure.
+std::optional<std::string> read_whole_file(const std::string& host_path, std::string* error);
+
+// DOS text-mode line reader ("rt"): CR bytes dropped, a 0x1A byte ends the
+// file, and each call gives at most max_chars characters of a line (the LF
+// included when it fits), as fgets does with a buffer of max_chars + 1.
+class TextReader {
+ public:
+  bool open(const std::string& host_path);
+  // The next chunk, or nullopt at the end of the file.
+  std::optional<std::string> next_chunk(std::size_t max_chars);
+  const std::string& error() const { return file_.error(); }
+
+ private:
+  bool fill();
+  File file_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+};
+
+// Replaces a file safely: the new contents go to a temporary file in the same
+// directory, which commit() renames over the target once it is complete and
+// synced.  The target keeps its permission bits (and owner, as root) and,
+// with keep_times, its access and modification times.  A target that exists
+// and is not a regular file (a FIFO, /dev/null) is written directly.  If
+// commit() is never called, or fails, the temporary file is removed and the
+// target is untouched.
+class SafeWriter {
+ public:
+  SafeWriter() = default;
+  ~SafeWriter();
+  SafeWriter(const SafeWriter&) = delete;
+  SafeWriter& operator=(const SafeWriter&) = delete;
+
+  // target_host_path: symlinks are resolved and the real file is replaced.
+  bool open(const std::string& target_host_path, bool keep_times = false);
+  bool write(const void* buffer, std::size_t size);
+  bool write(std::string_view text) { return write(text.data(), text.size()); }
+  bool commit();
+  void abort();
+
+  bool is_open() const { return open_; }
+  // The first failure, "path: reason"; later writes do nothing.
+  const std::string& error() const { return error_; }
+  bool failed() const { return !error_.empty(); }
+
+ private:
+  bool open_ = false;
+  bool direct_ = false;
+  bool keep_times_ = false;
+  int fd_ = -1;
+  std::string target_;
+  std::string temp_;
+  std::string error_;
+};
+
+}  // namespace zam::platform

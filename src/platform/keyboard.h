@@ -1,0 +1,21 @@
+// The keyboard services, BIOS style.  A key code is 16 bits: scan code in the
+// high byte, character in the low byte (0x011B ESC, 0x1C0D Enter, 0x4800 Up).
+#pragma once
+
+#include <cstdint>
+
+namespace zam::platform {
+
+// Waits for one key code.  When no key can ever come (headless, input ended)
+// it writes "no keyboard: ..." to standard error and ends the process with
+// exit code 4.
+std::uint16_t wait_key();
+
+// Whether a key is waiting.
+bool key_waiting();
+
+// One character without echo, DOS style: a key whose character byte is 0
+// (function and cursor keys) gives 0, and its scan code on the next call.
+int read_char();
+
+}  // namespace zam::platform
