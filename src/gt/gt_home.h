@@ -17,14 +17,36 @@ struct GtPaths {
 const GtPaths& gt_paths();
 void set_gt_paths_for_testing(GtPaths paths);
 
-// Pure: gt_home from the value of GTPATH.
+// Pure: gt_home from the value of GTPATH: a backslash appended unless the
+// value ends with one (an empty value becomes "\"), then a-z upper-cased.
+// Any length: there is no DOS-sized buffer behind it.
 std::string make_gt_home(std::string_view gtpath);
+
+// Pure: the DOS path of GT.CNF in a gt_home.
+std::string gt_cnf_path(std::string_view gt_home);
+
+// Pure: whether a chunk of GT.CNF begins with the key LR= (letters in any
+// case, at the very start: a blank before it does not count).
+bool is_lan_key_chunk(std::string_view chunk);
+
+// Pure: the LAN path that a chunk beginning with LR= yields, or nullopt when
+// its value is empty or begins with a backslash.  The value is the rest of the
+// chunk, upper-cased, with one trailing LF and then one CR removed, and a
+// backslash appended unless it ends with one; blanks are kept.  A NUL byte
+// ends the value, as it ended the text of the DOS line buffer.
+std::optional<std::string> lan_path_from_key_chunk(std::string_view chunk);
+
 // Pure: the LAN path from the chunks of GT.CNF as the text reader gives them
 // (at most 78 characters each).  Only the first chunk that starts with LR=
 // counts.
 std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& chunks);
 
-// Sets gt_paths() from GTPATH and GT.CNF, or ends the process with exit code 3.
+// Sets gt_paths() from GTPATH and GT.CNF, or ends the process with exit code 3:
+// GTPATH unset writes "\nGTPATH Environment Variable Not Set\n" to standard
+// output; a GT.CNF that cannot be opened (its DOS path unmappable, missing, not
+// a regular file, unreadable) writes "\nUnable To Open <path>\n" on the console
+// in text colour 4, and the host's reason to standard error.  GT.CNF is read
+// as DOS text in chunks of at most 78 characters, up to the first LR= chunk.
 void locate_gt_home();
 
 }  // namespace zam::gt

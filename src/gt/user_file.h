@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gt/gt_home.h"
+
 namespace zam::gt {
 
 inline constexpr int layout1_record_size = 176;
@@ -30,6 +32,13 @@ struct UserRecord {
 // Pure: decodes one record of the layout's size.
 UserRecord decode_user_record(const std::uint8_t* bytes, int layout);
 
+// The record size of a layout: 176 for layout 1, 512 for any other.
+int record_size_for(int layout);
+
+// The size of one read: about 64 KiB, a whole number of records, so that
+// every record arrives within one read.
+long block_size_for(int layout);
+
 // Reads records 2..n of a user file from any byte source, in large blocks of
 // whole records.  The source is a callback so that the fuzz targets can feed
 // memory.
@@ -38,7 +47,8 @@ class UserFileReader {
   // read_fn(buffer, size) returns bytes read (short only at end), or -1.
   using ReadFn = long (*)(void* context, void* buffer, long size);
   UserFileReader(int layout, ReadFn read_fn, void* context);
-  // The next record, or false at the end (a partial record or error ends it).
+  // The next record, or false at the end: the end of the source, a trailing
+  // partial record, or a read error.  Once false, always false.
   bool next(UserRecord& record);
 
  private:
@@ -54,6 +64,10 @@ class UserFileReader {
   bool ended_ = false;
 };
 
+// Pure: the DOS path of the user file: lan_path when present, else gt_home,
+// then USER.CTL (layout 1) or _USER.CTL (layout 2).
+std::string user_file_dos_path(const GtPaths& paths, int layout);
+
 struct OpenUserFileResult {
   bool ok = false;
   std::string dos_path;  // the composed path, for the failure window
@@ -62,7 +76,9 @@ struct OpenUserFileResult {
 
 // Composes the path (lan_path or gt_home, then USER.CTL or _USER.CTL), maps
 // it, and opens it read-only shared.  The open file lives until the process
-// ends.  A composed path longer than the host's limit counts as a failure.
+// ends.  A composed path longer than the host's limit, a path that cannot be
+// mapped, and anything but a regular file count as a failure; the host's
+// reason then goes to standard error (defer_error_message).
 OpenUserFileResult open_user_file(int layout);
 // The next record of the file opened by open_user_file, or false at the end.
 bool next_user_record(UserRecord& record);

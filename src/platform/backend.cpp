@@ -1,1 +1,78 @@
 #include "platform/backend.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/headless_backend.h"
+#include "platform/terminal_backend.h"
+
+namespace zam::platform {
+
+namespace {
+
+Console& console_instance() {
+  static Console instance;
+  return instance;
+}
+
+std::unique_ptr<Backend>& current_backend() {
+  static std::unique_ptr<Backend> current;
+  return current;
+}
+
+bool shut_down = false;
+
+void shutdown_at_exit() {
+  shutdown_backend();
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> choose_backend() {
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
+    return std::make_unique<TerminalBackend>();
+  }
+  return std::make_unique<HeadlessBackend>();
+}
+
+void install_backend(std::unique_ptr<Backend> backend) {
+  Console& screen = console_instance();
+  screen.set_observer(nullptr);
+  current_backend() = std::move(backend);
+  shut_down = false;
+  if (current_backend()) {
+    current_backend()->start(screen);
+  }
+}
+
+Backend& backend() {
+  if (!current_backend()) {
+    install_backend(choose_backend());
+    // A process that leaves through exit() rather than end_process still
+    // gets its terminal back, or its final screen written.
+    static const bool registered = std::atexit(shutdown_at_exit) == 0;
+    static_cast<void>(registered);
+  }
+  return *current_backend();
+}
+
+bool backend_started() {
+  return current_backend() != nullptr;
+}
+
+void shutdown_backend() {
+  if (current_backend() && !shut_down) {
+    shut_down = true;
+    current_backend()->shutdown();
+  }
+}
+
+Console& console() {
+  if (!current_backend()) {
+    backend();
+  }
+  return console_instance();
+}
+
+}  // namespace zam::platform

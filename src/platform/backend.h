@@ -57,4 +57,8 @@ Backend& backend();
 // Whether a backend has been started (the console is in use).
 bool backend_started();
 
+// Calls shutdown() on the backend in use, once; later calls, and calls with
+// no backend started, do nothing.  end_process uses it.
+void shutdown_backend();
+
 }  // namespace zam::platform

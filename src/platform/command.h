@@ -1,1 +1,28 @@
+// The command-interpreter service: an interactive shell run in our terminal.
 #pragma once
+
+#include <string>
+
+namespace zam::platform {
+
+// The interpreter to run: the value of COMSPEC when it is set and not empty,
+// else SHELL when set and not empty, else "/bin/sh".
+std::string command_interpreter();
+
+enum class CommandOutcome {
+  finished,     // the interpreter ran and has ended (its status is not examined)
+  no_terminal,  // there is no terminal to hand over (headless): nothing ran
+  not_started,  // it could not be started (fork failed, or exec failed: status 127)
+};
+
+// Runs command_interpreter() with no arguments and waits for it to end.  The
+// terminal is handed over first (backend().suspend(): cooked mode, cursor
+// shown, the current frame on the screen) and taken back afterwards
+// (backend().resume(), which redraws).  A name with a '/' or a '\' or a
+// drive is a path, mapped with map_dos_path; a bare name is looked up in
+// PATH.  The child inherits our environment and standard streams; while it
+// runs, SIGINT and SIGQUIT are ignored here, as system() does, and the child
+// gets them with their default actions.
+CommandOutcome run_command_interpreter();
+
+}  // namespace zam::platform

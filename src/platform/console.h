@@ -54,32 +54,50 @@ class Console {
   // whole screen, cursor at (1,1) and normal, wrapping on, video mode 3.
   void reset();
 
-  void set_observer(ConsoleObserver* observer) { observer_ = observer; }
+  void set_observer(ConsoleObserver* observer) {
+    observer_ = observer;
+  }
 
   // Output window, screen coordinates.  A rectangle that does not lie on the
   // screen, or whose corners are crossed, is ignored.  Moves the cursor to the
   // window's top-left cell.
   void set_window(int left, int top, int right, int bottom);
-  Rect window() const { return window_; }
+  Rect window() const {
+    return window_;
+  }
 
   // Text colour keeps bits 0-3 and the blink bit 7; background keeps its low 3 bits.
   void set_text_colour(int colour);
   void set_background(int colour);
-  void set_attribute(int attr) { attr_ = static_cast<std::uint8_t>(attr); }
-  std::uint8_t attribute() const { return attr_; }
+  void set_attribute(int attr) {
+    attr_ = static_cast<std::uint8_t>(attr);
+  }
+  std::uint8_t attribute() const {
+    return attr_;
+  }
 
   // Cursor relative to the window, 1-based.  A move outside the window is ignored.
   void go_to(int x, int y);
-  int cursor_x() const { return cur_x_; }
-  int cursor_y() const { return cur_y_; }
+  int cursor_x() const {
+    return cur_x_;
+  }
+  int cursor_y() const {
+    return cur_y_;
+  }
 
   void set_cursor_shape(CursorShape shape);
-  CursorShape cursor_shape() const { return shape_; }
+  CursorShape cursor_shape() const {
+    return shape_;
+  }
 
   // When false, a character written in the window's last column leaves the
   // cursor there instead of wrapping (and so never scrolls).
-  void set_wrap(bool wrap) { wrap_ = wrap; }
-  bool wrap() const { return wrap_; }
+  void set_wrap(bool wrap) {
+    wrap_ = wrap;
+  }
+  bool wrap() const {
+    return wrap_;
+  }
 
   // Clears the window, or the current row from the cursor to the window's right
   // edge, in the current colours.  clear_window homes the cursor.
@@ -103,13 +121,25 @@ class Console {
   bool restore_rect(int left, int top, int right, int bottom, const std::uint8_t* buffer);
 
   // Kept for fidelity; both paths draw the same cells.
-  void set_direct_video(bool direct) { direct_video_ = direct; }
-  bool direct_video() const { return direct_video_; }
+  void set_direct_video(bool direct) {
+    direct_video_ = direct;
+  }
+  bool direct_video() const {
+    return direct_video_;
+  }
 
-  int video_mode() const { return video_mode_; }
-  void set_video_mode(int mode) { video_mode_ = mode; }
-  int screen_width() const { return screen_cols; }
-  int screen_height() const { return screen_rows; }
+  int video_mode() const {
+    return video_mode_;
+  }
+  void set_video_mode(int mode) {
+    video_mode_ = mode;
+  }
+  int screen_width() const {
+    return screen_cols;
+  }
+  int screen_height() const {
+    return screen_rows;
+  }
 
   // Screen access for backends and tests, 1-based screen coordinates.  Out of
   // range reads give a blank light-grey cell.
@@ -118,11 +148,16 @@ class Console {
   // A row's characters as CP437 bytes (80 bytes).
   std::string row_text(int row) const;
   // Cursor in screen coordinates.
-  int screen_cursor_col() const { return window_.left + cur_x_ - 1; }
-  int screen_cursor_row() const { return window_.top + cur_y_ - 1; }
+  int screen_cursor_col() const {
+    return window_.left + cur_x_ - 1;
+  }
+  int screen_cursor_row() const {
+    return window_.top + cur_y_ - 1;
+  }
 
  private:
   void scroll_window_up();
+  void output(std::uint8_t ch);
   void notify();
 
   Cell cells_[screen_rows][screen_cols];

@@ -100,6 +100,15 @@ class SafeWriter {
   bool open_ = false;
   bool direct_ = false;
   bool keep_times_ = false;
+  // What the existing target had, to be given to its replacement.
+  bool have_original_ = false;
+  unsigned original_mode_ = 0;
+  unsigned original_uid_ = 0;
+  unsigned original_gid_ = 0;
+  long long original_atime_s_ = 0;
+  long original_atime_ns_ = 0;
+  long long original_mtime_s_ = 0;
+  long original_mtime_ns_ = 0;
   int fd_ = -1;
   std::string target_;
   std::string temp_;

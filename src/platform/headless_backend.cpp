@@ -1,1 +1,119 @@
 #include "platform/headless_backend.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+#include "platform/speaker.h"
+
+namespace zam::platform {
+
+namespace {
+
+bool is_blank(std::uint8_t ch) {
+  return ch == ' ' || ch == 0x00;
+}
+
+void write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Whether a byte can be read at once (or the input has ended).
+bool input_ready(int fd) {
+  pollfd pfd{fd, POLLIN, 0};
+  int n = 0;
+  do {
+    n = ::poll(&pfd, 1, 0);
+  } while (n < 0 && errno == EINTR);
+  return n > 0;
+}
+
+}  // namespace
+
+bool no_color_requested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && value[0] != '\0';
+}
+
+std::string final_screen_text(const Console& console) {
+  std::string text;
+  std::size_t kept = 0;  // length of text up to the last row that was not empty
+  for (int row = 1; row <= screen_rows; ++row) {
+    int last = screen_cols;
+    while (last >= 1 && is_blank(console.cell(last, row).ch)) {
+      --last;
+    }
+    for (int col = 1; col <= last; ++col) {
+      append_cp437_glyph(text, console.cell(col, row).ch);
+    }
+    text += '\n';
+    if (last >= 1) {
+      kept = text.size();
+    }
+  }
+  text.resize(kept);
+  return text;
+}
+
+HeadlessBackend::HeadlessBackend(int input_fd, int output_fd)
+    : input_fd_(input_fd), output_fd_(output_fd) {}
+
+void HeadlessBackend::start(Console& console) {
+  console_ = &console;
+  console.set_observer(this);
+  console.set_video_mode(no_color_requested() ? video_mode_mono : video_mode_colour);
+}
+
+std::optional<std::uint16_t> HeadlessBackend::wait_key() {
+  while (next_key_ >= keys_.size()) {
+    keys_.clear();
+    next_key_ = 0;
+    if (input_ended_) {
+      return std::nullopt;
+    }
+    char buffer[256];
+    const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      input_ended_ = true;
+      parser_.resolve_pending(keys_);
+      continue;
+    }
+    parser_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_);
+    // A pipe has no timing: what did not come with the ESC is not part of it.
+    if (parser_.has_pending() && !input_ready(input_fd_)) {
+      parser_.resolve_pending(keys_);
+    }
+  }
+  return keys_[next_key_++];
+}
+
+void HeadlessBackend::wait_ms(int delay_ms) {
+  sleep_ms(delay_ms);
+}
+
+void HeadlessBackend::shutdown() {
+  if (console_ == nullptr) {
+    return;
+  }
+  std::fflush(stdout);
+  write_all(output_fd_, final_screen_text(*console_));
+}
+
+}  // namespace zam::platform

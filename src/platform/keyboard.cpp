@@ -1,1 +1,49 @@
 #include "platform/keyboard.h"
+
+#include <optional>
+
+#include "platform/backend.h"
+#include "platform/process.h"
+
+namespace zam::platform {
+
+namespace {
+
+// The scan code that read_char owes after handing out a 0.
+std::optional<int> pending_scan_code;
+
+}  // namespace
+
+std::uint16_t wait_key() {
+  const std::optional<std::uint16_t> key = backend().wait_key();
+  if (!key) {
+    defer_error_message(
+        "no keyboard: the configuration editor needs a terminal, or keys on standard input");
+    end_process(4);
+  }
+  return *key;
+}
+
+bool key_waiting() {
+  return backend().key_waiting();
+}
+
+int read_char() {
+  if (pending_scan_code) {
+    const int scan = *pending_scan_code;
+    pending_scan_code.reset();
+    return scan;
+  }
+  const std::uint16_t key = wait_key();
+  if ((key & 0xFF) == 0) {
+    pending_scan_code = key >> 8;
+    return 0;
+  }
+  return key & 0xFF;
+}
+
+void discard_pending_scan_code() {
+  pending_scan_code.reset();
+}
+
+}  // namespace zam::platform

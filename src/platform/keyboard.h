@@ -18,4 +18,7 @@ bool key_waiting();
 // (function and cursor keys) gives 0, and its scan code on the next call.
 int read_char();
 
+// Forgets a scan code that read_char still owes (tests start afresh with it).
+void discard_pending_scan_code();
+
 }  // namespace zam::platform

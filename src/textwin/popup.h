@@ -1,19 +1,47 @@
 // Framed pop-up windows drawn straight onto the console, and centred lines.
+// Neither keeps a copy of the screen: what they draw stays until overwritten.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zam::textwin {
 
-// Draws a framed box (frame 1 single, 2 double, -1 none) with an optional
-// solid shadow (shadow_colour -1 for none), then leaves the console's output
-// window on the interior (the whole rectangle for frame -1), the colours set
-// and the cursor at its top-left cell.
-void popup_window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                  std::int16_t background, std::int16_t text_colour, std::int16_t frame,
+// Draws the box x1..x2 by y1..y2 (screen columns and rows, 1-based, inclusive)
+// in the given colours with frame 1 (single), 2 (double) or any other value
+// (blanks only), and, unless shadow_colour is -1, a solid shadow of 0xDB cells
+// in shadow_colour on the box's background to its right and below it.
+// Afterwards the console's output window is the interior (the whole rectangle
+// when there is no frame, or when the interior would be empty), the colours are
+// the given ones, the cursor is at the window's top-left cell and output wraps
+// normally.  The last cell of the screen is filled without scrolling.
+// A rectangle reaching off the screen is clipped to the screen first, and
+// shadow cells off the screen are not drawn; a rectangle with no cell on the
+// screen draws nothing and leaves the console as it was.
+// Without working memory: "Error Mallocing\n" on the console, end_process(0).
+void popup_window(std::int16_t x1,
+                  std::int16_t y1,
+                  std::int16_t x2,
+                  std::int16_t y2,
+                  std::int16_t background,
+                  std::int16_t text_colour,
+                  std::int16_t frame,
                   std::int16_t shadow_colour);
 
-// Writes text centred on the cursor's row of the current output window.
+// The text centred_line writes for a window `width` columns wide: `text` cut
+// just before the character whose count would reach `width`, and the counted
+// length of what is kept.  Every character after the first one counts, except
+// line feed, carriage return and bell; the first one never counts.
+struct CentredText {
+  std::string text;
+  int counted = 0;
+};
+CentredText centred_text(const char* text, int width);
+
+// Writes text centred on the cursor's row of the current output window, in the
+// current colours, after clearing the target row (the next row when the text
+// begins with a line feed) from column 1.  The cursor is left where the text
+// output leaves it.  A null text is treated as empty.
 void centred_line(const char* text);
 
 }  // namespace zam::textwin

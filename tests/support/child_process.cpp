@@ -44,6 +44,13 @@ ChildResult run_child(const ChildOptions& options) {
   if (!has_path) {
     env_strings.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
   }
+  // A sanitizer build's children report the way the test run asked for.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && options.env.count(name) == 0) {
+      env_strings.push_back(std::string(name) + "=" + value);
+    }
+  }
   std::vector<char*> envp;
   for (auto& s : env_strings) {
     envp.push_back(s.data());

@@ -18,7 +18,9 @@ struct ChildResult {
 
 struct ChildOptions {
   std::vector<std::string> argv;             // argv[0] is the program path
-  std::map<std::string, std::string> env;    // the whole environment (PATH is added if missing)
+  // The whole environment; PATH is added if missing, and the sanitizer options
+  // (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS) are passed on from ours.
+  std::map<std::string, std::string> env;
   std::string stdin_data;                    // written to standard input, then closed
   std::string cwd;                           // empty: inherit
   int timeout_ms = 20000;                    // the child is killed after this

@@ -1,0 +1,140 @@
+// The settings trailer, fed whole program-file images: finding the record,
+// building the saved image, and the same through real files (read, save,
+// load_configuration).  A found record must survive a round trip byte for
+// byte, a save must change nothing but the trailer, and the colour lookups
+// must stay inside their tables whatever a slot holds.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/config_record.h"
+#include "config/trailer.h"
+#include "fuzz_check.h"
+#include "platform/memory_backend.h"
+#include "platform/process.h"
+
+namespace {
+
+using namespace zam;
+
+std::string bytes_of(const config::ConfigRecord& record) {
+  auto packed = config::serialise(record);
+  return std::string(reinterpret_cast<const char*>(packed.data()), packed.size());
+}
+
+std::string made_dir;
+
+const std::string& scratch_dir() {
+  static const std::string dir = [] {
+    char templ[] = "/tmp/zamfuzz-trailer.XXXXXX";
+    const char* made = mkdtemp(templ);
+    FUZZ_CHECK(made != nullptr, "mkdtemp");
+    made_dir = made;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made_dir, ec);
+    });
+    return made_dir;
+  }();
+  return dir;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool in_table(const char* entry) {
+  for (const char* e : config::ansi_foreground) {
+    if (e == entry) {
+      return true;
+    }
+  }
+  for (const char* e : config::ansi_background) {
+    if (e == entry) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > (1 << 20)) {
+    return 0;
+  }
+  std::string_view image(reinterpret_cast<const char*>(data), size);
+
+  std::optional<config::ConfigRecord> found = config::find_record(image);
+  FUZZ_CHECK(found.has_value() == config::has_signature(image), "found exactly when signed");
+  FUZZ_CHECK(!found || size >= config::signature_distance, "a record needs room for itself");
+  if (found) {
+    FUZZ_CHECK(bytes_of(*found) == image.substr(size - config::record_size),
+               "a found record round-trips byte for byte");
+    for (std::int16_t slot : found->colours) {
+      FUZZ_CHECK(in_table(config::foreground_for(slot)) && in_table(config::background_for(slot)),
+                 "colour lookups stay inside the tables");
+    }
+    config::field_text(found->bbs_name);
+    config::is_none(config::field_text(found->ascii_path));
+  }
+
+  // Save a record taken from the image's first bytes (or the defaults).
+  config::ConfigRecord record = config::default_config();
+  if (size >= config::record_size) {
+    record = config::parse(data);
+  }
+  const std::string stored = bytes_of(record);
+  std::string saved = config::build_saved_image(image, record);
+  if (found) {
+    FUZZ_CHECK(saved.size() == size, "saving over a trailer keeps the length");
+    FUZZ_CHECK(std::string_view(saved).substr(0, size - config::record_size) ==
+                   image.substr(0, size - config::record_size),
+               "saving over a trailer changes only the record");
+  } else {
+    FUZZ_CHECK(saved.size() == size + config::trailer_size, "a first save appends 185 bytes");
+    FUZZ_CHECK(std::string_view(saved).substr(0, size) == image, "a first save keeps the image");
+    FUZZ_CHECK(saved.substr(size, 8) == "\nConfig!", "a first save appends the signature");
+  }
+  std::optional<config::ConfigRecord> again = config::find_record(saved);
+  FUZZ_CHECK(again && bytes_of(*again) == stored, "the saved record is found again");
+
+  // The same through a file, for images of a sensible size.
+  if (size <= 65536) {
+    const std::string path = scratch_dir() + "/PROGRAM";
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(image.data(), static_cast<std::streamsize>(image.size()));
+    }
+    config::StoredConfig read = config::read_stored_configuration(path);
+    FUZZ_CHECK(read.opened && read.found == found.has_value(), "the file reads as the image");
+    FUZZ_CHECK(!found || bytes_of(read.record) == bytes_of(*found), "the file's record");
+
+    platform::use_memory_backend();
+    platform::set_program_path(path);
+    config::live_config() = config::default_config();
+    bool loaded = false;
+    try {
+      loaded = config::load_configuration();
+    } catch (const platform::ProcessEnded&) {
+      FUZZ_CHECK(false, "a readable program file never ends the program");
+    }
+    FUZZ_CHECK(loaded == found.has_value(), "load_configuration finds what the image holds");
+    FUZZ_CHECK(bytes_of(config::live_config()) ==
+                   (found ? bytes_of(*found) : bytes_of(config::default_config())),
+               "load_configuration replaces the whole record, or nothing");
+
+    config::SaveResult result = config::write_stored_configuration(path, record);
+    FUZZ_CHECK(result.saved, "a writable file in a writable directory is saved");
+    FUZZ_CHECK(slurp(path) == saved, "the saved file is the saved image");
+  }
+  return 0;
+}

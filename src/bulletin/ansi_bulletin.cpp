@@ -1,0 +1,148 @@
+#include "bulletin/ansi_bulletin.h"
+
+namespace zam::bulletin {
+namespace {
+
+using config::ConfigRecord;
+
+const char* fg(const ConfigRecord& record, config::ColourSlot slot) {
+  return config::foreground_for(record.colours[slot]);
+}
+
+const char* bg(const ConfigRecord& record, config::ColourSlot slot) {
+  return config::background_for(record.colours[slot]);
+}
+
+// One complete colour switch: a foreground half, then a background half.
+void append_colours(std::string& out, const ConfigRecord& record, config::ColourSlot text,
+                    config::ColourSlot background) {
+  out += fg(record, text);
+  out += bg(record, background);
+}
+
+}  // namespace
+
+void write_ansi_header(std::string& out, const ConfigRecord& record, const TitleLine& title) {
+  using namespace config;
+  const ConfigRecord& r = record;
+  const int length = static_cast<int>(title.text.size());
+  if (r.clear_screen == 'Y') {
+    out += "\x1B[2J";
+  }
+  append_format(out, "%s%s\x1B[K\n\x1B[K\n", fg(r, slot_border), bg(r, slot_bgnd2));
+
+  append_format(out, "\x1B[K\x1B[%dC%s%s\xD5\xCD", title.indent, fg(r, slot_border),
+                bg(r, slot_bgnd1));
+  append_repeated(out, "\xCD", length);
+  append_format(out, "\xCD\xB8%s%s\x1B[K\n", fg(r, slot_border), bg(r, slot_bgnd2));
+
+  append_format(out,
+                "\x1B[K\x1B[%dC%s%s\xB3%s%s New Users Joining %s%s%s %s%sIn The Past %d Days "
+                "%s%s\xB3%s%s\xDB\x1B[K\n",
+                title.indent, fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_headr),
+                bg(r, slot_bgnd1), fg(r, slot_bbs_name), bg(r, slot_bgnd1),
+                field_text(r.bbs_name).c_str(), fg(r, slot_headr), bg(r, slot_bgnd1),
+                r.include_days, fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_shadow),
+                bg(r, slot_bgnd2));
+
+  append_format(out, "\x1B[K\x1B[%dC%s%s\xD4\xCD", title.indent, fg(r, slot_border),
+                bg(r, slot_bgnd1));
+  append_repeated(out, "\xCD", length);
+  append_format(out, "\xCD\xBE%s%s\xDB\x1B[K\n", fg(r, slot_shadow), bg(r, slot_bgnd2));
+
+  // The shadow under the title box keeps the shadow colours just set.
+  append_format(out, "\x1B[K     \x1B[%dC", title.indent);
+  append_repeated(out, "\xDF", length);
+  out += "\x1B[K\n";
+
+  out += "\x1B[K\n\x1B[K\n";
+
+  out += "  ";
+  append_colours(out, r, slot_border, slot_bgnd1);
+  out += "\xD5";
+  append_repeated(out, "\xCD", 74);
+  out += "\xB8";
+  append_colours(out, r, slot_border, slot_bgnd2);
+  out += "\x1B[K\n";
+
+  append_format(out,
+                "  %s%s\xB3%s%s      Callers Name                  Calling From          First Call "
+                "Calls%s%s\xB3%s%s\x1B[K\n",
+                fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_subject), bg(r, slot_bgnd1),
+                fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_border), bg(r, slot_bgnd2));
+
+  out += "  ";
+  append_colours(out, r, slot_border, slot_bgnd1);
+  out += "\xC6";
+  append_repeated(out, "\xCD", 28);
+  out += "\xD1";
+  append_repeated(out, "\xCD", 28);
+  out += "\xD1";
+  append_repeated(out, "\xCD", 10);
+  out += "\xD1";
+  append_repeated(out, "\xCD", 5);
+  out += "\xB5";
+  append_colours(out, r, slot_shadow, slot_bgnd2);
+  out += "\xDB";
+  append_colours(out, r, slot_border, slot_bgnd2);
+  out += "\x1B[K\n";
+}
+
+// As in the plain bulletin, the DOS "%+8s" is written "%8s": the plus flag has
+// no effect on text.
+void write_ansi_row(std::string& out, const ConfigRecord& record, const BulletinEntry& entry,
+                    int layout) {
+  using namespace config;
+  const ConfigRecord& r = record;
+  const std::string name = caller_text(entry.name);
+  const std::string city = caller_text(entry.city);
+  if (layout == 2) {
+    const PrintedDate date = printed_date(entry.first_call);
+    append_format(out,
+                  "  %s%s\xB3%s%s %-27s%s%s\xB3%s%s %-27s%s%s\xB3%s%s % 2d-%02d-%02d %s%s\xB3%s%s "
+                  "%3d %s%s\xB3%s%s\xDB\x1B[K\n",
+                  fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_user), bg(r, slot_bgnd1),
+                  name.c_str(), fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_home),
+                  bg(r, slot_bgnd1), city.c_str(), fg(r, slot_border), bg(r, slot_bgnd1),
+                  fg(r, slot_call), bg(r, slot_bgnd1), date.month, date.day, date.year,
+                  fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_call), bg(r, slot_bgnd1),
+                  entry.calls, fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_shadow),
+                  bg(r, slot_bgnd2));
+    return;
+  }
+  const std::string first_call = caller_text(entry.first_call);
+  append_format(out,
+                "  %s%s\xB3%s%s %-27s%s%s\xB3%s%s %-27s%s%s\xB3%s%s %8s %s%s\xB3%s%s %3d "
+                "%s%s\xB3%s%s\xDB\x1B[K\n",
+                fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_user), bg(r, slot_bgnd1),
+                name.c_str(), fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_home),
+                bg(r, slot_bgnd1), city.c_str(), fg(r, slot_border), bg(r, slot_bgnd1),
+                fg(r, slot_call), bg(r, slot_bgnd1), first_call.c_str(), fg(r, slot_border),
+                bg(r, slot_bgnd1), fg(r, slot_call), bg(r, slot_bgnd1), entry.calls,
+                fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_shadow), bg(r, slot_bgnd2));
+}
+
+void write_ansi_footer(std::string& out, const ConfigRecord& record) {
+  using namespace config;
+  out += "  ";
+  append_colours(out, record, slot_border, slot_bgnd1);
+  out += "\xD4";
+  append_repeated(out, "\xCD", 28);
+  out += "\xCF";
+  append_repeated(out, "\xCD", 28);
+  out += "\xCF";
+  append_repeated(out, "\xCD", 10);
+  out += "\xCF";
+  append_repeated(out, "\xCD", 5);
+  out += "\xBE";
+  append_colours(out, record, slot_shadow, slot_bgnd2);
+  out += "\xDB\x1B[K\n";
+  // The shadow under the table keeps the shadow colours just set.
+  out += "          ";
+  append_repeated(out, "\xDF", 69);
+  out += "\x1B[K\n";
+  out += "\x1B[K\n";
+  out += "\x1B[K\n\x1B[0m";
+}
+
+}  // namespace zam::bulletin

@@ -1,0 +1,102 @@
+#include "bulletin/ascii_bulletin.h"
+
+namespace zam::bulletin {
+
+void write_ascii_header(std::string& out, const config::ConfigRecord& record,
+                        const TitleLine& title) {
+  const int length = static_cast<int>(title.text.size());
+  if (record.clear_screen == 'Y') {
+    out += "\x1B[2J";
+  }
+  out += "\n";
+  if (record.ascii_bits == '7') {
+    append_repeated(out, " ", title.indent);
+    out += "+-";
+    append_repeated(out, "-", length);
+    out += "-+\n";
+    append_repeated(out, " ", title.indent);
+    append_format(out, "| %s |\n", title.text.c_str());
+    append_repeated(out, " ", title.indent);
+    out += "+-";
+    append_repeated(out, "-", length);
+    out += "-+\n\n";
+    out += "  +";
+    append_repeated(out, "-", 74);
+    out += "+\n";
+    out += "  |        Callers Name                Calling From          First Call Calls|\n";
+    out += "  |";
+    append_repeated(out, "-", 74);
+    out += "|\n";
+    return;
+  }
+  append_repeated(out, " ", title.indent);
+  out += "\xD5\xCD";
+  append_repeated(out, "\xCD", length);
+  out += "\xCD\xB8\n";
+  append_repeated(out, " ", title.indent);
+  append_format(out, "\xB3 %s \xB3\n", title.text.c_str());
+  append_repeated(out, " ", title.indent);
+  out += "\xD4\xCD";
+  append_repeated(out, "\xCD", length);
+  out += "\xCD\xBE\n\n";
+  out += "  \xD5";
+  append_repeated(out, "\xCD", 74);
+  out += "\xB8\n";
+  out += "  \xB3        Callers Name                Calling From          First Call Calls\xB3\n";
+  out += "  \xC6";
+  append_repeated(out, "\xCD", 28);
+  out += "\xD1";
+  append_repeated(out, "\xCD", 28);
+  out += "\xD1";
+  append_repeated(out, "\xCD", 10);
+  out += "\xD1";
+  append_repeated(out, "\xCD", 5);
+  out += "\xB5\n";
+}
+
+// The first-call column is "%+8s" in the DOS format; the plus flag has no
+// effect on text, and GCC rejects it, so it is written as "%8s".
+void write_ascii_row(std::string& out, const BulletinEntry& entry, int layout, char ascii_bits) {
+  const std::string name = caller_text(entry.name);
+  const std::string city = caller_text(entry.city);
+  const bool seven_bit = ascii_bits == '7';
+  if (layout == 2) {
+    const PrintedDate date = printed_date(entry.first_call);
+    if (seven_bit) {
+      append_format(out, "  | %-27s| %-27s| % 2d-%02d-%02d | %3d |\n", name.c_str(), city.c_str(),
+                    date.month, date.day, date.year, entry.calls);
+    } else {
+      append_format(out, "  \xB3 %-27s\xB3 %-27s\xB3 % 2d-%02d-%02d \xB3 %3d \xB3\n", name.c_str(),
+                    city.c_str(), date.month, date.day, date.year, entry.calls);
+    }
+    return;
+  }
+  const std::string first_call = caller_text(entry.first_call);
+  if (seven_bit) {
+    append_format(out, "  | %-27s| %-27s| %8s | %3d |\n", name.c_str(), city.c_str(),
+                  first_call.c_str(), entry.calls);
+  } else {
+    append_format(out, "  \xB3 %-27s\xB3 %-27s\xB3 %8s \xB3 %3d \xB3\n", name.c_str(), city.c_str(),
+                  first_call.c_str(), entry.calls);
+  }
+}
+
+void write_ascii_footer(std::string& out, char ascii_bits) {
+  if (ascii_bits == '7') {
+    out += "  +";
+    append_repeated(out, "-", 74);
+    out += "+\n\n";
+    return;
+  }
+  out += "  \xD4";
+  append_repeated(out, "\xCD", 28);
+  out += "\xCF";
+  append_repeated(out, "\xCD", 28);
+  out += "\xCF";
+  append_repeated(out, "\xCD", 10);
+  out += "\xCF";
+  append_repeated(out, "\xCD", 5);
+  out += "\xBE\n\n";
+}
+
+}  // namespace zam::bulletin

@@ -1,0 +1,115 @@
+#include "bulletin/bulletin_files.h"
+
+#include "platform/dos_path.h"
+
+namespace zam::bulletin {
+namespace {
+
+// Written to the file in pieces of about this size.
+constexpr std::size_t flush_bytes = 64 * 1024;
+
+const char* kind_word(BulletinKind kind) {
+  return kind == BulletinKind::ascii ? "ASCII" : "ANSI";
+}
+
+std::unique_ptr<BulletinFile> open_one(BulletinKind kind, const std::string& dos_path,
+                                       std::vector<std::string>& failures) {
+  if (config::is_none(dos_path)) {
+    return nullptr;
+  }
+  const platform::HostPath mapped = platform::map_dos_path(dos_path);
+  if (!mapped.ok) {
+    failures.push_back(bulletin_failure_message(kind, dos_path, "", mapped.error));
+    return nullptr;
+  }
+  auto file = std::make_unique<BulletinFile>(kind, dos_path, mapped.path);
+  if (!file->open()) {
+    failures.push_back(file->failure_message());
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace
+
+std::string bulletin_failure_message(BulletinKind kind, std::string_view dos_path,
+                                     std::string_view host_path, std::string_view reason) {
+  std::string message = "zam: cannot write ";
+  message += kind_word(kind);
+  message += " bulletin ";
+  message += dos_path;
+  if (!host_path.empty()) {
+    message += " (";
+    message += host_path;
+    message += ")";
+  }
+  message += ": ";
+  // A system error about the target itself names it already.
+  std::string_view shown = reason;
+  if (!host_path.empty() && shown.size() > host_path.size() + 2 &&
+      shown.substr(0, host_path.size()) == host_path &&
+      shown.substr(host_path.size(), 2) == ": ") {
+    shown.remove_prefix(host_path.size() + 2);
+  }
+  message += shown;
+  return message;
+}
+
+BulletinFile::BulletinFile(BulletinKind kind, std::string dos_path, std::string host_path)
+    : kind_(kind), dos_path_(std::move(dos_path)), host_path_(std::move(host_path)) {}
+
+bool BulletinFile::open() {
+  if (!writer_.open(host_path_)) {
+    fail(writer_.error());
+    return false;
+  }
+  buffer_.reserve(flush_bytes + 1024);
+  return true;
+}
+
+void BulletinFile::write(std::string_view text) {
+  for (char c : text) {
+    if (c == '\n') {
+      buffer_.push_back('\r');
+    }
+    buffer_.push_back(c);
+  }
+  if (buffer_.size() >= flush_bytes) {
+    flush();
+  }
+}
+
+bool BulletinFile::flush() {
+  if (!buffer_.empty() && failure_.empty() && !writer_.write(buffer_)) {
+    fail(writer_.error());
+  }
+  buffer_.clear();
+  return failure_.empty();
+}
+
+bool BulletinFile::commit() {
+  if (!flush()) {
+    writer_.abort();
+    return false;
+  }
+  if (!writer_.commit()) {
+    fail(writer_.error());
+    return false;
+  }
+  return true;
+}
+
+void BulletinFile::fail(std::string_view reason) {
+  if (failure_.empty()) {
+    failure_ = bulletin_failure_message(kind_, dos_path_, host_path_, reason);
+  }
+}
+
+BulletinFiles open_bulletin_files(const config::ConfigRecord& record) {
+  BulletinFiles files;
+  files.ascii = open_one(BulletinKind::ascii, config::field_text(record.ascii_path), files.failures);
+  files.ansi = open_one(BulletinKind::ansi, config::field_text(record.ansi_path), files.failures);
+  return files;
+}
+
+}  // namespace zam::bulletin

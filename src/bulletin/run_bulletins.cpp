@@ -1,0 +1,102 @@
+#include "bulletin/run_bulletins.h"
+
+#include <string>
+
+#include "bulletin/ansi_bulletin.h"
+#include "bulletin/ascii_bulletin.h"
+#include "bulletin/bulletin_files.h"
+#include "bulletin/days_since.h"
+#include "bulletin/run_screens.h"
+#include "bulletin/selection.h"
+#include "bulletin/user_sort.h"
+#include "config/config_record.h"
+#include "gt/user_file.h"
+#include "platform/process.h"
+
+namespace zam::bulletin {
+namespace {
+
+// The open bulletins live until the process ends.  Held here rather than on
+// the run's stack so that a process that ends before the commit still removes
+// the temporary files on its way out.
+BulletinFiles& open_files() {
+  static BulletinFiles files;
+  return files;
+}
+
+void commit(std::unique_ptr<BulletinFile>& file) {
+  if (file && !file->commit()) {
+    platform::defer_error_message(file->failure_message());
+  }
+}
+
+}  // namespace
+
+void run_bulletins(int layout) {
+  const gt::OpenUserFileResult user_file = gt::open_user_file(layout);
+  if (!user_file.ok) {
+    show_open_failure(user_file.dos_path, user_file.used_lan_path);
+  }
+
+  const config::ConfigRecord& record = config::live_config();
+  BulletinFiles& files = open_files();
+  files = open_bulletin_files(record);
+  for (const std::string& failure : files.failures) {
+    platform::defer_error_message(failure);
+  }
+  if (!files.any_open()) {
+    show_nothing_to_do();
+  }
+
+  const ScreenSave save = show_opening_screens();
+  const TitleLine title = make_title_line(record);
+  std::string text;
+  if (files.ascii) {
+    write_ascii_header(text, record, title);
+    files.ascii->write(text);
+    text.clear();
+  }
+  if (files.ansi) {
+    write_ansi_header(text, record, title);
+    files.ansi->write(text);
+    text.clear();
+  }
+
+  show_examining_window();
+  // Today is read once, so that every record and every comparison of the
+  // run counts from the same day.
+  const DateRule dates = date_rule_for_today(layout);
+  UserList list = select_new_users(gt::next_user_record, selection_settings(record, dates),
+                                   show_examined_user);
+  const int order = record.sort_order - '0';
+  sort_user_list(list, order, dates);
+
+  for (const BulletinEntry& entry : list) {
+    if (files.ascii) {
+      write_ascii_row(text, entry, layout, record.ascii_bits);
+      files.ascii->write(text);
+      text.clear();
+    }
+    if (files.ansi) {
+      write_ansi_row(text, record, entry, layout);
+      files.ansi->write(text);
+      text.clear();
+    }
+  }
+  if (files.ascii) {
+    write_ascii_footer(text, record.ascii_bits);
+    files.ascii->write(text);
+    text.clear();
+  }
+  if (files.ansi) {
+    write_ansi_footer(text, record);
+    files.ansi->write(text);
+    text.clear();
+  }
+  // The closing screens end the process, so the bulletins go in place first.
+  commit(files.ascii);
+  commit(files.ansi);
+  show_closing_screens(users_added(list), save);
+}
+
+}  // namespace zam::bulletin

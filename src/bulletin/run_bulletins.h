@@ -1,0 +1,13 @@
+// The bulletin run: the program's nightly job.
+#pragma once
+
+namespace zam::bulletin {
+
+// Reads GT's user file in the given layout (1 or 2), writes the ASCII and the
+// ANSI bulletin that the live configuration asks for, shows the run's
+// screens and ends the process: exit code 1 when the user file cannot be
+// opened, else 0 (also with nothing to do, and when a bulletin could not be
+// written, which is then named on standard error after the screen is left).
+[[noreturn]] void run_bulletins(int layout);
+
+}  // namespace zam::bulletin

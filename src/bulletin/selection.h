@@ -1,0 +1,58 @@
+// Choosing the new users of a run from GT's user records.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bulletin/days_since.h"
+#include "config/config_record.h"
+#include "gt/user_file.h"
+
+namespace zam::bulletin {
+
+// One selected user.  Texts are the user-file bytes as stored, at most 30, 30
+// and 8 characters.
+struct BulletinEntry {
+  std::string name;
+  std::string city;
+  std::string first_call;
+  std::int16_t calls = 0;
+  bool operator==(const BulletinEntry&) const = default;
+};
+
+// The selected users in the order the run lists them: user-file order until
+// sort_user_list reorders it.  Owned by the run until the process ends.
+using UserList = std::vector<BulletinEntry>;
+
+// The settings the six tests read, taken from the configuration once.
+struct SelectionSettings {
+  std::int16_t include_days = 30;
+  char min_access = 'z';
+  std::string exclude_levels;  // the field's text, "NONE" meaning none
+  DateRule dates{};
+};
+
+SelectionSettings selection_settings(const config::ConfigRecord& record, const DateRule& dates);
+
+// The six tests in their order; true when none of them skips the record.  A
+// first-call text that does not read as a date (see read_first_call) skips
+// the record as the first test does.
+bool is_new_user(const gt::UserRecord& record, const SelectionSettings& settings);
+
+// The entry for a selected record.
+BulletinEntry make_entry(const gt::UserRecord& record);
+
+// Reads every record that next_record hands out (false at the end), calls
+// on_examined with each record's user_name before judging it, and returns the
+// selected users in file order.  Only selected users are kept.
+UserList select_new_users(const std::function<bool(gt::UserRecord&)>& next_record,
+                          const SelectionSettings& settings,
+                          const std::function<void(const std::string&)>& on_examined);
+
+// The run's count of added users, a 16-bit signed counter as the summary
+// line has always shown it.
+std::int16_t users_added(const UserList& list);
+
+}  // namespace zam::bulletin

@@ -1,0 +1,144 @@
+// zamcfg: shows, changes and copies the settings stored in a program file,
+// without the full-screen editor.
+//
+//   zamcfg show PROGRAM
+//   zamcfg set PROGRAM name=value...
+//   zamcfg copy FROM TO
+//
+// Exit codes: 0 done; 1 no stored configuration; 2 bad usage or a refused
+// value; 3 a file that cannot be read or written.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "config/config_record.h"
+#include "config/record_text.h"
+#include "config/trailer.h"
+#include "platform/process.h"
+
+namespace {
+
+using zam::config::ConfigRecord;
+
+constexpr int exit_done = 0;
+constexpr int exit_no_configuration = 1;
+constexpr int exit_usage = 2;
+constexpr int exit_file_error = 3;
+
+void say(const std::string& line) {
+  std::fputs(("zamcfg: " + line + "\n").c_str(), stderr);
+}
+
+int usage() {
+  std::fputs(
+      "usage: zamcfg show PROGRAM\n"
+      "       zamcfg set PROGRAM name=value...\n"
+      "       zamcfg copy FROM TO\n",
+      stderr);
+  say("fields: " + zam::config::field_names());
+  return exit_usage;
+}
+
+// Reads the stored record of program; on failure says why and gives the exit
+// code in *code.
+bool read_stored(const std::string& program, zam::config::StoredConfig& stored, int* code) {
+  stored = zam::config::read_stored_configuration(program);
+  if (!stored.opened || !stored.error.empty()) {
+    say(stored.error);
+    *code = exit_file_error;
+    return false;
+  }
+  return true;
+}
+
+int save(const std::string& program, const ConfigRecord& record) {
+  zam::platform::set_program_path(program);
+  zam::config::live_config() = record;
+  zam::config::SaveResult result = zam::config::save_configuration();
+  if (!result.saved) {
+    say(result.reason);
+    return exit_file_error;
+  }
+  return exit_done;
+}
+
+int show(const std::string& program) {
+  zam::config::StoredConfig stored;
+  int code = exit_done;
+  if (!read_stored(program, stored, &code)) {
+    return code;
+  }
+  if (!stored.found) {
+    say(program + " holds no stored configuration");
+    return exit_no_configuration;
+  }
+  std::string text = zam::config::record_text(stored.record);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? exit_done : exit_file_error;
+}
+
+int set(const std::string& program, const std::vector<std::string>& assignments) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  ConfigRecord trial = zam::config::default_config();
+  for (const std::string& assignment : assignments) {
+    std::size_t equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      say("\"" + assignment + "\" is not name=value");
+      return usage();
+    }
+    std::string name = assignment.substr(0, equals);
+    std::string value = assignment.substr(equals + 1);
+    // Every value is checked before the file is touched.
+    std::string refused = zam::config::set_field(trial, name, value);
+    if (!refused.empty()) {
+      say(refused);
+      return exit_usage;
+    }
+    fields.emplace_back(std::move(name), std::move(value));
+  }
+  zam::config::StoredConfig stored;
+  int code = exit_done;
+  if (!read_stored(program, stored, &code)) {
+    return code;
+  }
+  ConfigRecord record = stored.found ? stored.record : zam::config::default_config();
+  for (const auto& [name, value] : fields) {
+    zam::config::set_field(record, name, value);
+  }
+  return save(program, record);
+}
+
+int copy(const std::string& from, const std::string& to) {
+  zam::config::StoredConfig stored;
+  int code = exit_done;
+  if (!read_stored(from, stored, &code)) {
+    return code;
+  }
+  if (!stored.found) {
+    say(from + " holds no stored configuration");
+    return exit_no_configuration;
+  }
+  return save(to, stored.record);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (args.size() < 2) {
+    return usage();
+  }
+  const std::string& command = args[0];
+  if (command == "show" && args.size() == 2) {
+    return show(args[1]);
+  }
+  if (command == "set" && args.size() >= 3) {
+    return set(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  }
+  if (command == "copy" && args.size() == 3) {
+    return copy(args[1], args[2]);
+  }
+  return usage();
+}

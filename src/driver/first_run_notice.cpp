@@ -1,0 +1,32 @@
+#include "driver/first_run_notice.h"
+
+#include "driver/drain_keyboard.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "textwin/popup.h"
+
+namespace zam::driver {
+
+void show_first_run_notice() {
+  platform::sound(300);
+  platform::delay(150);
+  platform::sound(150);
+  platform::delay(150);
+  platform::nosound();
+
+  // Background 15 keeps only its low three bits: a light grey backdrop.
+  textwin::popup_window(1, 1, 80, 25, 15, 0, 1, -1);
+  platform::console().set_cursor_shape(platform::CursorShape::hidden);
+  textwin::popup_window(10, 5, 70, 13, 4, 15, 2, 0);
+  textwin::centred_line("Zamrite\n\n");
+  platform::console().set_text_colour(14);
+  textwin::centred_line("An Error Has Occured Reading\n");
+  textwin::centred_line("Your Configuration Options\n");
+  textwin::centred_line("Please Press Enter For Config Mode\n");
+
+  drain_keyboard();
+  platform::wait_key();
+}
+
+}  // namespace zam::driver

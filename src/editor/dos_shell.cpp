@@ -1,0 +1,30 @@
+#include "editor/dos_shell.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+
+namespace zam::editor {
+
+void run_dos_shell() {
+  platform::Console& con = platform::console();
+  con.set_cursor_shape(platform::CursorShape::normal);
+  con.set_window(1, 1, platform::screen_cols, platform::screen_rows);
+  con.set_background(0);
+  con.set_text_colour(15);
+
+  const std::optional<std::string> old_prompt = platform::get_env("PROMPT");
+  platform::set_env("PROMPT", "EXIT Returns To ZAM$_" + old_prompt.value_or(""));
+  con.clear_window();
+  // A POSIX shell ignores PROMPT, so the way back is also on the screen.
+  con.put_text("EXIT Returns To ZAM\n\r");
+  platform::run_command_interpreter();
+  platform::set_env("PROMPT", old_prompt);
+
+  con.set_cursor_shape(platform::CursorShape::hidden);
+}
+
+}  // namespace zam::editor

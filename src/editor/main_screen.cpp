@@ -1,0 +1,203 @@
+#include "editor/main_screen.h"
+
+#include <string>
+
+#include "config/config_record.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "textwin/popup.h"
+
+namespace zam::editor {
+
+namespace {
+
+using textwin::place_centre;
+
+constexpr std::int16_t main_background = 4;    // red
+constexpr std::int16_t prompt_background = 1;  // blue
+
+struct KeyAction {
+  std::uint16_t key_code;
+  EditorAction action;
+};
+
+// Keypad digits arrive with the keypad key's scan code when NumLock is on.
+constexpr KeyAction key_table[] = {
+    {0x0231,   EditorAction::prompt_include_days},
+    {0x4F31,   EditorAction::prompt_include_days},
+    {0x0332,     EditorAction::prompt_min_access},
+    {0x5032,     EditorAction::prompt_min_access},
+    {0x0433,       EditorAction::prompt_bbs_name},
+    {0x5133,       EditorAction::prompt_bbs_name},
+    {0x0534,     EditorAction::prompt_ascii_path},
+    {0x4B34,     EditorAction::prompt_ascii_path},
+    {0x0635,      EditorAction::prompt_ansi_path},
+    {0x4C35,      EditorAction::prompt_ansi_path},
+    {0x0736,         EditorAction::colour_editor},
+    {0x4D36,         EditorAction::colour_editor},
+    {0x0837,     EditorAction::gt_version_picker},
+    {0x4737,     EditorAction::gt_version_picker},
+    {0x0938,   EditorAction::toggle_clear_screen},
+    {0x4838,   EditorAction::toggle_clear_screen},
+    {0x0A39,     EditorAction::toggle_ascii_bits},
+    {0x4939,     EditorAction::toggle_ascii_bits},
+    {0x1E41, EditorAction::prompt_exclude_levels},
+    {0x1E61, EditorAction::prompt_exclude_levels},
+    {0x3042,           EditorAction::sort_picker},
+    {0x3062,           EditorAction::sort_picker},
+    {0x1F53,        EditorAction::save_and_leave},
+    {0x1F73,        EditorAction::save_and_leave},
+    {0x2044,             EditorAction::dos_shell},
+    {0x2064,             EditorAction::dos_shell},
+    {0x011B,        EditorAction::abort_question},
+};
+
+// The main screen's wording; the sort picker says "# Of Calls" for 7 and 8.
+constexpr const char* sort_labels[] = {
+    "  Ascending By User's Last Name",  "  Descending By User's Last Name",
+    "  Ascending By User's First Name", "  Descending By User's First Name",
+    "  Ascending By User's First Call", "  Descending By User's First Call",
+    "  Ascending By # Calls",           "  Descending By # Calls",
+};
+
+// A box in the error box's colours with one blinking yellow line, the
+// falling tone and a one-second pause, then the screen under it put back.
+void error_style_box(EditorWindows& windows,
+                     std::int16_t left,
+                     std::int16_t right,
+                     const char* text) {
+  textwin::TextWindow& slot = windows.popup_slot;
+  textwin::window_create(slot, left, 21, right, 23, main_background, 15, 2, 1);
+  textwin::window_write(slot, place_centre, 1, main_background, 142, text);
+  textwin::window_show(slot);
+  falling_tone();
+  platform::delay(1000);
+  textwin::window_destroy(slot);
+}
+
+}  // namespace
+
+EditorAction action_for_key(std::uint16_t key_code) {
+  for (const KeyAction& entry : key_table) {
+    if (entry.key_code == key_code) {
+      return entry.action;
+    }
+  }
+  return EditorAction::error_box;
+}
+
+const char* gt_version_label(char& gt_version) {
+  if (gt_version == '2') {
+    return "18.00\xE1 +";
+  }
+  gt_version = '1';
+  return "14.00 - 18.00";
+}
+
+const char* sort_order_label(char& sort_order) {
+  if (sort_order < '1' || sort_order > '8') {
+    sort_order = '1';
+  }
+  return sort_labels[sort_order - '1'];
+}
+
+void draw_backdrop() {
+  textwin::popup_window(1, 1, 80, 25, 7, 0, 1, -1);
+}
+
+void create_editor_windows(EditorWindows& windows) {
+  textwin::window_create(windows.main_window, 10, 2, 72, 24, main_background, 0, 2, 1);
+  textwin::window_create(windows.prompt_window, 16, 17, 68, 22, prompt_background, 15, 2, 0);
+  textwin::window_write(windows.main_window, place_centre, 1, main_background, 11,
+                        "Zamrite Config");
+  textwin::window_write(windows.main_window, place_centre, 21, main_background, 15,
+                        "S)//Yave and Exit   //W[ESC]//Y Abort and Exit   //WD)//Yos Shell");
+}
+
+void draw_settings(EditorWindows& windows) {
+  config::ConfigRecord& record = config::live_config();
+  textwin::TextWindow& w = windows.main_window;
+  const std::string bbs_name = config::field_text(record.bbs_name);
+  const std::string ascii_path = config::field_text(record.ascii_path);
+  const std::string ansi_path = config::field_text(record.ansi_path);
+  const std::string exclude_levels = config::field_text(record.exclude_levels);
+
+  textwin::window_printf(w, 3, 3, main_background, 11,
+                         " 1.//W Include Days:  //Y%-3d   //C2. //WMinimum Include Access:  //Y%c",
+                         record.include_days, record.min_access);
+  textwin::window_printf(w, 3, 5, main_background, 11, " 3.//W Your BBS Name: //Y%-36s",
+                         bbs_name.c_str());
+  textwin::window_printf(w, 3, 7, main_background, 11, " 4.//W ASCII Bulletin //Y%-40s",
+                         ascii_path.c_str());
+  textwin::window_printf(w, 3, 9, main_background, 11, " 5.//W ANSI Bulletin  //Y%-40s",
+                         ansi_path.c_str());
+  textwin::window_write(w, 3, 11, main_background, 11,
+                        " 6.//W ANSI Bulletin Colors     //C7. //WGT Ver.");
+  textwin::window_printf(w, 3, 13, main_background, 11,
+                         " 8.//W Clear Screen Prior To Display? [//Y%c//W]", record.clear_screen);
+  textwin::window_printf(w, 3, 15, main_background, 11,
+                         " 9.//W Use 7 or 8 Bit Characters for ASCII Display? [//Y%c//W]",
+                         record.ascii_bits);
+  textwin::window_printf(w, 3, 17, main_background, 11, " A.//W Exclude Access Levels  //Y%-30s",
+                         exclude_levels.c_str());
+  textwin::window_write(w, 3, 19, main_background, 11, " B.//W Sort Users By:");
+
+  textwin::window_write(w, 44, 11, main_background, 14, "             ");
+  textwin::window_write(w, 44, 11, main_background, 14, gt_version_label(record.gt_version));
+  textwin::window_write(w, 21, 19, main_background, 14, std::string(33, ' ').c_str());
+  textwin::window_write(w, 21, 19, main_background, 14, sort_order_label(record.sort_order));
+}
+
+void falling_tone() {
+  for (int freq_hz = 800; freq_hz >= 100; freq_hz -= 50) {
+    platform::sound(freq_hz);
+    platform::delay(25);
+  }
+  platform::nosound();
+}
+
+void show_error_box(EditorWindows& windows) {
+  error_style_box(windows, 32, 46, "=> ERROR <=");
+}
+
+void show_save_failed_box(EditorWindows& windows) {
+  // Centred where the error box is, wide enough for its one line.
+  error_style_box(windows, 24, 55, "Unable To Save Configuration");
+}
+
+bool ask_abort(EditorWindows& windows) {
+  platform::Console& con = platform::console();
+  platform::sound(1750);
+  platform::delay(200);
+  platform::nosound();
+
+  con.set_window(16, 18, 67, 21);
+  textwin::window_write(windows.prompt_window, place_centre, 2, prompt_background, 15,
+                        "Abort Changes And Exit [y/N]");
+  textwin::window_write(windows.prompt_window, place_centre, 3, prompt_background, 14, "[-]");
+  textwin::window_show(windows.prompt_window);
+  con.set_cursor_shape(platform::CursorShape::normal);
+  con.go_to(27, 3);
+
+  int answer = platform::read_char();
+  if (answer == 0) {
+    // A function or cursor key is one answer ("no"): take its scan code too,
+    // so that it cannot turn up later as a typed character.
+    platform::read_char();
+  }
+  if (answer >= 'a' && answer <= 'z') {
+    answer -= 'a' - 'A';
+  }
+  if (answer == 'Y') {
+    con.set_window(1, 1, platform::screen_cols, platform::screen_rows);
+    con.clear_window();
+    con.set_cursor_shape(platform::CursorShape::normal);
+    textwin::window_hide(windows.prompt_window);
+    return true;
+  }
+  textwin::window_hide(windows.prompt_window);
+  return false;
+}
+
+}  // namespace zam::editor

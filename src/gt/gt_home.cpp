@@ -1,0 +1,154 @@
+#include "gt/gt_home.h"
+
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/dos_path.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace zam::gt {
+namespace {
+
+// The DOS program read GT.CNF with fgets into an 80-byte buffer: at most 78
+// characters a chunk.  Longer lines arrive in pieces, each tested on its own.
+constexpr std::size_t gt_cnf_chunk_chars = 78;
+constexpr int exit_gt_home = 3;
+
+GtPaths& paths() {
+  static GtPaths the_paths;
+  return the_paths;
+}
+
+char upper_ascii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void upper_case(std::string& text) {
+  for (char& c : text) {
+    c = upper_ascii(c);
+  }
+}
+
+[[noreturn]] void fail_unable_to_open(const std::string& dos_path, const std::string& reason) {
+  platform::Console& con = platform::console();
+  con.set_text_colour(4);
+  // Written piecewise: print() formats into a bounded buffer, and a long
+  // GTPATH must still be named whole.
+  con.put_text("\nUnable To Open ");
+  con.put_text(dos_path);
+  con.put_text("\n");
+  if (!reason.empty()) {
+    platform::defer_error_message(reason);
+  }
+  platform::end_process(exit_gt_home);
+}
+
+}  // namespace
+
+const GtPaths& gt_paths() {
+  return paths();
+}
+
+void set_gt_paths_for_testing(GtPaths new_paths) {
+  paths() = std::move(new_paths);
+}
+
+std::string make_gt_home(std::string_view gtpath) {
+  std::string home(gtpath);
+  if (home.empty() || home.back() != '\\') {
+    home.push_back('\\');
+  }
+  upper_case(home);
+  return home;
+}
+
+std::string gt_cnf_path(std::string_view gt_home) {
+  return std::string(gt_home) + "GT.CNF";
+}
+
+bool is_lan_key_chunk(std::string_view chunk) {
+  return chunk.size() >= 3 && upper_ascii(chunk[0]) == 'L' && upper_ascii(chunk[1]) == 'R' &&
+         chunk[2] == '=';
+}
+
+std::optional<std::string> lan_path_from_key_chunk(std::string_view chunk) {
+  if (!is_lan_key_chunk(chunk)) {
+    return std::nullopt;
+  }
+  std::string_view rest = chunk.substr(3);
+  const std::size_t nul = rest.find('\0');
+  if (nul != std::string_view::npos) {
+    rest = rest.substr(0, nul);
+  }
+  if (!rest.empty() && (rest.front() == '\n' || rest.front() == '\r')) {
+    return std::nullopt;
+  }
+  std::string value(rest);
+  upper_case(value);
+  if (!value.empty() && value.back() == '\n') {
+    value.pop_back();
+  }
+  if (!value.empty() && value.back() == '\r') {
+    value.pop_back();
+  }
+  if (value.empty() || value.back() != '\\') {
+    value.push_back('\\');
+  }
+  // "LR=" alone (or "LR=\...") leaves a value that starts with the backslash.
+  if (value.front() == '\\') {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& chunks) {
+  for (const std::string& chunk : chunks) {
+    if (is_lan_key_chunk(chunk)) {
+      return lan_path_from_key_chunk(chunk);
+    }
+  }
+  return std::nullopt;
+}
+
+void locate_gt_home() {
+  const std::optional<std::string> gtpath = platform::get_env("GTPATH");
+  if (!gtpath) {
+    std::fputs("\nGTPATH Environment Variable Not Set\n", stdout);
+    platform::end_process(exit_gt_home);
+  }
+
+  GtPaths found;
+  found.gt_home = make_gt_home(*gtpath);
+  const std::string cnf_dos_path = gt_cnf_path(found.gt_home);
+
+  const platform::HostPath host = platform::map_dos_path(cnf_dos_path);
+  if (!host.ok) {
+    fail_unable_to_open(cnf_dos_path, cnf_dos_path + ": " + host.error);
+  }
+  // DOS cannot open a directory as a text file; Linux can, and would then
+  // read nothing.
+  {
+    platform::File probe;
+    if (!probe.open(host.path, platform::OpenMode::read_only)) {
+      fail_unable_to_open(cnf_dos_path, probe.error());
+    }
+    if (!probe.is_regular()) {
+      fail_unable_to_open(cnf_dos_path, host.path + ": not a regular file");
+    }
+  }
+  platform::TextReader reader;
+  if (!reader.open(host.path)) {
+    fail_unable_to_open(cnf_dos_path, reader.error());
+  }
+  while (std::optional<std::string> chunk = reader.next_chunk(gt_cnf_chunk_chars)) {
+    if (is_lan_key_chunk(*chunk)) {
+      found.lan_path = lan_path_from_key_chunk(*chunk);
+      break;
+    }
+  }
+  paths() = std::move(found);
+}
+
+}  // namespace zam::gt

@@ -1,0 +1,194 @@
+#include "gt/user_file.h"
+
+#include <climits>
+#include <cstring>
+
+#include "platform/dos_path.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace zam::gt {
+namespace {
+
+// Spans of the text fields: the stored bytes up to a NUL, and never more.
+constexpr std::size_t user_name_offset = 1;
+constexpr std::size_t user_name_chars = 30;
+constexpr std::size_t first_call_offset = 32;
+constexpr std::size_t first_call_chars = 8;
+constexpr std::size_t calling_from_chars = 30;
+
+struct LayoutOffsets {
+  std::size_t call_count = 0;
+  std::size_t skip_flag_b = 0;
+  std::size_t calling_from = 0;
+  std::size_t zero_skip_byte = 0;
+  std::size_t access_level = 0;
+};
+
+constexpr LayoutOffsets layout1_offsets{66, 68, 71, 113, 134};
+constexpr LayoutOffsets layout2_offsets{215, 70, 104, 156, 177};
+
+constexpr long target_block_bytes = 64 * 1024;
+
+std::string field_text(const std::uint8_t* bytes, std::size_t offset, std::size_t max_chars) {
+  const char* start = reinterpret_cast<const char*>(bytes + offset);
+  const void* nul = std::memchr(start, '\0', max_chars);
+  const std::size_t n =
+      nul == nullptr ? max_chars : static_cast<std::size_t>(static_cast<const char*>(nul) - start);
+  return std::string(start, n);
+}
+
+std::uint16_t le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// The user file opened by open_user_file, kept until the process ends.
+struct OpenUserFile {
+  platform::File file;
+  std::unique_ptr<UserFileReader> reader;
+};
+
+OpenUserFile& open_file() {
+  static OpenUserFile the_file;
+  return the_file;
+}
+
+long read_from_file(void* context, void* buffer, long size) {
+  return static_cast<platform::File*>(context)->read(buffer, static_cast<std::size_t>(size));
+}
+
+OpenUserFileResult failed(OpenUserFileResult result, const std::string& reason) {
+  result.ok = false;
+  platform::defer_error_message(reason);
+  return result;
+}
+
+}  // namespace
+
+int record_size_for(int layout) {
+  return layout == 1 ? layout1_record_size : layout2_record_size;
+}
+
+long block_size_for(int layout) {
+  const long record = record_size_for(layout);
+  return target_block_bytes / record * record;
+}
+
+UserRecord decode_user_record(const std::uint8_t* bytes, int layout) {
+  const LayoutOffsets& at = layout == 1 ? layout1_offsets : layout2_offsets;
+  UserRecord record;
+  record.skip_flag_a = bytes[0];
+  record.user_name = field_text(bytes, user_name_offset, user_name_chars);
+  record.first_call_date = field_text(bytes, first_call_offset, first_call_chars);
+  record.call_count = static_cast<std::int16_t>(le16(bytes + at.call_count));
+  record.skip_flag_b = bytes[at.skip_flag_b];
+  record.calling_from = field_text(bytes, at.calling_from, calling_from_chars);
+  record.zero_skip_byte = bytes[at.zero_skip_byte];
+  if (layout == 1) {
+    // A character compared as a signed byte: widened with its sign.
+    const auto access = static_cast<std::int8_t>(bytes[at.access_level]);
+    record.access_level = static_cast<std::uint32_t>(static_cast<std::int32_t>(access));
+  } else {
+    record.access_level = le32(bytes + at.access_level);
+  }
+  return record;
+}
+
+UserFileReader::UserFileReader(int layout, ReadFn read_fn, void* context)
+    : layout_(layout == 1 ? 1 : 2),
+      record_size_(record_size_for(layout)),
+      read_fn_(read_fn),
+      context_(context) {}
+
+bool UserFileReader::refill() {
+  if (block_.empty()) {
+    block_.resize(static_cast<std::size_t>(block_size_for(layout_)));
+  }
+  pos_ = 0;
+  filled_ = 0;
+  const long got = read_fn_(context_, block_.data(), static_cast<long>(block_.size()));
+  if (got <= 0) {
+    return false;
+  }
+  filled_ = got > static_cast<long>(block_.size()) ? static_cast<long>(block_.size()) : got;
+  return true;
+}
+
+bool UserFileReader::next(UserRecord& record) {
+  // The first record is GT's own and is never examined; it is taken from the
+  // block like any other so that it costs no read of its own.
+  while (!ended_) {
+    if (filled_ - pos_ < record_size_) {
+      // Blocks are whole records, so bytes left over can only be the short
+      // tail of the file: a partial record, which ends the reading.
+      if (filled_ - pos_ > 0 || !refill() || filled_ < record_size_) {
+        ended_ = true;
+        break;
+      }
+    }
+    const std::uint8_t* bytes = block_.data() + pos_;
+    pos_ += record_size_;
+    if (!started_) {
+      started_ = true;
+      continue;
+    }
+    record = decode_user_record(bytes, layout_);
+    return true;
+  }
+  return false;
+}
+
+std::string user_file_dos_path(const GtPaths& paths, int layout) {
+  const std::string& dir = paths.lan_path ? *paths.lan_path : paths.gt_home;
+  return dir + (layout == 1 ? "USER.CTL" : "_USER.CTL");
+}
+
+OpenUserFileResult open_user_file(int layout) {
+  OpenUserFileResult result;
+  const GtPaths& paths = gt_paths();
+  result.dos_path = user_file_dos_path(paths, layout);
+  result.used_lan_path = paths.lan_path.has_value();
+
+  // PATH_MAX counts the terminating NUL.
+  constexpr std::size_t host_path_limit = PATH_MAX - 1;
+  if (result.dos_path.size() > host_path_limit) {
+    return failed(result, result.dos_path.substr(0, 40) + "...: path longer than " +
+                              std::to_string(host_path_limit) + " characters");
+  }
+  const platform::HostPath host = platform::map_dos_path(result.dos_path);
+  if (!host.ok) {
+    return failed(result, result.dos_path + ": " + host.error);
+  }
+  if (host.path.size() > host_path_limit) {
+    return failed(result, host.path.substr(0, 40) + "...: path longer than " +
+                              std::to_string(host_path_limit) + " characters");
+  }
+
+  OpenUserFile& open = open_file();
+  open.reader.reset();
+  open.file.close();
+  if (!open.file.open(host.path, platform::OpenMode::read_shared)) {
+    return failed(result, open.file.error());
+  }
+  // DOS cannot open a directory as a file, and a device such as /dev/zero
+  // would feed records for ever, so only regular files are read.
+  if (!open.file.is_regular()) {
+    open.file.close();
+    return failed(result, host.path + ": not a regular file");
+  }
+  open.reader = std::make_unique<UserFileReader>(layout, read_from_file, &open.file);
+  result.ok = true;
+  return result;
+}
+
+bool next_user_record(UserRecord& record) {
+  OpenUserFile& open = open_file();
+  return open.reader && open.reader->next(record);
+}
+
+}  // namespace zam::gt

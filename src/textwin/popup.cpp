@@ -1,0 +1,170 @@
+#include "textwin/popup.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "platform/console.h"
+#include "platform/process.h"
+
+namespace zam::textwin {
+
+namespace {
+
+using platform::Console;
+
+struct FrameChars {
+  unsigned char top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
+};
+
+constexpr FrameChars single_frame{0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
+constexpr FrameChars double_frame{0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC};
+constexpr FrameChars no_frame{' ', ' ', ' ', ' ', ' ', ' '};
+
+const FrameChars& frame_chars(int frame) {
+  if (frame == 1) {
+    return single_frame;
+  }
+  if (frame == 2) {
+    return double_frame;
+  }
+  return no_frame;
+}
+
+constexpr unsigned char full_block = 0xDB;
+
+// One cell through the console's text output, so that the backend sees it as
+// ordinary output.  The caller has made the whole screen the output window.
+void put_screen_cell(Console& con, int col, int row, unsigned char ch) {
+  if (col < 1 || col > con.screen_width() || row < 1 || row > con.screen_height()) {
+    return;
+  }
+  con.go_to(col, row);
+  con.put_char(ch);
+}
+
+}  // namespace
+
+void popup_window(std::int16_t x1,
+                  std::int16_t y1,
+                  std::int16_t x2,
+                  std::int16_t y2,
+                  std::int16_t background,
+                  std::int16_t text_colour,
+                  std::int16_t frame,
+                  std::int16_t shadow_colour) {
+  Console& con = platform::console();
+  const int left = std::max<int>(x1, 1);
+  const int top = std::max<int>(y1, 1);
+  const int right = std::min<int>(x2, con.screen_width());
+  const int bottom = std::min<int>(y2, con.screen_height());
+  if (left > right || top > bottom) {
+    return;
+  }
+  const int width = right - left + 1;
+  const int height = bottom - top + 1;
+
+  // The row being drawn; allocated like the rest of the program's working
+  // memory, so that its failure is reported the program's way.
+  std::unique_ptr<char[]> row_buffer(new (std::nothrow) char[width + 1]);
+  if (!row_buffer) {
+    con.print("Error Mallocing\n");
+    platform::end_process(0);
+  }
+
+  con.set_window(left, top, right, bottom);
+  con.set_background(background);
+  con.set_text_colour(text_colour);
+  con.go_to(1, 1);
+
+  // Without wrapping, the last column of each row (and of the screen) keeps
+  // the cursor in place, so nothing scrolls.
+  con.set_wrap(false);
+  const FrameChars& chars = frame_chars(frame);
+  for (int r = 1; r <= height; ++r) {
+    unsigned char edge_left = chars.vertical;
+    unsigned char middle = ' ';
+    unsigned char edge_right = chars.vertical;
+    if (r == 1) {
+      edge_left = chars.top_left;
+      middle = chars.horizontal;
+      edge_right = chars.top_right;
+    } else if (r == height) {
+      edge_left = chars.bottom_left;
+      middle = chars.horizontal;
+      edge_right = chars.bottom_right;
+    }
+    char* row = row_buffer.get();
+    for (int c = 0; c < width; ++c) {
+      row[c] = static_cast<char>(c == 0 ? edge_left : c == width - 1 ? edge_right : middle);
+    }
+    row[width] = '\0';
+    con.go_to(1, r);
+    con.put_text(row);
+  }
+
+  if (shadow_colour != -1) {
+    con.set_window(1, 1, con.screen_width(), con.screen_height());
+    con.set_text_colour(shadow_colour);
+    const int first_row = top + std::max(1, (bottom - top) / 5);
+    for (int row = first_row; row <= bottom + 1; ++row) {
+      put_screen_cell(con, right + 1, row, full_block);
+      put_screen_cell(con, right + 2, row, full_block);
+    }
+    // Three twentieths of the width, one less on a multiple of 20 (the -1).
+    const int offset = std::max(2, (3 * (right - left) - 1) / 20);
+    for (int col = left + offset; col <= right + 2; ++col) {
+      put_screen_cell(con, col, bottom + 1, full_block);
+    }
+  }
+
+  const bool framed = (frame == 1 || frame == 2) && width > 2 && height > 2;
+  if (framed) {
+    con.set_window(left + 1, top + 1, right - 1, bottom - 1);
+  } else {
+    con.set_window(left, top, right, bottom);
+  }
+  con.set_background(background);
+  con.set_text_colour(text_colour);
+  con.go_to(1, 1);
+  con.set_wrap(true);
+}
+
+CentredText centred_text(const char* text, int width) {
+  CentredText result;
+  if (text == nullptr || text[0] == '\0') {
+    return result;
+  }
+  std::size_t end = 1;
+  for (; text[end] != '\0'; ++end) {
+    const char ch = text[end];
+    if (ch == '\n' || ch == '\r' || ch == '\a') {
+      continue;
+    }
+    if (result.counted + 1 >= width) {
+      break;
+    }
+    ++result.counted;
+  }
+  result.text.assign(text, end);
+  return result;
+}
+
+void centred_line(const char* text) {
+  Console& con = platform::console();
+  const platform::Rect win = con.window();
+  const int width = win.right - win.left + 1;
+  const int row = con.cursor_y();
+  const CentredText line = centred_text(text, width);
+  const bool leading_lf = !line.text.empty() && line.text[0] == '\n';
+  const int target_row = leading_lf ? row + 1 : row;
+
+  // Below the window the move is ignored, and the clear then starts at the
+  // cursor on the current row: that row scrolls away under the line feed.
+  con.go_to(1, target_row);
+  con.clear_to_eol();
+  con.go_to((width - 1) / 2 - line.counted / 2 + 1, row);
+  con.put_text(line.text);
+}
+
+}  // namespace zam::textwin

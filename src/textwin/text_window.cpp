@@ -1,0 +1,236 @@
+#include "textwin/text_window.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/console.h"
+
+namespace zam::textwin {
+
+namespace {
+
+using platform::Console;
+
+constexpr std::uint8_t dim_shadow_attr = 0x07;
+
+struct FrameChars {
+  std::uint8_t top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
+};
+
+FrameChars frame_chars(int frame) {
+  if (frame == 1) {
+    return {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
+  }
+  if (frame == 2) {
+    return {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC};
+  }
+  return {' ', ' ', ' ', ' ', ' ', ' '};
+}
+
+bool is_mono_mode(int mode) {
+  return mode == 0 || mode == 2 || mode == 7;
+}
+
+bool is_colour_mode(int mode) {
+  return mode == 1 || mode == 3 || mode == 64;
+}
+
+// The two bytes of an area cell; col and row are screen positions inside the area.
+std::uint8_t* image_cell(TextWindow& window, int col, int row) {
+  const std::size_t index =
+      static_cast<std::size_t>(row - window.top) * static_cast<std::size_t>(window.area_width()) +
+      static_cast<std::size_t>(col - window.left);
+  return window.image.get() + 2 * index;
+}
+
+void put_on_screen(const TextWindow& window, const std::uint8_t* buffer) {
+  platform::console().restore_rect(window.left, window.top, window.right, window.bottom, buffer);
+}
+
+void release_buffers(TextWindow& window) {
+  window.image.reset();
+  window.save.reset();
+  window.buffer_bytes = 0;
+}
+
+}  // namespace
+
+bool TextWindow::has_buffers() const {
+  if (!image || !save || left < 1 || top < 1 || right < left || bottom < top) {
+    return false;
+  }
+  const std::size_t cells =
+      static_cast<std::size_t>(area_width()) * static_cast<std::size_t>(area_height());
+  return buffer_bytes == 2 * cells;
+}
+
+int window_create(TextWindow& window,
+                  std::int16_t x1,
+                  std::int16_t y1,
+                  std::int16_t x2,
+                  std::int16_t y2,
+                  std::int16_t background,
+                  std::int16_t text_colour,
+                  std::int16_t frame,
+                  std::int16_t shadow) {
+  Console& con = platform::console();
+  release_buffers(window);
+  window.shown = 0;
+
+  const int mode = con.video_mode();
+  const int screen_width = con.screen_width();
+  const int screen_height = con.screen_height();
+  if (is_mono_mode(mode)) {
+    window.adapter = 1;
+    // Differs from mono_colours: dark text on black becomes white, not grey.
+    background = background > 4 ? 7 : 0;
+    if (text_colour >= 8) {
+      text_colour = 15;
+    } else {
+      text_colour = background == 7 ? 0 : 15;
+    }
+  } else if (is_colour_mode(mode)) {
+    window.adapter = 2;
+  } else {
+    window.adapter = 0;
+  }
+
+  if (x1 < 1 || y1 < 1 || x2 > screen_width || y2 > screen_height || x1 > x2 || y1 > y2) {
+    return 1;
+  }
+  window.left = x1;
+  window.top = y1;
+  window.right = x2;
+  window.bottom = y2;
+
+  int shadow_row = 0;  // R: the first window row (1-based) with shadow cells to its right
+  int shadow_col = 0;  // C: the bottom shadow starts C - 1 columns right of x1
+  if (shadow != 0 && (x2 > screen_width - 2 || y2 > screen_height - 1)) {
+    shadow = 0;
+  }
+  if (shadow != 0) {
+    window.right = static_cast<std::int16_t>(x2 + 2);
+    window.bottom = static_cast<std::int16_t>(y2 + 1);
+    shadow_row = std::max(2, (y2 - y1) / 5);
+    // Three twentieths of the width, one less on a multiple of 20 (the -1).
+    shadow_col = std::max(2, (3 * (x2 - x1) - 1) / 20);
+  }
+  window.frame = (frame == 1 || frame == 2) ? frame : -1;
+  window.shadow = shadow;
+
+  const std::size_t bytes = 2 * static_cast<std::size_t>(window.area_width()) *
+                            static_cast<std::size_t>(window.area_height());
+  window.image.reset(new (std::nothrow) std::uint8_t[bytes]);
+  window.save.reset(new (std::nothrow) std::uint8_t[bytes]);
+  if (!window.image || !window.save) {
+    release_buffers(window);
+    return 1;
+  }
+  window.buffer_bytes = bytes;
+
+  con.save_rect(window.left, window.top, window.right, window.bottom, window.image.get());
+
+  const auto attr = static_cast<std::uint8_t>(text_colour + 16 * (background & 7));
+  const FrameChars chars = frame_chars(window.frame);
+  const int width = x2 - x1 + 1;
+  const int height = y2 - y1 + 1;
+  auto dim = [&](int col, int row) { image_cell(window, col, row)[1] = dim_shadow_attr; };
+  for (int r = 1; r <= height; ++r) {
+    const int row = y1 + r - 1;
+    std::uint8_t edge_left = chars.vertical;
+    std::uint8_t middle = ' ';
+    std::uint8_t edge_right = chars.vertical;
+    if (r == 1) {
+      edge_left = chars.top_left;
+      middle = chars.horizontal;
+      edge_right = chars.top_right;
+    } else if (r == height) {
+      edge_left = chars.bottom_left;
+      middle = chars.horizontal;
+      edge_right = chars.bottom_right;
+    }
+    for (int c = 0; c < width; ++c) {
+      std::uint8_t* cell = image_cell(window, x1 + c, row);
+      cell[0] = c == 0 ? edge_left : c == width - 1 ? edge_right : middle;
+      cell[1] = attr;
+    }
+    if (shadow != 0 && (r >= shadow_row || r == height)) {
+      dim(x2 + 1, row);
+      dim(x2 + 2, row);
+    }
+  }
+  if (shadow != 0) {
+    for (int col = x1 + shadow_col - 1; col <= x2 + 2; ++col) {
+      dim(col, y2 + 1);
+    }
+  }
+
+  con.save_rect(window.left, window.top, window.right, window.bottom, window.save.get());
+  return 0;
+}
+
+void window_show(TextWindow& window) {
+  if (!window.has_buffers()) {
+    return;
+  }
+  if (window.shown == 0) {
+    platform::console().save_rect(window.left, window.top, window.right, window.bottom,
+                                  window.save.get());
+  }
+  put_on_screen(window, window.image.get());
+  window.shown = 1;
+}
+
+void window_hide(TextWindow& window) {
+  if (!window.has_buffers()) {
+    return;
+  }
+  put_on_screen(window, window.save.get());
+  window.shown = 0;
+}
+
+void window_destroy(TextWindow& window) {
+  if (window.shown == 1) {
+    window.shown = 0;
+    window_hide(window);
+  }
+  release_buffers(window);
+}
+
+void window_clear(TextWindow& window) {
+  if (!window.has_buffers()) {
+    return;
+  }
+  int first_col = window.left;
+  int first_row = window.top;
+  int last_col = window.proper_right();
+  int last_row = window.proper_bottom();
+  if (window.frame != -1) {
+    ++first_col;
+    ++first_row;
+    --last_col;
+    --last_row;
+  }
+  for (int row = first_row; row <= last_row; ++row) {
+    for (int col = first_col; col <= last_col; ++col) {
+      image_cell(window, col, row)[0] = ' ';
+    }
+  }
+  if (window.shown == 1) {
+    put_on_screen(window, window.image.get());
+  }
+}
+
+void mono_colours(const TextWindow& window, std::int16_t& background, std::int16_t& text_colour) {
+  if (window.adapter != 1) {
+    return;
+  }
+  background = background > 4 ? 7 : 0;
+  if (text_colour >= 8) {
+    text_colour = 15;
+  } else {
+    text_colour = background == 7 ? 0 : 8;
+  }
+}
+
+}  // namespace zam::textwin

@@ -1,0 +1,105 @@
+// Rows, titles and text handling of the two bulletins, against bytes written
+// out by hand.  Whole files are compared with the golden files in
+// golden_run_test.cpp.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bulletin/ansi_bulletin.h"
+#include "bulletin/ascii_bulletin.h"
+#include "bulletin/bulletin_text.h"
+
+namespace zam::bulletin {
+namespace {
+
+struct RowCase {
+  const char* what;
+  BulletinEntry entry;
+  int layout;
+  char ascii_bits;
+  std::string expected;
+};
+
+TEST(AsciiRow, ColumnsAndConversions) {
+  const RowCase cases[] = {
+      // Layout 1 prints the stored date right-aligned in 8.
+      {"layout 1, 7-bit", {"JOHN VAN DYKE", "Springfield", "03-10-24", 12}, 1, '7',
+       "  | JOHN VAN DYKE              | Springfield                | 03-10-24 |  12 |\n"},
+      {"layout 1, short date", {"AL", "X", "3-1-24", 5}, 1, '7',
+       "  | AL                         | X                          |   3-1-24 |   5 |\n"},
+      {"layout 1, 8-bit", {"AL", "X", "3-1-24", 5}, 1, '8',
+       "  \xB3 AL                         \xB3 X                          \xB3   3-1-24 \xB3   5 "
+       "\xB3\n"},
+      // Layout 2 prints month, day and two-digit year.
+      {"layout 2, March", {"AL", "X", "20240301", 5}, 2, '7',
+       "  | AL                         | X                          |  3-01-24 |   5 |\n"},
+      {"layout 2, October is one wider", {"AL", "X", "20241005", 5}, 2, '7',
+       "  | AL                         | X                          |  10-05-24 |   5 |\n"},
+      {"layout 2, 1999 and 2000", {"AL", "X", "19991231", 5}, 2, '8',
+       "  \xB3 AL                         \xB3 X                          \xB3  12-31-99 \xB3   5 "
+       "\xB3\n"},
+      {"layout 2, 2005", {"AL", "X", "20050102", 5}, 2, '7',
+       "  | AL                         | X                          |  1-02-05 |   5 |\n"},
+      // Long names shift the row; wide and negative counts widen it.
+      {"30-character name", {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "X", "3-1-24", 1}, 1, '7',
+       "  | ABCDEFGHIJKLMNOPQRSTUVWXYZ1234| X                          |   3-1-24 |   1 |\n"},
+      {"four-digit calls", {"AL", "X", "3-1-24", 1234}, 1, '7',
+       "  | AL                         | X                          |   3-1-24 | 1234 |\n"},
+      {"negative calls", {"AL", "X", "3-1-24", -32767}, 1, '7',
+       "  | AL                         | X                          |   3-1-24 | -32767 |\n"},
+      // Caller text: control bytes and DEL become '?', CP437 letters stay.
+      {"escape in name", {"A\x1B[2J", "\x7F" "C\x90ty", "3\x07" "1-24", 0}, 1, '7',
+       "  | A?[2J                      | ?C\x90ty                      |   3?1-24 |   0 |\n"},
+  };
+  for (const RowCase& c : cases) {
+    std::string out;
+    write_ascii_row(out, c.entry, c.layout, c.ascii_bits);
+    EXPECT_EQ(out, c.expected) << c.what;
+  }
+}
+
+TEST(AnsiRow, ColoursAroundEachColumn) {
+  config::ConfigRecord record;  // default colours
+  std::string out;
+  write_ansi_row(out, record, {"AL", "X\x1B", "20241105", -3}, 2);
+  EXPECT_EQ(out,
+            "  \x1B[0;30;47m\xB3\x1B[1;37;47m AL                         \x1B[0;30;47m\xB3"
+            "\x1B[0;30;47m X?                         \x1B[0;30;47m\xB3\x1B[1;34;47m  11-05-24 "
+            "\x1B[0;30;47m\xB3\x1B[1;34;47m  -3 \x1B[0;30;47m\xB3\x1B[0;30;46m\xDB\x1B[K\n");
+}
+
+TEST(TitleLine, LengthAndIndent) {
+  struct Case {
+    std::string bbs_name;
+    std::int16_t include_days;
+    int length;
+    int indent;
+  };
+  const Case cases[] = {
+      {"Unknown BBS", 30, 49, 13},
+      {"", 0, 37, 19},
+      {std::string(35, 'N'), 100, 74, 0},
+      {std::string(36, 'N'), -99, 75, 0},
+  };
+  for (const Case& c : cases) {
+    config::ConfigRecord record;
+    config::set_field_text(record.bbs_name, c.bbs_name);
+    record.include_days = c.include_days;
+    const TitleLine title = make_title_line(record);
+    EXPECT_EQ(title.text.size(), static_cast<std::size_t>(c.length)) << title.text;
+    EXPECT_EQ(title.indent, c.indent) << title.text;
+  }
+  config::ConfigRecord record;
+  config::set_field_text(record.bbs_name, "The Board");
+  record.include_days = -5;
+  EXPECT_EQ(make_title_line(record).text, "New Users Joining The Board In The Past -5 Days");
+}
+
+TEST(BulletinText, DosTextAndCallerText) {
+  EXPECT_EQ(dos_text("a\nb\r\n\n"), "a\r\nb\r\r\n\r\n");
+  EXPECT_EQ(dos_text("\x1B[0m"), "\x1B[0m");
+  EXPECT_EQ(caller_text(std::string("\x00\x01\x1F \x7E\x7F\x80\xFF", 8)), "??? ~?\x80\xFF");
+}
+
+}  // namespace
+}  // namespace zam::bulletin

@@ -1,0 +1,98 @@
+// GT signs up callers while a run reads the user file: a child process appends
+// records in a loop, one write each, as the run scans.  The run must end
+// normally and list whole records only.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "board.h"
+#include "child_process.h"
+
+namespace zam::test {
+namespace {
+
+// Appends numbered records until killed; each record's name and city carry the
+// same number, so a torn record shows.
+pid_t start_appender(const std::string& path) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0) {
+      _exit(2);
+    }
+    const std::string today = first_call_today(1);
+    for (int i = 1;; ++i) {
+      char name[32];
+      char city[32];
+      std::snprintf(name, sizeof name, "NEW %06d", i % 1000000);
+      std::snprintf(city, sizeof city, "TOWN %06d", i % 1000000);
+      std::string record = user_record(1, {name, city, today, static_cast<std::int16_t>(i)});
+      if (write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size())) {
+        _exit(3);
+      }
+      usleep(200);
+    }
+  }
+  return pid;
+}
+
+TEST(ConcurrentAppend, RunListsWholeRecordsOnly) {
+  Board board(1);
+  // 200,000 records to read, one in a hundred new.
+  const int records = 200000;
+  {
+    std::ofstream out(board.user_file_path(), std::ios::binary | std::ios::trunc);
+    out << user_record(1, {"FIRST RECORD", "NOWHERE", first_call_today(1)});
+    for (int i = 1; i <= records; ++i) {
+      char name[32];
+      char city[32];
+      std::snprintf(name, sizeof name, "OLD %06d", i);
+      std::snprintf(city, sizeof city, "TOWN %06d", i);
+      bool fresh = i % 100 == 0;
+      out << user_record(1, {name, city, fresh ? first_call_today(1) : first_call_long_ago(1),
+                             static_cast<std::int16_t>(i % 1000)});
+    }
+    ASSERT_TRUE(out.good());
+  }
+  board.set({"ascii_bits=7"});
+  pid_t appender = start_appender(board.user_file_path());
+  ASSERT_GT(appender, 0);
+  ChildResult r = board.run_zam({}, "", std::nullopt, 300000);
+  kill(appender, SIGKILL);
+  int status = 0;
+  waitpid(appender, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the appender stopped early: " << WEXITSTATUS(status);
+
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::string ascii = read_file(board.ascii_bulletin());
+  // Every row: a name and a town with the same number, today's date.
+  std::regex row_re("  \\| (OLD|NEW) (\\d{6}) *\\| TOWN (\\d{6}) *\\| +([0-9-]{8}) \\| +\\d+ \\|\r\n");
+  int rows = 0;
+  int appended = 0;
+  for (auto it = std::sregex_iterator(ascii.begin(), ascii.end(), row_re);
+       it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    EXPECT_EQ(m[2].str(), m[3].str()) << "a torn record: " << m[0].str();
+    EXPECT_EQ(m[4].str(), first_call_today(1)) << m[0].str();
+    ++rows;
+    appended += m[1].str() == "NEW" ? 1 : 0;
+  }
+  EXPECT_GE(rows, records / 100);
+  // Each listed user has a well-formed row; no other row-like line exists.
+  EXPECT_EQ(count_substr(ascii, "\n  | "), rows + 1) << "a malformed row (the head counts one)";
+  std::string summary = " " + std::to_string(rows) + " New Users Added To";
+  EXPECT_NE(r.out.find(summary), std::string::npos) << r.out;
+  std::printf("listed %d users, %d of them appended during the run\n", rows, appended);
+}
+
+}  // namespace
+}  // namespace zam::test
