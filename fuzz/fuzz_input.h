@@ -12,15 +12,23 @@ class FuzzInput {
  public:
   FuzzInput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-  std::size_t left() const { return size_ - pos_; }
+  std::size_t left() const {
+    return size_ - pos_;
+  }
 
-  std::uint8_t u8() { return pos_ < size_ ? data_[pos_++] : 0; }
+  std::uint8_t u8() {
+    return pos_ < size_ ? data_[pos_++] : 0;
+  }
   std::uint16_t u16() {
     std::uint16_t low = u8();
     return static_cast<std::uint16_t>(low | (u8() << 8));
   }
-  std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
-  bool flag() { return (u8() & 1) != 0; }
+  std::int16_t i16() {
+    return static_cast<std::int16_t>(u16());
+  }
+  bool flag() {
+    return (u8() & 1) != 0;
+  }
 
   // Up to max_size bytes: a length byte (scaled to max_size) and that many bytes.
   std::string text(std::size_t max_size) {
@@ -36,7 +44,9 @@ class FuzzInput {
     pos_ += n;
     return out;
   }
-  std::string rest() { return bytes(left()); }
+  std::string rest() {
+    return bytes(left());
+  }
 
  private:
   const std::uint8_t* data_ = nullptr;

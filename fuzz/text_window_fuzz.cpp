@@ -54,8 +54,8 @@ bool changes_inside(const Screen& before, const Screen& after, const Box& box) {
     for (int col = 1; col <= screen_cols; ++col) {
       if (!(before.cells[row - 1][col - 1] == after.cells[row - 1][col - 1]) &&
           !box.contains(col, row)) {
-        std::fprintf(stderr, "cell (%d,%d) changed outside (%d,%d)-(%d,%d)\n", col, row,
-                     box.left, box.top, box.right, box.bottom);
+        std::fprintf(stderr, "cell (%d,%d) changed outside (%d,%d)-(%d,%d)\n", col, row, box.left,
+                     box.top, box.right, box.bottom);
         return false;
       }
     }
@@ -122,8 +122,9 @@ void run(FuzzInput& in) {
   // A patterned screen, so that every change shows.
   for (int r = 1; r <= screen_rows; ++r) {
     for (int c = 1; c <= screen_cols; ++c) {
-      con.set_cell(c, r, Cell{static_cast<std::uint8_t>(r * 80 + c),
-                              static_cast<std::uint8_t>(r * 7 + c * 3)});
+      con.set_cell(
+          c, r,
+          Cell{static_cast<std::uint8_t>(r * 80 + c), static_cast<std::uint8_t>(r * 7 + c * 3)});
     }
   }
 
@@ -176,7 +177,8 @@ void run(FuzzInput& in) {
         int number = in.i16();
         zam::textwin::window_printf(win, x, y, b, f, "%s|%d", text.c_str(), number);
         if (!shown) {
-          FUZZ_CHECK(same_screen(prior, snapshot(con)), "printf into a hidden window draws nothing");
+          FUZZ_CHECK(same_screen(prior, snapshot(con)),
+                     "printf into a hidden window draws nothing");
         }
         break;
       }
@@ -214,8 +216,9 @@ void run(FuzzInput& in) {
         std::string text = in.text(200);
         zam::platform::Rect out = con.window();
         zam::textwin::centred_line(text.c_str());
-        FUZZ_CHECK(changes_inside(prior, snapshot(con), Box{out.left, out.top, out.right, out.bottom}),
-                   "centred_line writes only inside the output window");
+        FUZZ_CHECK(
+            changes_inside(prior, snapshot(con), Box{out.left, out.top, out.right, out.bottom}),
+            "centred_line writes only inside the output window");
         drawn_since_show = true;
         break;
       }

@@ -14,7 +14,9 @@ const char* bg(const ConfigRecord& record, config::ColourSlot slot) {
 }
 
 // One complete colour switch: a foreground half, then a background half.
-void append_colours(std::string& out, const ConfigRecord& record, config::ColourSlot text,
+void append_colours(std::string& out,
+                    const ConfigRecord& record,
+                    config::ColourSlot text,
                     config::ColourSlot background) {
   out += fg(record, text);
   out += bg(record, background);
@@ -65,11 +67,12 @@ void write_ansi_header(std::string& out, const ConfigRecord& record, const Title
   append_colours(out, r, slot_border, slot_bgnd2);
   out += "\x1B[K\n";
 
-  append_format(out,
-                "  %s%s\xB3%s%s      Callers Name                  Calling From          First Call "
-                "Calls%s%s\xB3%s%s\x1B[K\n",
-                fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_subject), bg(r, slot_bgnd1),
-                fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_border), bg(r, slot_bgnd2));
+  append_format(
+      out,
+      "  %s%s\xB3%s%s      Callers Name                  Calling From          First Call "
+      "Calls%s%s\xB3%s%s\x1B[K\n",
+      fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_subject), bg(r, slot_bgnd1),
+      fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_border), bg(r, slot_bgnd2));
 
   out += "  ";
   append_colours(out, r, slot_border, slot_bgnd1);
@@ -88,38 +91,53 @@ void write_ansi_header(std::string& out, const ConfigRecord& record, const Title
   out += "\x1B[K\n";
 }
 
-// As in the plain bulletin, the DOS "%+8s" is written "%8s": the plus flag has
-// no effect on text.
-void write_ansi_row(std::string& out, const ConfigRecord& record, const BulletinEntry& entry,
-                    int layout) {
+// A row is "  [Border on BGnd1]\xB3[User on BGnd1] <name>[Border on
+// BGnd1]\xB3[Home on BGnd1] <city>[Border on BGnd1]\xB3[Call on BGnd1]
+// <first call> [Border on BGnd1]\xB3[Call on BGnd1] <calls> [Border on
+// BGnd1]\xB3[Shadow on BGnd2]\xDB\x1B[K\n".
+AnsiRowPieces ansi_row_pieces(const ConfigRecord& record) {
   using namespace config;
-  const ConfigRecord& r = record;
-  const std::string name = caller_text(entry.name);
-  const std::string city = caller_text(entry.city);
-  if (layout == 2) {
-    const PrintedDate date = printed_date(entry.first_call);
-    append_format(out,
-                  "  %s%s\xB3%s%s %-27s%s%s\xB3%s%s %-27s%s%s\xB3%s%s % 2d-%02d-%02d %s%s\xB3%s%s "
-                  "%3d %s%s\xB3%s%s\xDB\x1B[K\n",
-                  fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_user), bg(r, slot_bgnd1),
-                  name.c_str(), fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_home),
-                  bg(r, slot_bgnd1), city.c_str(), fg(r, slot_border), bg(r, slot_bgnd1),
-                  fg(r, slot_call), bg(r, slot_bgnd1), date.month, date.day, date.year,
-                  fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_call), bg(r, slot_bgnd1),
-                  entry.calls, fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_shadow),
-                  bg(r, slot_bgnd2));
-    return;
-  }
-  const std::string first_call = caller_text(entry.first_call);
-  append_format(out,
-                "  %s%s\xB3%s%s %-27s%s%s\xB3%s%s %-27s%s%s\xB3%s%s %8s %s%s\xB3%s%s %3d "
-                "%s%s\xB3%s%s\xDB\x1B[K\n",
-                fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_user), bg(r, slot_bgnd1),
-                name.c_str(), fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_home),
-                bg(r, slot_bgnd1), city.c_str(), fg(r, slot_border), bg(r, slot_bgnd1),
-                fg(r, slot_call), bg(r, slot_bgnd1), first_call.c_str(), fg(r, slot_border),
-                bg(r, slot_bgnd1), fg(r, slot_call), bg(r, slot_bgnd1), entry.calls,
-                fg(r, slot_border), bg(r, slot_bgnd1), fg(r, slot_shadow), bg(r, slot_bgnd2));
+  AnsiRowPieces pieces;
+  std::string border;
+  append_colours(border, record, slot_border, slot_bgnd1);
+  border += "\xB3";
+  pieces.lead = "  " + border;
+  append_colours(pieces.lead, record, slot_user, slot_bgnd1);
+  pieces.lead += " ";
+  pieces.after_name = border;
+  append_colours(pieces.after_name, record, slot_home, slot_bgnd1);
+  pieces.after_name += " ";
+  pieces.after_city = border;
+  append_colours(pieces.after_city, record, slot_call, slot_bgnd1);
+  pieces.after_city += " ";
+  pieces.after_first_call = " " + border;
+  append_colours(pieces.after_first_call, record, slot_call, slot_bgnd1);
+  pieces.after_first_call += " ";
+  pieces.tail = " " + border;
+  append_colours(pieces.tail, record, slot_shadow, slot_bgnd2);
+  pieces.tail += "\xDB\x1B[K\n";
+  return pieces;
+}
+
+void write_ansi_row(std::string& out, const AnsiRowPieces& pieces, const RowFields& fields) {
+  out += pieces.lead;
+  out += fields.name;
+  out += pieces.after_name;
+  out += fields.city;
+  out += pieces.after_city;
+  out += fields.first_call;
+  out += pieces.after_first_call;
+  out += fields.calls;
+  out += pieces.tail;
+}
+
+void write_ansi_row(std::string& out,
+                    const ConfigRecord& record,
+                    const BulletinEntry& entry,
+                    int layout) {
+  RowFields fields;
+  format_row_fields(entry, layout, fields);
+  write_ansi_row(out, ansi_row_pieces(record), fields);
 }
 
 void write_ansi_footer(std::string& out, const ConfigRecord& record) {

@@ -14,10 +14,26 @@ namespace zam::bulletin {
 // makes them CR LF).  Colours come from the record's ten slots; a slot value
 // outside its table is masked into it (config::foreground_for).  The frames
 // are always the box characters, whatever ascii_bits says.
-void write_ansi_header(std::string& out, const config::ConfigRecord& record,
+void write_ansi_header(std::string& out,
+                       const config::ConfigRecord& record,
                        const TitleLine& title);
-void write_ansi_row(std::string& out, const config::ConfigRecord& record,
-                    const BulletinEntry& entry, int layout);
+// The constant parts of a row, with their colour switches, built once per
+// run: a row is lead, name, after_name, city, after_city, first call,
+// after_first_call, calls, tail (the fields of format_row_fields).
+struct AnsiRowPieces {
+  std::string lead;
+  std::string after_name;
+  std::string after_city;
+  std::string after_first_call;
+  std::string tail;
+};
+AnsiRowPieces ansi_row_pieces(const config::ConfigRecord& record);
+
+void write_ansi_row(std::string& out, const AnsiRowPieces& pieces, const RowFields& fields);
+void write_ansi_row(std::string& out,
+                    const config::ConfigRecord& record,
+                    const BulletinEntry& entry,
+                    int layout);
 void write_ansi_footer(std::string& out, const config::ConfigRecord& record);
 
 }  // namespace zam::bulletin

@@ -2,7 +2,8 @@
 
 namespace zam::bulletin {
 
-void write_ascii_header(std::string& out, const config::ConfigRecord& record,
+void write_ascii_header(std::string& out,
+                        const config::ConfigRecord& record,
                         const TitleLine& title) {
   const int length = static_cast<int>(title.text.size());
   if (record.clear_screen == 'Y') {
@@ -54,31 +55,31 @@ void write_ascii_header(std::string& out, const config::ConfigRecord& record,
   out += "\xB5\n";
 }
 
-// The first-call column is "%+8s" in the DOS format; the plus flag has no
-// effect on text, and GCC rejects it, so it is written as "%8s".
+void write_ascii_row(std::string& out, const RowFields& fields, char ascii_bits) {
+  const std::string_view frame = ascii_bits == '7' ? "|" : "\xB3";
+  out += "  ";
+  out += frame;
+  out += ' ';
+  out += fields.name;
+  out += frame;
+  out += ' ';
+  out += fields.city;
+  out += frame;
+  out += ' ';
+  out += fields.first_call;
+  out += ' ';
+  out += frame;
+  out += ' ';
+  out += fields.calls;
+  out += ' ';
+  out += frame;
+  out += '\n';
+}
+
 void write_ascii_row(std::string& out, const BulletinEntry& entry, int layout, char ascii_bits) {
-  const std::string name = caller_text(entry.name);
-  const std::string city = caller_text(entry.city);
-  const bool seven_bit = ascii_bits == '7';
-  if (layout == 2) {
-    const PrintedDate date = printed_date(entry.first_call);
-    if (seven_bit) {
-      append_format(out, "  | %-27s| %-27s| % 2d-%02d-%02d | %3d |\n", name.c_str(), city.c_str(),
-                    date.month, date.day, date.year, entry.calls);
-    } else {
-      append_format(out, "  \xB3 %-27s\xB3 %-27s\xB3 % 2d-%02d-%02d \xB3 %3d \xB3\n", name.c_str(),
-                    city.c_str(), date.month, date.day, date.year, entry.calls);
-    }
-    return;
-  }
-  const std::string first_call = caller_text(entry.first_call);
-  if (seven_bit) {
-    append_format(out, "  | %-27s| %-27s| %8s | %3d |\n", name.c_str(), city.c_str(),
-                  first_call.c_str(), entry.calls);
-  } else {
-    append_format(out, "  \xB3 %-27s\xB3 %-27s\xB3 %8s \xB3 %3d \xB3\n", name.c_str(), city.c_str(),
-                  first_call.c_str(), entry.calls);
-  }
+  RowFields fields;
+  format_row_fields(entry, layout, fields);
+  write_ascii_row(out, fields, ascii_bits);
 }
 
 void write_ascii_footer(std::string& out, char ascii_bits) {

@@ -14,8 +14,10 @@ namespace zam::bulletin {
 // makes them CR LF).  ascii_bits '7' gives the 7-bit frames, any other value
 // the box characters; only an upper-case 'Y' in clear_screen writes the
 // clear-screen sequence.
-void write_ascii_header(std::string& out, const config::ConfigRecord& record,
+void write_ascii_header(std::string& out,
+                        const config::ConfigRecord& record,
                         const TitleLine& title);
+void write_ascii_row(std::string& out, const RowFields& fields, char ascii_bits);
 void write_ascii_row(std::string& out, const BulletinEntry& entry, int layout, char ascii_bits);
 void write_ascii_footer(std::string& out, char ascii_bits);
 

@@ -1,5 +1,6 @@
 #include "bulletin/bulletin_files.h"
 
+#include "bulletin/bulletin_text.h"
 #include "platform/dos_path.h"
 
 namespace zam::bulletin {
@@ -12,7 +13,8 @@ const char* kind_word(BulletinKind kind) {
   return kind == BulletinKind::ascii ? "ASCII" : "ANSI";
 }
 
-std::unique_ptr<BulletinFile> open_one(BulletinKind kind, const std::string& dos_path,
+std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
+                                       const std::string& dos_path,
                                        std::vector<std::string>& failures) {
   if (config::is_none(dos_path)) {
     return nullptr;
@@ -32,8 +34,10 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind, const std::string& dos
 
 }  // namespace
 
-std::string bulletin_failure_message(BulletinKind kind, std::string_view dos_path,
-                                     std::string_view host_path, std::string_view reason) {
+std::string bulletin_failure_message(BulletinKind kind,
+                                     std::string_view dos_path,
+                                     std::string_view host_path,
+                                     std::string_view reason) {
   std::string message = "zam: cannot write ";
   message += kind_word(kind);
   message += " bulletin ";
@@ -47,8 +51,7 @@ std::string bulletin_failure_message(BulletinKind kind, std::string_view dos_pat
   // A system error about the target itself names it already.
   std::string_view shown = reason;
   if (!host_path.empty() && shown.size() > host_path.size() + 2 &&
-      shown.substr(0, host_path.size()) == host_path &&
-      shown.substr(host_path.size(), 2) == ": ") {
+      shown.substr(0, host_path.size()) == host_path && shown.substr(host_path.size(), 2) == ": ") {
     shown.remove_prefix(host_path.size() + 2);
   }
   message += shown;
@@ -68,12 +71,7 @@ bool BulletinFile::open() {
 }
 
 void BulletinFile::write(std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') {
-      buffer_.push_back('\r');
-    }
-    buffer_.push_back(c);
-  }
+  append_dos_text(buffer_, text);
   if (buffer_.size() >= flush_bytes) {
     flush();
   }
@@ -107,7 +105,8 @@ void BulletinFile::fail(std::string_view reason) {
 
 BulletinFiles open_bulletin_files(const config::ConfigRecord& record) {
   BulletinFiles files;
-  files.ascii = open_one(BulletinKind::ascii, config::field_text(record.ascii_path), files.failures);
+  files.ascii =
+      open_one(BulletinKind::ascii, config::field_text(record.ascii_path), files.failures);
   files.ansi = open_one(BulletinKind::ansi, config::field_text(record.ansi_path), files.failures);
   return files;
 }

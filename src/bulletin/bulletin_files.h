@@ -35,7 +35,9 @@ class BulletinFile {
   bool commit();
 
   // "zam: cannot write ASCII bulletin <dos path> (<host path>): <reason>".
-  const std::string& failure_message() const { return failure_; }
+  const std::string& failure_message() const {
+    return failure_;
+  }
 
  private:
   bool flush();
@@ -51,15 +53,19 @@ class BulletinFile {
 
 // The message for a bulletin that cannot be written; host_path may be empty
 // when the DOS path does not map.
-std::string bulletin_failure_message(BulletinKind kind, std::string_view dos_path,
-                                     std::string_view host_path, std::string_view reason);
+std::string bulletin_failure_message(BulletinKind kind,
+                                     std::string_view dos_path,
+                                     std::string_view host_path,
+                                     std::string_view reason);
 
 struct BulletinFiles {
   std::unique_ptr<BulletinFile> ascii;  // none: this bulletin is not written
   std::unique_ptr<BulletinFile> ansi;
   // One line for each bulletin that was asked for and cannot be written.
   std::vector<std::string> failures;
-  bool any_open() const { return ascii != nullptr || ansi != nullptr; }
+  bool any_open() const {
+    return ascii != nullptr || ansi != nullptr;
+  }
 };
 
 // Opens the ASCII and then the ANSI bulletin.  A path whose first four

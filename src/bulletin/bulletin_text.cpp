@@ -45,15 +45,24 @@ std::string caller_text(std::string_view text) {
   return safe;
 }
 
+void append_dos_text(std::string& out, std::string_view text) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) {
+      out.append(text.substr(start));
+      return;
+    }
+    out.append(text.substr(start, lf - start));
+    out.append("\r\n");
+    start = lf + 1;
+  }
+}
+
 std::string dos_text(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') {
-      out.push_back('\r');
-    }
-    out.push_back(c);
-  }
+  append_dos_text(out, text);
   return out;
 }
 
@@ -75,6 +84,63 @@ PrintedDate printed_date(std::string_view first_call) {
     year -= 100;
   }
   return PrintedDate{date->month, date->day, year};
+}
+
+namespace {
+
+// "%-27s" and "%8s" (the DOS "%+8s": the plus flag does nothing to text).
+void set_left_aligned(std::string& field, std::string_view text, std::size_t width) {
+  field.assign(text);
+  if (field.size() < width) {
+    field.append(width - field.size(), ' ');
+  }
+}
+
+void set_right_aligned(std::string& field, std::string_view text, std::size_t width) {
+  field.clear();
+  if (text.size() < width) {
+    field.append(width - text.size(), ' ');
+  }
+  field.append(text);
+}
+
+void set_caller_text(std::string& field, std::string_view text, std::size_t width, bool left) {
+  if (left) {
+    set_left_aligned(field, text, width);
+  } else {
+    set_right_aligned(field, text, width);
+  }
+  for (char& c : field) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      c = '?';
+    }
+  }
+}
+
+// What snprintf wrote into buffer, never more than the buffer holds.
+void set_from_buffer(std::string& field, const char* buffer, std::size_t size, int length) {
+  std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+  field.assign(buffer, n < size ? n : size - 1);
+}
+
+}  // namespace
+
+void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields) {
+  set_caller_text(fields.name, entry.name, 27, true);
+  set_caller_text(fields.city, entry.city, 27, true);
+  if (layout == 2) {
+    const PrintedDate date = printed_date(entry.first_call);
+    char buffer[48];
+    set_from_buffer(
+        fields.first_call, buffer, sizeof buffer,
+        std::snprintf(buffer, sizeof buffer, "% 2d-%02d-%02d", date.month, date.day, date.year));
+  } else {
+    set_caller_text(fields.first_call, entry.first_call, 8, false);
+  }
+  char buffer[16];
+  set_from_buffer(fields.calls, buffer, sizeof buffer,
+                  std::snprintf(buffer, sizeof buffer, "%3d", entry.calls));
 }
 
 }  // namespace zam::bulletin

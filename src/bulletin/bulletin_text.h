@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/selection.h"
 #include "config/config_record.h"
 
 namespace zam::bulletin {
@@ -21,6 +22,7 @@ std::string caller_text(std::string_view text);
 
 // DOS text mode: every "\n" becomes CR LF; nothing else changes.
 std::string dos_text(std::string_view text);
+void append_dos_text(std::string& out, std::string_view text);
 
 // The title line "New Users Joining <bbs_name> In The Past <days> Days" and
 // the indent that centres its box: 37 minus half its length, which is 0 or
@@ -41,5 +43,19 @@ struct PrintedDate {
   int year = 0;
 };
 PrintedDate printed_date(std::string_view first_call);
+
+// The four columns of a row as both bulletins print them, each from its
+// printf conversion: "%-27s" of the name and of the city (longer texts whole),
+// the first call as "%+8s" of the stored text (layout 1) or "% 2d-%02d-%02d"
+// of the printed date (layout 2), and "%3d" of the calls.  Names, cities and
+// layout-1 dates are caller_text.  Formatted once per entry for both files;
+// the strings keep their storage when the object is reused.
+struct RowFields {
+  std::string name;
+  std::string city;
+  std::string first_call;
+  std::string calls;
+};
+void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields);
 
 }  // namespace zam::bulletin

@@ -14,20 +14,38 @@ bool is_white(char c) {
 }
 
 // One number in the manner of a scanf field of the given width: white space
-// skipped, then one to width digits.  Advances pos past what it read.
-std::optional<int> read_number(std::string_view text, std::size_t& pos, int width) {
+// skipped, then one to width digits.  Advances pos past what it read; false
+// when there is no digit.
+bool read_number(std::string_view text, std::size_t& pos, int width, int& value) {
   while (pos < text.size() && is_white(text[pos])) {
     ++pos;
   }
-  int value = 0;
+  value = 0;
   int digits = 0;
   while (digits < width && pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
     value = value * 10 + (text[pos] - '0');
     ++pos;
     ++digits;
   }
-  if (digits == 0) {
-    return std::nullopt;
+  return digits > 0;
+}
+
+bool is_eight_digits(std::string_view text) {
+  if (text.size() != 8) {
+    return false;
+  }
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+int digits_value(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) {
+    value = value * 10 + (c - '0');
   }
   return value;
 }
@@ -45,51 +63,50 @@ int windowed_year(int years_since_1900) {
   return years_since_1900 <= 80 ? years_since_1900 + 100 : years_since_1900;
 }
 
+// read_first_call without the optional, which in the scan's hot loop costs
+// more than the reading itself.
+bool parse_first_call(std::string_view text, int layout, FirstCallDate& date) {
+  std::size_t pos = 0;
+  bool read = false;
+  if (layout == 2 && is_eight_digits(text)) {
+    // GT's own form, read without the general field rules.
+    date.year = digits_value(text.substr(0, 4));
+    date.month = digits_value(text.substr(4, 2));
+    date.day = digits_value(text.substr(6, 2));
+    read = true;
+  } else if (layout == 2) {
+    read = read_number(text, pos, 4, date.year) && read_number(text, pos, 2, date.month) &&
+           read_number(text, pos, 2, date.day);
+  } else {
+    read = read_number(text, pos, 2, date.month) && read_separator(text, pos) &&
+           read_number(text, pos, 2, date.day) && read_separator(text, pos) &&
+           read_number(text, pos, 2, date.year);
+  }
+  return read && date.month >= 1 && date.month <= 12;
+}
+
 }  // namespace
 
 std::optional<FirstCallDate> read_first_call(std::string_view text, int layout) {
-  std::size_t pos = 0;
-  std::optional<int> first;
-  std::optional<int> second;
-  std::optional<int> third;
-  if (layout == 2) {
-    first = read_number(text, pos, 4);
-    if (first) {
-      second = read_number(text, pos, 2);
-    }
-    if (second) {
-      third = read_number(text, pos, 2);
-    }
-    if (!third || *second < 1 || *second > 12) {
-      return std::nullopt;
-    }
-    return FirstCallDate{*first, *second, *third};
-  }
-  first = read_number(text, pos, 2);
-  if (first && read_separator(text, pos)) {
-    second = read_number(text, pos, 2);
-  }
-  if (second && read_separator(text, pos)) {
-    third = read_number(text, pos, 2);
-  }
-  if (!third || *first < 1 || *first > 12) {
+  FirstCallDate date;
+  if (!parse_first_call(text, layout, date)) {
     return std::nullopt;
   }
-  return FirstCallDate{*third, *first, *second};
+  return date;
 }
 
 DateRule date_rule_for_today(int layout) {
   return DateRule{layout, platform::local_date()};
 }
 
-std::optional<std::int16_t> days_since(std::string_view first_call, const DateRule& rule) {
-  const std::optional<FirstCallDate> date = read_first_call(first_call, rule.layout);
-  if (!date) {
-    return std::nullopt;
+bool count_days_since(std::string_view first_call, const DateRule& rule, std::int16_t& days) {
+  FirstCallDate date;
+  if (!parse_first_call(first_call, rule.layout, date)) {
+    return false;
   }
-  const int written_year = rule.layout == 2 ? date->year - 1900 : date->year;
+  const int written_year = rule.layout == 2 ? date.year - 1900 : date.year;
   const std::int32_t then_days =
-      windowed_year(written_year) * 365 + month_start_days[date->month - 1] + date->day;
+      windowed_year(written_year) * 365 + month_start_days[date.month - 1] + date.day;
   // The clock's month is 0 to 11 by contract; a test clock outside that is
   // held to the table rather than read past it.
   int today_month0 = rule.today.month0;
@@ -100,7 +117,16 @@ std::optional<std::int16_t> days_since(std::string_view first_call, const DateRu
   }
   const std::int32_t today_days = windowed_year(rule.today.years_since_1900) * 365 +
                                   month_start_days[today_month0] + rule.today.day;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(today_days - then_days));
+  days = static_cast<std::int16_t>(static_cast<std::uint16_t>(today_days - then_days));
+  return true;
+}
+
+std::optional<std::int16_t> days_since(std::string_view first_call, const DateRule& rule) {
+  std::int16_t days = 0;
+  if (!count_days_since(first_call, rule, days)) {
+    return std::nullopt;
+  }
+  return days;
 }
 
 }  // namespace zam::bulletin

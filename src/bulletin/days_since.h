@@ -43,4 +43,8 @@ DateRule date_rule_for_today(int layout);
 // selection never lists such a user.
 std::optional<std::int16_t> days_since(std::string_view first_call, const DateRule& rule);
 
+// days_since for the scan's hot loop: false for an unreadable text, else
+// true with days set.
+bool count_days_since(std::string_view first_call, const DateRule& rule, std::int16_t& days);
+
 }  // namespace zam::bulletin

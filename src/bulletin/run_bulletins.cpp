@@ -5,6 +5,7 @@
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/ascii_bulletin.h"
 #include "bulletin/bulletin_files.h"
+#include "bulletin/bulletin_text.h"
 #include "bulletin/days_since.h"
 #include "bulletin/run_screens.h"
 #include "bulletin/selection.h"
@@ -66,19 +67,22 @@ void run_bulletins(int layout) {
   // Today is read once, so that every record and every comparison of the
   // run counts from the same day.
   const DateRule dates = date_rule_for_today(layout);
-  UserList list = select_new_users(gt::next_user_record, selection_settings(record, dates),
-                                   show_examined_user);
+  UserList list =
+      select_new_users(gt::next_user_record, selection_settings(record, dates), show_examined_user);
   const int order = record.sort_order - '0';
   sort_user_list(list, order, dates);
 
+  RowFields fields;
+  const AnsiRowPieces pieces = ansi_row_pieces(record);
   for (const BulletinEntry& entry : list) {
+    format_row_fields(entry, layout, fields);
     if (files.ascii) {
-      write_ascii_row(text, entry, layout, record.ascii_bits);
+      write_ascii_row(text, fields, record.ascii_bits);
       files.ascii->write(text);
       text.clear();
     }
     if (files.ansi) {
-      write_ansi_row(text, record, entry, layout);
+      write_ansi_row(text, pieces, fields);
       files.ansi->write(text);
       text.clear();
     }

@@ -53,8 +53,8 @@ SelectionSettings selection_settings(const config::ConfigRecord& record, const D
 }
 
 bool is_new_user(const gt::UserRecord& record, const SelectionSettings& settings) {
-  const std::optional<std::int16_t> d = days_since(record.first_call_date, settings.dates);
-  if (!d || *d > settings.include_days) {
+  std::int16_t d = 0;
+  if (!count_days_since(record.first_call_date, settings.dates, d) || d > settings.include_days) {
     return false;
   }
   if (record.zero_skip_byte == 0) {

@@ -83,30 +83,34 @@ std::optional<int> single_slot(std::string_view name) {
     return std::nullopt;
   }
   std::optional<int> number = parse_int(slot.substr(1));
-  if (!number || slot[1] == '+' || slot[1] == '-' || *number < 1 ||
-      *number > colour_slot_count) {
+  if (!number || slot[1] == '+' || slot[1] == '-' || *number < 1 || *number > colour_slot_count) {
     return std::nullopt;
   }
   return *number - 1;
 }
 
-std::string set_path(std::array<char, 41>& field, std::string_view name, std::string_view value,
+std::string set_path(std::array<char, 41>& field,
+                     std::string_view name,
+                     std::string_view value,
                      bool need_extension) {
   if (value.empty() || iequal(value, "NONE")) {
     set_field_text(field, "NONE");
     return {};
   }
-  if (value.size() > max_path_chars ||
-      !platform::is_full_dos_path(value, need_extension)) {
-    return std::string(name) + ": must be NONE or a full path with a drive, a directory, a file name" +
+  if (value.size() > max_path_chars || !platform::is_full_dos_path(value, need_extension)) {
+    return std::string(name) +
+           ": must be NONE or a full path with a drive, a directory, a file name" +
            (need_extension ? " and an extension" : "") + ", at most 39 characters";
   }
   set_field_text(field, upper_case(value));
   return {};
 }
 
-std::string set_choice(char& field, std::string_view name, std::string_view value,
-                       std::string_view allowed, const char* rule) {
+std::string set_choice(char& field,
+                       std::string_view name,
+                       std::string_view value,
+                       std::string_view allowed,
+                       const char* rule) {
   std::string upper = upper_case(value);
   if (upper.size() != 1 || allowed.find(upper[0]) == std::string_view::npos) {
     return std::string(name) + ": " + rule;
@@ -158,7 +162,8 @@ std::string record_text(const ConfigRecord& record) {
   line("exclude_levels", field_text(record.exclude_levels));
   std::string colours;
   for (int slot = 0; slot < colour_slot_count; ++slot) {
-    colours += (slot == 0 ? "" : ",") + std::to_string(record.colours[static_cast<std::size_t>(slot)]);
+    colours +=
+        (slot == 0 ? "" : ",") + std::to_string(record.colours[static_cast<std::size_t>(slot)]);
   }
   line("colours", colours);
   return out;

@@ -9,6 +9,12 @@
 
 namespace zam::editor {
 
+namespace {
+
+constexpr const char* reminder = "EXIT Returns To ZAM";
+
+}  // namespace
+
 void run_dos_shell() {
   platform::Console& con = platform::console();
   con.set_cursor_shape(platform::CursorShape::normal);
@@ -19,9 +25,11 @@ void run_dos_shell() {
   const std::optional<std::string> old_prompt = platform::get_env("PROMPT");
   platform::set_env("PROMPT", "EXIT Returns To ZAM$_" + old_prompt.value_or(""));
   con.clear_window();
-  // A POSIX shell ignores PROMPT, so the way back is also on the screen.
-  con.put_text("EXIT Returns To ZAM\n\r");
-  platform::run_command_interpreter();
+  // A POSIX shell ignores PROMPT, so the way back is also on the screen, and
+  // on the terminal the child is handed.
+  con.put_text(reminder);
+  con.put_text("\n\r");
+  platform::run_command_interpreter(reminder);
   platform::set_env("PROMPT", old_prompt);
 
   con.set_cursor_shape(platform::CursorShape::hidden);

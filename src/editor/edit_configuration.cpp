@@ -98,8 +98,10 @@ bool act_on(EditorWindows& windows, std::uint16_t key_code) {
   con.set_direct_video(false);
   con.set_window(1, 1, platform::screen_cols, platform::screen_rows);
   con.set_background(0);
-  con.clear_window();
+  // Set before the clear, so that the blank screen around the cursor is in
+  // the same colours as the text.
   con.set_text_colour(farewell_text_colour);
+  con.clear_window();
   con.put_text("\n\rThank you for Using ");
   con.put_text("ZAM 2.00");
   con.put_text("\n\n\r");

@@ -27,34 +27,52 @@ struct PromptLayout {
   const char* empty_answer = nullptr;
 };
 
-constexpr PromptLayout days_prompt{nullptr, "Days To Consider As New User", "[---]", 3, 16, 26,
-                                   "30"};
-constexpr PromptLayout access_prompt{nullptr, "Minimum Access Level To Include", "[-]", 1, 16, 27,
-                                     "z"};
+constexpr PromptLayout days_prompt{
+    .row2 = "Days To Consider As New User",
+    .field_template = "[---]",
+    .max_chars = 3,
+    .cursor_x = 26,
+    .empty_answer = "30",
+};
+constexpr PromptLayout access_prompt{
+    .row2 = "Minimum Access Level To Include",
+    .field_template = "[-]",
+    .max_chars = 1,
+    .cursor_x = 27,
+    .empty_answer = "z",
+};
 constexpr PromptLayout name_prompt{
-    nullptr,      "Enter The Name Of Your BBS", "[-----------------------------------]", 35, 16, 10,
-    "Unknown BBS"};
-constexpr PromptLayout ascii_prompt{"Enter The Path And Name Of Your",
-                                    "ASCII Bulletin",
-                                    "[---------------------------------------]",
-                                    39,
-                                    16,
-                                    8,
-                                    "NONE"};
-constexpr PromptLayout ansi_prompt{"Enter The Path And Name Of Your",
-                                   "ANSI Bulletin",
-                                   "[---------------------------------------]",
-                                   39,
-                                   16,
-                                   8,
-                                   "NONE"};
-constexpr PromptLayout exclude_prompt{"Enter Any Access Levels That Should",
-                                      "Be EXCLUDED From The Bulletins",
-                                      "[----------------------------]",
-                                      28,
-                                      20,
-                                      10,
-                                      "NONE"};
+    .row2 = "Enter The Name Of Your BBS",
+    .field_template = "[-----------------------------------]",
+    .max_chars = 35,
+    .cursor_x = 10,
+    .empty_answer = "Unknown BBS",
+};
+constexpr PromptLayout ascii_prompt{
+    .row1 = "Enter The Path And Name Of Your",
+    .row2 = "ASCII Bulletin",
+    .field_template = "[---------------------------------------]",
+    .max_chars = 39,
+    .cursor_x = 8,
+    .empty_answer = "NONE",
+};
+constexpr PromptLayout ansi_prompt{
+    .row1 = "Enter The Path And Name Of Your",
+    .row2 = "ANSI Bulletin",
+    .field_template = "[---------------------------------------]",
+    .max_chars = 39,
+    .cursor_x = 8,
+    .empty_answer = "NONE",
+};
+constexpr PromptLayout exclude_prompt{
+    .row1 = "Enter Any Access Levels That Should",
+    .row2 = "Be EXCLUDED From The Bulletins",
+    .field_template = "[----------------------------]",
+    .max_chars = 28,
+    .window_left = 20,
+    .cursor_x = 10,
+    .empty_answer = "NONE",
+};
 
 // Shows the prompt and reads one answer, as typed (empty when only Enter was
 // pressed); the prompt window stays shown.

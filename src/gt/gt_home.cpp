@@ -1,6 +1,7 @@
 #include "gt/gt_home.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/dos_path.h"

@@ -111,11 +111,16 @@ bool UserFileReader::refill() {
   }
   pos_ = 0;
   filled_ = 0;
+  if (source_ended_) {
+    return false;
+  }
   const long got = read_fn_(context_, block_.data(), static_cast<long>(block_.size()));
   if (got <= 0) {
     return false;
   }
-  filled_ = got > static_cast<long>(block_.size()) ? static_cast<long>(block_.size()) : got;
+  // A short read means the end of the file: no further read is needed.
+  source_ended_ = got < static_cast<long>(block_.size());
+  filled_ = source_ended_ ? got : static_cast<long>(block_.size());
   return true;
 }
 

@@ -61,6 +61,7 @@ class UserFileReader {
   long filled_ = 0;
   long pos_ = 0;
   bool started_ = false;
+  bool source_ended_ = false;  // a short read has been seen
   bool ended_ = false;
 };
 

@@ -45,6 +45,20 @@ void reclaim_foreground() {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+void write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 }  // namespace
 
 std::string command_interpreter() {
@@ -57,7 +71,7 @@ std::string command_interpreter() {
   return "/bin/sh";
 }
 
-CommandOutcome run_command_interpreter() {
+CommandOutcome run_command_interpreter(std::string_view first_line) {
   const std::string name = command_interpreter();
   std::string program = name;
   if (!is_bare_name(name)) {
@@ -72,6 +86,16 @@ CommandOutcome run_command_interpreter() {
   terminal.flush();
   if (!terminal.suspend()) {
     return CommandOutcome::no_terminal;
+  }
+  // The backend leaves the cursor below its last frame; the child starts on
+  // a cleared terminal instead, under the caller's line.
+  if (isatty(STDOUT_FILENO) != 0) {
+    std::string lead = "\x1B[H\x1B[2J";
+    if (!first_line.empty()) {
+      lead.append(first_line);
+      lead += "\r\n";
+    }
+    write_all(STDOUT_FILENO, lead);
   }
 
   struct sigaction ignore {};

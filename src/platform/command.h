@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zam::platform {
 
@@ -17,12 +18,13 @@ enum class CommandOutcome {
 
 // Runs command_interpreter() with no arguments and waits for it to end.  The
 // terminal is handed over first (backend().suspend(): cooked mode, cursor
-// shown, the current frame on the screen) and taken back afterwards
-// (backend().resume(), which redraws).  A name with a '/' or a '\' or a
+// shown) and taken back afterwards (backend().resume(), which redraws).  Once
+// handed over, the terminal is cleared and first_line (with CR LF) written at
+// its top, so that the child's output starts right below it.  A name with a '/' or a '\' or a
 // drive is a path, mapped with map_dos_path; a bare name is looked up in
 // PATH.  The child inherits our environment and standard streams; while it
 // runs, SIGINT and SIGQUIT are ignored here, as system() does, and the child
 // gets them with their default actions.
-CommandOutcome run_command_interpreter();
+CommandOutcome run_command_interpreter(std::string_view first_line = {});
 
 }  // namespace zam::platform

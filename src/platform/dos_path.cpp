@@ -92,8 +92,7 @@ DosPathParts analyse_dos_path(std::string_view path) {
     }
   }
   parts.directory = last_separator != std::string_view::npos;
-  std::string_view last =
-      parts.directory ? path.substr(last_separator + 1) : path;
+  std::string_view last = parts.directory ? path.substr(last_separator + 1) : path;
   if (last == "." || last == "..") {
     return parts;
   }
@@ -129,8 +128,8 @@ HostPath map_dos_path(std::string_view dos_path) {
     std::string letter(1, ascii_upper(dos_path[0]));
     std::optional<std::string> mapped = get_env("ZAM_DRIVE_" + letter);
     if (!mapped || mapped->empty()) {
-      result.error = "drive " + letter + ": is not mapped (set ZAM_DRIVE_" + letter +
-                     " to a directory)";
+      result.error =
+          "drive " + letter + ": is not mapped (set ZAM_DRIVE_" + letter + " to a directory)";
       return result;
     }
     root = *mapped;

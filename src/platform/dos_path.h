@@ -23,8 +23,9 @@ bool is_full_dos_path(std::string_view path, bool need_extension);
 
 struct HostPath {
   bool ok = false;
-  std::string path;   // the host path when ok
-  std::string error;  // why not, when !ok (e.g. "drive C: is not mapped (set ZAM_DRIVE_C to a directory)")
+  std::string path;  // the host path when ok
+  // Why not, when !ok, e.g. "drive C: is not mapped (set ZAM_DRIVE_C to a directory)".
+  std::string error;
 };
 
 // Maps a DOS path to a host path.  "X:" takes the directory in ZAM_DRIVE_X;
@@ -33,7 +34,11 @@ struct HostPath {
 // above the drive's root.  Each component is looked up exactly, then by an
 // ASCII case-insensitive match in its directory; two or more such matches and
 // no exact one is an error naming them.  A last component that does not exist
-// keeps the name as given, so that it can be created.
+// keeps the name as given, so that it can be created; so does a missing
+// directory, and the open then fails on it.  Leading blanks are skipped, as
+// the full-path test skips them, and the path ends at a NUL.  A relative path
+// without a drive climbs above the current directory with "..", as on the
+// host.
 HostPath map_dos_path(std::string_view dos_path);
 
 }  // namespace zam::platform

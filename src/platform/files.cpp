@@ -403,7 +403,8 @@ bool SafeWriter::open(const std::string& target_host_path, bool keep_times) {
 
   // Root may give the file back to its owner; chown clears set-id bits, so
   // the mode comes after it.
-  if (have_original_ && geteuid() == 0 && fchown(fd_, static_cast<uid_t>(original_uid_), static_cast<gid_t>(original_gid_)) != 0) {
+  if (have_original_ && geteuid() == 0 &&
+      fchown(fd_, static_cast<uid_t>(original_uid_), static_cast<gid_t>(original_gid_)) != 0) {
     error_ = system_error_text(temp_, errno);
     abort();
     return false;

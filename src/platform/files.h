@@ -28,7 +28,9 @@ class File {
   // Opens a host path (already mapped).  read_shared is a plain read-only open:
   // POSIX has no DOS sharing modes, and other processes may write meanwhile.
   bool open(const std::string& host_path, OpenMode mode);
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const {
+    return fd_ >= 0;
+  }
   void close();
 
   // Reads up to size bytes; retries on EINTR and short reads until size bytes
@@ -40,8 +42,12 @@ class File {
   long size() const;       // -1 on error
   bool is_regular() const;
 
-  const std::string& error() const { return error_; }
-  const std::string& path() const { return path_; }
+  const std::string& error() const {
+    return error_;
+  }
+  const std::string& path() const {
+    return path_;
+  }
 
  private:
   int fd_ = -1;
@@ -60,7 +66,9 @@ class TextReader {
   bool open(const std::string& host_path);
   // The next chunk, or nullopt at the end of the file.
   std::optional<std::string> next_chunk(std::size_t max_chars);
-  const std::string& error() const { return file_.error(); }
+  const std::string& error() const {
+    return file_.error();
+  }
 
  private:
   bool fill();
@@ -85,16 +93,28 @@ class SafeWriter {
   SafeWriter& operator=(const SafeWriter&) = delete;
 
   // target_host_path: symlinks are resolved and the real file is replaced.
+  // Fails, writing nothing, when an existing regular target has no write
+  // permission bit for us (root counts as its owner, so a file without the
+  // owner's write bit is read-only even to root, like the DOS attribute), or
+  // when its directory cannot take the temporary file ("dir: reason").
   bool open(const std::string& target_host_path, bool keep_times = false);
   bool write(const void* buffer, std::size_t size);
-  bool write(std::string_view text) { return write(text.data(), text.size()); }
+  bool write(std::string_view text) {
+    return write(text.data(), text.size());
+  }
   bool commit();
   void abort();
 
-  bool is_open() const { return open_; }
+  bool is_open() const {
+    return open_;
+  }
   // The first failure, "path: reason"; later writes do nothing.
-  const std::string& error() const { return error_; }
-  bool failed() const { return !error_.empty(); }
+  const std::string& error() const {
+    return error_;
+  }
+  bool failed() const {
+    return !error_.empty();
+  }
 
  private:
   bool open_ = false;

@@ -429,10 +429,12 @@ KeyParser::Step KeyParser::parse_one(bool at_end) const {
   while (j < n && p[j] >= 0x20 && p[j] <= 0x2F) {
     ++j;
   }
+  // Given up on at the same length however the bytes arrive, so that the keys
+  // never depend on how reads split them.
+  if (j >= max_sequence_bytes) {
+    return Step{j, unknown_key_code, true, j > params_end};
+  }
   if (j == n) {
-    if (n >= max_sequence_bytes) {
-      return Step{n, unknown_key_code, true};
-    }
     return at_end ? Step{n, unknown_key_code} : incomplete;
   }
   if (p[j] < 0x40 || p[j] > 0x7E) {
@@ -450,8 +452,14 @@ KeyParser::Step KeyParser::parse_one(bool at_end) const {
 void KeyParser::run(bool at_end, std::vector<std::uint16_t>& keys) {
   while (!pending_.empty()) {
     if (discarding_) {
+      // The rest of the overlong sequence, by the same grammar as parse_one.
       const auto c = static_cast<unsigned char>(pending_.front());
-      if (c >= 0x20 && c <= 0x3F) {
+      if (c >= 0x20 && c <= 0x2F) {
+        discarding_intermediates_ = true;
+        pending_.erase(0, 1);
+        continue;
+      }
+      if (c >= 0x30 && c <= 0x3F && !discarding_intermediates_) {
         pending_.erase(0, 1);
         continue;
       }
@@ -467,6 +475,7 @@ void KeyParser::run(bool at_end, std::vector<std::uint16_t>& keys) {
     }
     // An overlong sequence: the rest of it, still to come, is dropped too.
     discarding_ = step.overlong;
+    discarding_intermediates_ = step.in_intermediates;
     keys.push_back(step.code);
     pending_.erase(0, step.length);
   }
@@ -480,6 +489,7 @@ void KeyParser::feed(std::string_view bytes, std::vector<std::uint16_t>& keys) {
 void KeyParser::resolve_pending(std::vector<std::uint16_t>& keys) {
   run(true, keys);
   discarding_ = false;
+  discarding_intermediates_ = false;
 }
 
 }  // namespace zam::platform

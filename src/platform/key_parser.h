@@ -46,15 +46,18 @@ class KeyParser {
   struct Step {
     std::size_t length = 0;  // bytes taken; 0 while the sequence is incomplete
     std::uint16_t code = 0;
-    bool overlong = false;  // a sequence given up on before its end
+    bool overlong = false;          // a sequence given up on before its end
+    bool in_intermediates = false;  // ... and its intermediate bytes had begun
   };
   Step parse_one(bool at_end) const;
   void run(bool at_end, std::vector<std::uint16_t>& keys);
 
   EscapeMode mode_;
   std::string pending_;
-  // Inside an overlong control sequence: its remaining bytes are dropped.
+  // Inside an overlong control sequence: its remaining parameter and
+  // intermediate bytes and its final byte are dropped.
   bool discarding_ = false;
+  bool discarding_intermediates_ = false;
 };
 
 }  // namespace zam::platform

@@ -1,1 +1,598 @@
 #include "platform/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/speaker.h"
+
+namespace zam::platform {
+
+namespace {
+
+// Frames are sent at most this often while output streams.
+constexpr long frame_interval_ms = 16;
+
+long monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec) * 1000L + now.tv_nsec / 1000000L;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// PC colour order (blue first) to ANSI order (red first).
+constexpr int ansi_digit[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// ---------------------------------------------------------------------------
+// State the signal handlers use.  Only one terminal backend is active.
+
+int signal_in_fd = -1;
+int signal_out_fd = -1;
+termios signal_saved_termios{};
+termios signal_raw_termios{};
+volatile sig_atomic_t signal_terminal_raw = 0;
+volatile sig_atomic_t signal_have_termios = 0;
+// The row the cursor is left on when the terminal is given back.
+volatile sig_atomic_t signal_frame_rows = screen_rows;
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
+
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,
+                                   SIGBUS, SIGFPE,  SIGTSTP, SIGCONT, SIGWINCH};
+struct sigaction saved_actions[NSIG];
+
+void write_raw(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;
+    }
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// The bytes that give the terminal back: attributes reset, cursor shown,
+// keypad in numeric mode, cursor at the start of the line after the frame.
+// Async-signal-safe: no allocation.
+std::size_t restore_bytes(char* out, int frame_rows) {
+  static const char head[] = "\x1B[0m\x1B[?25h\x1B>\x1B[";
+  std::size_t n = 0;
+  for (const char* p = head; *p != '\0'; ++p) {
+    out[n++] = *p;
+  }
+  char digits[12];
+  int count = 0;
+  int rows = frame_rows < 1 ? 1 : frame_rows;
+  while (rows > 0) {
+    digits[count++] = static_cast<char>('0' + rows % 10);
+    rows /= 10;
+  }
+  while (count > 0) {
+    out[n++] = digits[--count];
+  }
+  // The last frame row, then CR LF: scrolls when the terminal has no row below.
+  for (const char* p = ";1H\r\n"; *p != '\0'; ++p) {
+    out[n++] = *p;
+  }
+  return n;
+}
+
+void give_terminal_back() {
+  if (signal_terminal_raw == 0) {
+    return;
+  }
+  char bytes[64];
+  const std::size_t n = restore_bytes(bytes, signal_frame_rows);
+  write_raw(signal_out_fd, bytes, n);
+  if (signal_have_termios != 0) {
+    tcsetattr(signal_in_fd, TCSAFLUSH, &signal_saved_termios);
+  }
+  signal_terminal_raw = 0;
+}
+
+void wake_main_loop() {
+  if (wake_pipe[1] >= 0) {
+    const char byte = 1;
+    const ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
+    static_cast<void>(ignored);
+  }
+}
+
+void on_fatal_signal(int sig) {
+  const int saved_errno = errno;
+  give_terminal_back();
+  // Whatever handled it before (the default action, or a sanitizer) takes it
+  // from here, once this handler returns and the signal is unblocked.
+  sigaction(sig, &saved_actions[sig], nullptr);
+  raise(sig);
+  errno = saved_errno;
+}
+
+void on_stop_signal(int) {
+  const int saved_errno = errno;
+  const bool was_raw = signal_terminal_raw != 0;
+  give_terminal_back();
+  struct sigaction stop_default {};
+  stop_default.sa_handler = SIG_DFL;
+  sigemptyset(&stop_default.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop_default, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(SIGTSTP);
+  // Continued: set up again; the main loop redraws.
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (was_raw) {
+    if (signal_have_termios != 0) {
+      tcsetattr(signal_in_fd, TCSAFLUSH, &signal_raw_termios);
+    }
+    signal_terminal_raw = 1;
+  }
+  continued = 1;
+  wake_main_loop();
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  continued = 1;
+  wake_main_loop();
+  errno = saved_errno;
+}
+
+void on_resize(int) {
+  const int saved_errno = errno;
+  resized = 1;
+  wake_main_loop();
+  errno = saved_errno;
+}
+
+void install_signal_handlers() {
+  for (const int sig : handled_signals) {
+    sigaction(sig, nullptr, &saved_actions[sig]);
+    // A signal our parent told us to ignore (nohup, a background job) stays ignored.
+    if (saved_actions[sig].sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sig == SIGTSTP) {
+      action.sa_handler = on_stop_signal;
+    } else if (sig == SIGCONT) {
+      action.sa_handler = on_continue;
+    } else if (sig == SIGWINCH) {
+      action.sa_handler = on_resize;
+    } else {
+      action.sa_handler = on_fatal_signal;
+    }
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+void remove_signal_handlers() {
+  for (const int sig : handled_signals) {
+    sigaction(sig, &saved_actions[sig], nullptr);
+  }
+}
+
+bool contains_any(std::string_view text, std::initializer_list<std::string_view> words) {
+  for (const std::string_view word : words) {
+    if (text.find(word) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+ColourDepth colour_depth_from_env(const char* term, const char* colorterm, const char* no_color) {
+  if (no_color != nullptr && no_color[0] != '\0') {
+    return ColourDepth::mono;
+  }
+  const std::string_view name = term == nullptr ? "" : term;
+  if (name.empty() || name == "dumb" || starts_with(name, "vt52") || starts_with(name, "vt100") ||
+      starts_with(name, "vt102") || starts_with(name, "vt220") || starts_with(name, "vt320")) {
+    return ColourDepth::mono;
+  }
+  if ((colorterm != nullptr && colorterm[0] != '\0') ||
+      contains_any(name, {"16color", "88color", "256color", "direct", "truecolor"})) {
+    return ColourDepth::sixteen;
+  }
+  for (const std::string_view family :
+       {"xterm", "screen", "tmux", "rxvt", "konsole", "gnome", "vte", "alacritty", "kitty", "foot",
+        "st", "iterm", "wezterm"}) {
+    if (name == family || starts_with(name, std::string(family) + "-")) {
+      return ColourDepth::sixteen;
+    }
+  }
+  return ColourDepth::eight;
+}
+
+int esc_delay_ms_from_env(const char* value) {
+  if (value == nullptr || value[0] == '\0') {
+    return 50;
+  }
+  char* end = nullptr;
+  errno = 0;
+  const long ms = std::strtol(value, &end, 10);
+  if (errno != 0 || *end != '\0' || ms < 0 || ms > 10000) {
+    return 50;
+  }
+  return static_cast<int>(ms);
+}
+
+TerminalBackend::TerminalBackend(int input_fd, int output_fd)
+    : input_fd_(input_fd), output_fd_(output_fd) {}
+
+TerminalBackend::~TerminalBackend() {
+  if (!shut_down_ && console_ != nullptr) {
+    shutdown();
+  }
+}
+
+void TerminalBackend::start(Console& console) {
+  console_ = &console;
+  depth_ =
+      colour_depth_from_env(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+  esc_delay_ms_ = esc_delay_ms_from_env(std::getenv("ZAM_ESCDELAY"));
+  console.set_video_mode(depth_ == ColourDepth::mono ? video_mode_mono : video_mode_colour);
+
+  have_saved_termios_ = tcgetattr(input_fd_, &saved_termios_) == 0;
+  signal_in_fd = input_fd_;
+  signal_out_fd = output_fd_;
+  signal_saved_termios = saved_termios_;
+  signal_have_termios = have_saved_termios_ ? 1 : 0;
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    wake_pipe[0] = wake_pipe[1] = -1;
+  }
+  install_signal_handlers();
+  enter_raw_mode();
+  query_size();
+  invalidate();
+  console.set_observer(this);
+  flush();
+}
+
+void TerminalBackend::enter_raw_mode() {
+  if (have_saved_termios_) {
+    termios raw = saved_termios_;
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    signal_raw_termios = raw;
+    tcsetattr(input_fd_, TCSAFLUSH, &raw);
+  }
+  raw_ = true;
+  signal_terminal_raw = 1;
+  // Keypad application mode.
+  write_out("\x1B=");
+}
+
+void TerminalBackend::leave_raw_mode() {
+  if (!raw_) {
+    return;
+  }
+  signal_frame_rows = term_rows_ < screen_rows ? term_rows_ : screen_rows;
+  give_terminal_back();
+  raw_ = false;
+}
+
+void TerminalBackend::query_size() {
+  winsize size{};
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    term_cols_ = size.ws_col;
+    term_rows_ = size.ws_row;
+  } else {
+    term_cols_ = screen_cols;
+    term_rows_ = screen_rows;
+  }
+  signal_frame_rows = term_rows_ < screen_rows ? term_rows_ : screen_rows;
+}
+
+void TerminalBackend::invalidate() {
+  for (auto& row : sent_valid_) {
+    for (bool& valid : row) {
+      valid = false;
+    }
+  }
+  sent_attr_ = -1;
+  sent_cursor_col_ = -1;
+  sent_cursor_row_ = -1;
+  sent_cursor_visible_ = -1;
+  clear_before_draw_ = true;
+  dirty_ = true;
+}
+
+void TerminalBackend::service_signals() {
+  if (resized != 0) {
+    resized = 0;
+    query_size();
+    invalidate();
+  }
+  if (continued != 0) {
+    continued = 0;
+    if (raw_ && !suspended_) {
+      enter_raw_mode();
+    }
+    query_size();
+    invalidate();
+  }
+  if (wake_pipe[0] >= 0) {
+    char drain[64];
+    while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
+    }
+  }
+}
+
+void TerminalBackend::append_sgr(std::string& out, std::uint8_t attr) const {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  const bool blink = (attr & 0x80) != 0;
+  out += "\x1B[0";
+  if (depth_ == ColourDepth::mono) {
+    // What a monochrome adapter shows: intensity, underline, reverse, blank.
+    if ((attr & 0x08) != 0) {
+      out += ";1";
+    }
+    if ((attr & 0x77) == 0x01) {
+      out += ";4";
+    } else if ((attr & 0x70) == 0x70) {
+      out += ";7";
+    } else if ((attr & 0x77) == 0x00) {
+      out += ";8";
+    }
+  } else {
+    if (fg >= 8 && depth_ == ColourDepth::eight) {
+      out += ";1;3";
+    } else {
+      out += fg >= 8 ? ";9" : ";3";
+    }
+    out += static_cast<char>('0' + ansi_digit[fg & 7]);
+    out += ";4";
+    out += static_cast<char>('0' + ansi_digit[bg]);
+  }
+  if (blink) {
+    out += ";5";
+  }
+  out += 'm';
+}
+
+void TerminalBackend::write_out(const std::string& bytes) {
+  write_raw(output_fd_, bytes.data(), bytes.size());
+}
+
+void TerminalBackend::flush() {
+  if (console_ == nullptr || suspended_ || shut_down_) {
+    return;
+  }
+  service_signals();
+  flush_soon_ = false;
+  last_flush_ms_ = monotonic_ms();
+  if (!dirty_ && !bell_pending_) {
+    return;
+  }
+  dirty_ = false;
+
+  std::string out;
+  out.reserve(1024);
+  if (clear_before_draw_) {
+    out += "\x1B[0m\x1B[H\x1B[2J";
+    sent_attr_ = -1;
+    clear_before_draw_ = false;
+  }
+  const int rows = term_rows_ < screen_rows ? term_rows_ : screen_rows;
+  const int cols = term_cols_ < screen_cols ? term_cols_ : screen_cols;
+  int at_col = -1;  // where the terminal's cursor is, when known
+  int at_row = -1;
+  bool hid_cursor = false;
+  for (int row = 1; row <= rows; ++row) {
+    for (int col = 1; col <= cols; ++col) {
+      const Cell cell = console_->cell(col, row);
+      if (sent_valid_[row - 1][col - 1] && sent_[row - 1][col - 1] == cell) {
+        continue;
+      }
+      if (!hid_cursor) {
+        // Keeps the cursor from flickering across the screen while drawing.
+        out += "\x1B[?25l";
+        sent_cursor_visible_ = 0;
+        hid_cursor = true;
+      }
+      if (at_row != row || at_col != col) {
+        out += "\x1B[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+      }
+      if (sent_attr_ != cell.attr) {
+        append_sgr(out, cell.attr);
+        sent_attr_ = cell.attr;
+      }
+      append_cp437_glyph(out, cell.ch);
+      sent_[row - 1][col - 1] = cell;
+      sent_valid_[row - 1][col - 1] = true;
+      // In the terminal's last column the cursor waits to wrap: position afresh.
+      at_row = row;
+      at_col = col < term_cols_ ? col + 1 : -1;
+    }
+  }
+
+  const int cursor_col = console_->screen_cursor_col();
+  const int cursor_row = console_->screen_cursor_row();
+  const bool visible =
+      console_->cursor_shape() == CursorShape::normal && cursor_col <= cols && cursor_row <= rows;
+  if (visible) {
+    if (hid_cursor || cursor_col != sent_cursor_col_ || cursor_row != sent_cursor_row_) {
+      out += "\x1B[" + std::to_string(cursor_row) + ";" + std::to_string(cursor_col) + "H";
+      sent_cursor_col_ = cursor_col;
+      sent_cursor_row_ = cursor_row;
+    }
+    if (sent_cursor_visible_ != 1) {
+      out += "\x1B[?25h";
+      sent_cursor_visible_ = 1;
+    }
+  } else if (sent_cursor_visible_ != 0) {
+    out += "\x1B[?25l";
+    sent_cursor_visible_ = 0;
+  }
+  if (hid_cursor && !visible) {
+    sent_cursor_col_ = -1;
+  }
+  if (bell_pending_) {
+    out += '\a';
+    bell_pending_ = false;
+  }
+  if (!out.empty()) {
+    write_out(out);
+  }
+}
+
+void TerminalBackend::console_changed() {
+  dirty_ = true;
+  const long now_ms = monotonic_ms();
+  if (flush_soon_ || now_ms - last_flush_ms_ >= frame_interval_ms) {
+    flush();
+  }
+}
+
+void TerminalBackend::console_bell() {
+  bell_pending_ = true;
+  flush_soon_ = true;
+}
+
+// Reads what the terminal has within timeout_ms (-1: until something comes);
+// when nothing came and resolve is set, a pending sequence is taken as it is.
+// False when the terminal has gone.
+bool TerminalBackend::read_input(int timeout_ms, bool resolve) {
+  pollfd fds[2] = {
+      {   input_fd_, POLLIN, 0},
+      {wake_pipe[0], POLLIN, 0}
+  };
+  const int n = ::poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+  if (n < 0) {
+    return errno == EINTR;
+  }
+  if (n == 0) {
+    if (resolve) {
+      parser_.resolve_pending(keys_);
+    }
+    return true;
+  }
+  if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    char buffer[256];
+    const ssize_t got = ::read(input_fd_, buffer, sizeof buffer);
+    if (got < 0) {
+      return errno == EINTR || errno == EAGAIN;
+    }
+    if (got == 0) {
+      parser_.resolve_pending(keys_);
+      return false;
+    }
+    parser_.feed(std::string_view(buffer, static_cast<std::size_t>(got)), keys_);
+  }
+  return true;
+}
+
+std::optional<std::uint16_t> TerminalBackend::wait_key() {
+  while (next_key_ >= keys_.size()) {
+    keys_.clear();
+    next_key_ = 0;
+    if (input_ended_) {
+      return std::nullopt;
+    }
+    flush();
+    if (!read_input(parser_.has_pending() ? esc_delay_ms_ : -1, true)) {
+      input_ended_ = true;
+    }
+  }
+  return keys_[next_key_++];
+}
+
+bool TerminalBackend::key_waiting() {
+  if (next_key_ < keys_.size()) {
+    return true;
+  }
+  keys_.clear();
+  next_key_ = 0;
+  if (!input_ended_ && !read_input(0, false)) {
+    input_ended_ = true;
+  }
+  // Bytes of a sequence still coming count as a key: it is on its way.
+  return !keys_.empty() || parser_.has_pending();
+}
+
+void TerminalBackend::tone(int) {
+  if (!tone_sounding_) {
+    tone_sounding_ = true;
+    bell_pending_ = true;
+    flush();
+  }
+}
+
+void TerminalBackend::silence() {
+  tone_sounding_ = false;
+}
+
+void TerminalBackend::wait_ms(int delay_ms) {
+  flush();
+  sleep_ms(delay_ms);
+  flush();
+}
+
+bool TerminalBackend::suspend() {
+  if (suspended_ || shut_down_) {
+    return false;
+  }
+  flush();
+  leave_raw_mode();
+  suspended_ = true;
+  return true;
+}
+
+void TerminalBackend::resume() {
+  if (!suspended_) {
+    return;
+  }
+  suspended_ = false;
+  enter_raw_mode();
+  query_size();
+  invalidate();
+  flush();
+}
+
+void TerminalBackend::shutdown() {
+  if (shut_down_ || console_ == nullptr) {
+    return;
+  }
+  if (!suspended_) {
+    flush();
+  }
+  shut_down_ = true;
+  leave_raw_mode();
+  remove_signal_handlers();
+  console_->set_observer(nullptr);
+}
+
+}  // namespace zam::platform

@@ -53,8 +53,12 @@ class Board {
   std::string user_file_path() const {
     return dir_ / (layout_ == 2 ? "GT/_USER.CTL" : "GT/USER.CTL");
   }
-  std::string path(const std::string& name) const { return dir_ / name; }
-  config::ConfigRecord& record() { return record_; }
+  std::string path(const std::string& name) const {
+    return dir_ / name;
+  }
+  config::ConfigRecord& record() {
+    return record_;
+  }
 
   // Runs with the console in memory and returns the exit code.
   int run(platform::LocalDate today) {
@@ -85,33 +89,33 @@ struct GoldenCase {
 
 TEST(RunBulletins, WritesTheGoldenBulletins) {
   const GoldenCase cases[] = {
-      {"l1_8bit", 1, [](config::ConfigRecord&) {}},
-      {"l1_7bit_noclear", 1,
+      {          "l1_8bit", 1,[](config::ConfigRecord&) {}},
+      {  "l1_7bit_noclear", 1,
        [](config::ConfigRecord& r) {
-         r.ascii_bits = '7';
-         r.clear_screen = 'N';
-         r.sort_order = '7';
-         config::set_field_text(r.exclude_levels, "XQ");
-         config::set_field_text(r.bbs_name, "The Zamrite Test Board");
-         r.colours = {12, 15, 2, 11, 14, 13, 15, 8, 1, 0};
-       }},
-      {"l2_8bit", 2,
+       r.ascii_bits = '7';
+       r.clear_screen = 'N';
+       r.sort_order = '7';
+       config::set_field_text(r.exclude_levels, "XQ");
+       config::set_field_text(r.bbs_name, "The Zamrite Test Board");
+       r.colours = {12, 15, 2, 11, 14, 13, 15, 8, 1, 0};
+       }                     },
+      {          "l2_8bit", 2,
        [](config::ConfigRecord& r) {
-         r.sort_order = '5';
-         r.include_days = 60;
-         config::set_field_text(r.exclude_levels, "none");
-         config::set_field_text(r.bbs_name, "Night Owl BBS");
-       }},
+       r.sort_order = '5';
+       r.include_days = 60;
+       config::set_field_text(r.exclude_levels, "none");
+       config::set_field_text(r.bbs_name, "Night Owl BBS");
+       }                     },
       {"l2_7bit_longtitle", 2,
        [](config::ConfigRecord& r) {
-         r.ascii_bits = '7';
-         r.clear_screen = 'y';
-         r.sort_order = '4';
-         r.include_days = 100;
-         config::set_field_text(r.exclude_levels, "X");
-         config::set_field_text(r.bbs_name, "The Longest Board Name Of Them All!");
-         r.colours = {5, 10, 6, 7, 1, 2, 3, 4, 5, 6};
-       }},
+       r.ascii_bits = '7';
+       r.clear_screen = 'y';
+       r.sort_order = '4';
+       r.include_days = 100;
+       config::set_field_text(r.exclude_levels, "X");
+       config::set_field_text(r.bbs_name, "The Longest Board Name Of Them All!");
+       r.colours = {5, 10, 6, 7, 1, 2, 3, 4, 5, 6};
+       }                     },
   };
   for (const GoldenCase& c : cases) {
     Board board(c.layout, c.layout == 2 ? "user_layout2.ctl" : "user_layout1.ctl");
@@ -186,8 +190,7 @@ TEST(RunBulletins, OneBulletinThatCannotBeCreatedLeavesTheOther) {
   Board board(1, "user_layout1.ctl");
   config::set_field_text(board.record().ascii_path, "C:\\MISSING\\NEW.ASC");
   EXPECT_EQ(board.run(march_15_2024), 0);
-  EXPECT_EQ(test::read_file(board.path("BBS/NEW.ANS")),
-            test::read_file(fixture("l1_8bit.ans")));
+  EXPECT_EQ(test::read_file(board.path("BBS/NEW.ANS")), test::read_file(fixture("l1_8bit.ans")));
   EXPECT_EQ(console().row_text(8).substr(20, 30), "         15 New Users Added To");
 }
 
@@ -197,8 +200,7 @@ TEST(RunBulletins, ReplacesTheOldBulletinKeepingItsPermissions) {
   ASSERT_EQ(::chmod(board.path("BBS/NEW.ASC").c_str(), 0640), 0);
   config::set_field_text(board.record().ansi_path, "/dev/null");
   EXPECT_EQ(board.run(march_15_2024), 0);
-  EXPECT_EQ(test::read_file(board.path("BBS/NEW.ASC")),
-            test::read_file(fixture("l1_8bit.asc")));
+  EXPECT_EQ(test::read_file(board.path("BBS/NEW.ASC")), test::read_file(fixture("l1_8bit.asc")));
   struct stat info {};
   ASSERT_EQ(::stat(board.path("BBS/NEW.ASC").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/console.h"
@@ -42,8 +43,8 @@ TEST(OpenFailure, NamesThePathWithTheHint) {
     int hint_col;
   };
   const Case cases[] = {
-      {false, "C:\\GT\\USER.CTL", "Please Double Check Your GTPATH", 25},
-      {true, "F:\\LAN\\_USER.CTL", "Please Double Check Your LAN PATH", 24},
+      {false,   "C:\\GT\\USER.CTL",   "Please Double Check Your GTPATH", 25},
+      { true, "F:\\LAN\\_USER.CTL", "Please Double Check Your LAN PATH", 24},
   };
   for (const Case& c : cases) {
     platform::use_memory_backend();
@@ -55,7 +56,7 @@ TEST(OpenFailure, NamesThePathWithTheHint) {
     EXPECT_EQ(console().cell(62, 6), (platform::Cell{0xDB, attr(4, 8)}));
     EXPECT_EQ(console().cell(1, 1), (platform::Cell{' ', attr(0, 7)}));
     // The last line feed scrolled the three rows: error, path, hint.
-    EXPECT_EQ(text_at(6, 21, 40), "     FATAL ERROR! - Unable To Open          ");
+    EXPECT_EQ(text_at(6, 21, 40), "     FATAL ERROR! - Unable To Open      ");
     const int path_length = static_cast<int>(std::string(c.path).size());
     const int path_col = 21 + (39 / 2 - (path_length - 1) / 2);
     EXPECT_EQ(text_at(7, path_col, path_length), c.path) << c.hint;

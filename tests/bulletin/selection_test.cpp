@@ -24,7 +24,9 @@ gt::UserRecord passing_record(int layout) {
   return record;
 }
 
-SelectionSettings settings_for(int layout, char min_access = 'z', std::string exclude = "NONE",
+SelectionSettings settings_for(int layout,
+                               char min_access = 'z',
+                               std::string exclude = "NONE",
                                std::int16_t include_days = 30) {
   SelectionSettings settings;
   settings.include_days = include_days;
@@ -49,6 +51,8 @@ struct SelectCase {
 };
 
 TEST(SelectNewUsers, SixTestsWithTheirExactComparisons) {
+  // clang-format 14 crashes aligning this table of lambdas.
+  // clang-format off
   const SelectCase cases[] = {
       // Test 1: include_days, signed; the boundary passes, a day more does not.
       {"30 days back", 1, [](auto& r) { r.first_call_date = "02-13-24"; }, settings_for(1), true},
@@ -122,6 +126,7 @@ TEST(SelectNewUsers, SixTestsWithTheirExactComparisons) {
       {"0x90 is not 144 in layout 2", 2, [](auto& r) { r.access_level = 0x90; },
        settings_for(2, '\x95', "\x90"), true},
   };
+  // clang-format on
   for (const SelectCase& c : cases) {
     gt::UserRecord record = passing_record(c.layout);
     c.change(record);
@@ -153,9 +158,9 @@ TEST(SelectNewUsers, ShowsEveryNameAndKeepsSelectedUsersInFileOrder) {
       settings_for(2), [&](const std::string& name) { shown.push_back(name); });
   EXPECT_EQ(shown, (std::vector<std::string>{"ANN", "BOB", "CAT", "DAN"}));
   const UserList expected = {
-      {"ANN", "Springfield", "20240310", 7},
-      {"CAT", "Springfield", "20240310", 7},
-      {"DAN", "Nowhere", "20240310", -5},
+      {"ANN", "Springfield", "20240310",  7},
+      {"CAT", "Springfield", "20240310",  7},
+      {"DAN",     "Nowhere", "20240310", -5},
   };
   EXPECT_EQ(list, expected);
   EXPECT_EQ(users_added(list), 3);

@@ -11,8 +11,12 @@
 namespace zam::bulletin {
 namespace {
 
-const DateRule rule_l1{1, platform::LocalDate{124, 2, 15}};
-const DateRule rule_l2{2, platform::LocalDate{124, 2, 15}};
+const DateRule rule_l1{
+    1, platform::LocalDate{124, 2, 15}
+};
+const DateRule rule_l2{
+    2, platform::LocalDate{124, 2, 15}
+};
 
 // The exchange sort as the DOS program ran it, step by step, over a chain of
 // nodes: passes from the head that exchange neighbours' contents, at most
@@ -132,8 +136,19 @@ class EntryMaker {
   explicit EntryMaker(unsigned seed) : random_(seed) {}
 
   BulletinEntry make(int layout) {
-    static const char* const words[] = {"ann", "ANN", "Bob", "mcdonald", "McDonald", "_x",
-                                        "[a",  "Z",   "z",   "\x8E" "ric", "lee",   "Van"};
+    static const char* const words[] = {"ann",
+                                        "ANN",
+                                        "Bob",
+                                        "mcdonald",
+                                        "McDonald",
+                                        "_x",
+                                        "[a",
+                                        "Z",
+                                        "z",
+                                        "\x8E"
+                                        "ric",
+                                        "lee",
+                                        "Van"};
     BulletinEntry entry;
     const int shape = pick(6);
     std::string name = words[pick(std::size(words))];
@@ -159,8 +174,8 @@ class EntryMaker {
       std::snprintf(date, sizeof date, "%02d-%02d-%02d", month, day, year);
     }
     entry.first_call = date;
-    entry.calls = static_cast<std::int16_t>(static_cast<int>(pick(7)) - 3 +
-                                            (pick(10) == 0 ? -32000 : 0));
+    entry.calls =
+        static_cast<std::int16_t>(static_cast<int>(pick(7)) - 3 + (pick(10) == 0 ? -32000 : 0));
     return entry;
   }
 
@@ -172,7 +187,9 @@ class EntryMaker {
     return list;
   }
 
-  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
 
  private:
   std::mt19937 random_;
@@ -251,25 +268,34 @@ struct NamedCase {
 
 TEST(SortUserList, NameOrders) {
   const NamedCase cases[] = {
-      // Equal last names keep their file order.
-      {"stable", 1, {"BOB SMITH", "ALICE SMITH"}, {"BOB SMITH", "ALICE SMITH"}},
-      {"whole name", 3, {"BOB SMITH", "ALICE SMITH"}, {"ALICE SMITH", "BOB SMITH"}},
-      // Only a to z fold.
-      {"case", 1, {"A McDonald", "B MCDONALD", "C MCDONALE"}, {"A McDonald", "B MCDONALD",
-                                                                "C MCDONALE"}},
-      {"case descending", 2, {"A McDonald", "B MCDONALD", "C MCDONALE"},
-       {"C MCDONALE", "A McDonald", "B MCDONALD"}},
-      // The key after the first blank may begin with a blank.
-      {"double blank", 1, {"JOHN ADAMS", "ANN  LEE"}, {"ANN  LEE", "JOHN ADAMS"}},
-      {"van dyke", 1, {"JOHN VAN DYKE", "AL VANCE"}, {"JOHN VAN DYKE", "AL VANCE"}},
-      // A name with no blank is its own key.
-      {"no blank", 1, {"ZED", "AL MOORE", "MORGAN"}, {"AL MOORE", "MORGAN", "ZED"}},
-      {"prefix first", 3, {"JOHN BAKER", "JOHN", "JOHN ADAMS"}, {"JOHN", "JOHN ADAMS",
-                                                                 "JOHN BAKER"}},
-      // 0x5B to 0x60 above the letters; 0x80 and up above everything ASCII.
-      {"underscore", 3, {"_ALF", "zack", "[BOX", "\x80" "BC", "~T"},
-       {"zack", "[BOX", "_ALF", "~T", "\x80" "BC"}},
-      {"descending", 4, {"ANN", "bob", "CAT"}, {"CAT", "bob", "ANN"}},
+  // Equal last names keep their file order.
+      {         "stable",1,               {"BOB SMITH", "ALICE SMITH"},{"BOB SMITH", "ALICE SMITH"}                                                                        },
+      {     "whole name", 3,               {"BOB SMITH", "ALICE SMITH"},  {"ALICE SMITH", "BOB SMITH"}},
+ // Only a to z fold.
+      {           "case",
+       1, {"A McDonald", "B MCDONALD", "C MCDONALE"},
+       {"A McDonald", "B MCDONALD", "C MCDONALE"}                                                     },
+      {"case descending",
+       2, {"A McDonald", "B MCDONALD", "C MCDONALE"},
+       {"C MCDONALE", "A McDonald", "B MCDONALD"}                                                     },
+ // The key after the first blank may begin with a blank.
+      {   "double blank", 1,                 {"JOHN ADAMS", "ANN  LEE"},    {"ANN  LEE", "JOHN ADAMS"}},
+      {       "van dyke", 1,              {"JOHN VAN DYKE", "AL VANCE"}, {"JOHN VAN DYKE", "AL VANCE"}},
+ // A name with no blank is its own key.
+      {       "no blank", 1,              {"ZED", "AL MOORE", "MORGAN"}, {"AL MOORE", "MORGAN", "ZED"}},
+      {   "prefix first",
+       3,       {"JOHN BAKER", "JOHN", "JOHN ADAMS"},
+       {"JOHN", "JOHN ADAMS", "JOHN BAKER"}                                                           },
+ // 0x5B to 0x60 above the letters; 0x80 and up above everything ASCII.
+      {     "underscore",
+       3,                               {"_ALF", "zack", "[BOX",
+                               "\x80"
+                               "BC",
+                               "~T"},
+       {"zack", "[BOX", "_ALF", "~T",
+       "\x80"
+       "BC"}                                                                                          },
+      {     "descending", 4,                      {"ANN", "bob", "CAT"},         {"CAT", "bob", "ANN"}},
   };
   for (const NamedCase& c : cases) {
     UserList list;
@@ -282,20 +308,32 @@ TEST(SortUserList, NameOrders) {
 }
 
 TEST(SortUserList, DateAndCallOrders) {
-  UserList dates = {{"A", "", "01-05-00", 0}, {"B", "", "12-30-99", 0}, {"C", "", "01-05-00", 0}};
+  UserList dates = {
+      {"A", "", "01-05-00", 0},
+      {"B", "", "12-30-99", 0},
+      {"C", "", "01-05-00", 0}
+  };
   sort_user_list(dates, 5, rule_l1);  // earliest first call first: 99 before 00
   EXPECT_EQ(names_of(dates), (std::vector<std::string>{"B", "A", "C"}));
   sort_user_list(dates, 6, rule_l1);
   EXPECT_EQ(names_of(dates), (std::vector<std::string>{"A", "C", "B"}));
 
-  UserList calls = {{"A", "", "", 5}, {"B", "", "", 0}, {"C", "", "", 5}, {"D", "", "", -32768}};
+  UserList calls = {
+      {"A", "", "",      5},
+      {"B", "", "",      0},
+      {"C", "", "",      5},
+      {"D", "", "", -32768}
+  };
   sort_user_list(calls, 7, rule_l1);
   EXPECT_EQ(names_of(calls), (std::vector<std::string>{"D", "B", "A", "C"}));
   sort_user_list(calls, 8, rule_l1);
   EXPECT_EQ(names_of(calls), (std::vector<std::string>{"A", "C", "B", "D"}));
 
   for (int order : {0, 9, -1, 49}) {
-    UserList list = {{"B", "", "", 1}, {"A", "", "", 2}};
+    UserList list = {
+        {"B", "", "", 1},
+        {"A", "", "", 2}
+    };
     sort_user_list(list, order, rule_l1);
     EXPECT_EQ(names_of(list), (std::vector<std::string>{"B", "A"})) << order;
   }

@@ -1,5 +1,6 @@
 // Start-up and dispatch through the real program, run as a child without a
 // terminal: the exit codes and messages of each way the program can end.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "child_process.h"
 #include "config/config_record.h"
@@ -42,12 +41,20 @@ class Board {
     }
   }
 
-  std::string program() const { return dir_ / "zam"; }
-  std::string path(const std::string& name) const { return dir_ / name; }
+  std::string program() const {
+    return dir_ / "zam";
+  }
+  std::string path(const std::string& name) const {
+    return dir_ / name;
+  }
 
   std::map<std::string, std::string> env() const {
-    return {{"GTPATH", "C:\\GT"}, {"ZAM_DRIVE_C", dir_ / "c"}, {"HOME", dir_.path()},
-            {"TERM", "dumb"}};
+    return {
+        {     "GTPATH",    "C:\\GT"},
+        {"ZAM_DRIVE_C",  dir_ / "c"},
+        {       "HOME", dir_.path()},
+        {       "TERM",      "dumb"}
+    };
   }
 
   ChildResult run(const std::vector<std::string>& args = {},
@@ -74,7 +81,11 @@ std::string shown(const std::vector<std::string>& args) {
 }
 
 TEST(Startup, GtPathUnsetEndsWithCode3WhateverWasAsked) {
-  const std::vector<std::vector<std::string>> arg_lists = {{}, {"CONFIG"}, {"-config", "x"}};
+  const std::vector<std::vector<std::string>> arg_lists = {
+      {},
+      {  "CONFIG"},
+      { "-config","x"}
+  };
   for (const bool stored : {true, false}) {
     Board board(stored ? std::optional<char>('1') : std::nullopt);
     for (const auto& args : arg_lists) {
@@ -161,8 +172,8 @@ struct RunCase {
 // which layout the dispatch chose and where the file was looked for.
 TEST(Dispatch, GtVersionChoosesTheLayout) {
   const RunCase cases[] = {
-      {'1', "NODES=1\r\n", "C:\\GT\\USER.CTL", "Please Double Check Your GTPATH"},
-      {'2', "NODES=1\r\n", "C:\\GT\\_USER.CTL", "Please Double Check Your GTPATH"},
+      {'1',    "NODES=1\r\n",   "C:\\GT\\USER.CTL",   "Please Double Check Your GTPATH"},
+      {'2',    "NODES=1\r\n",  "C:\\GT\\_USER.CTL",   "Please Double Check Your GTPATH"},
       {'2', "lr=c:\\lan\r\n", "C:\\LAN\\_USER.CTL", "Please Double Check Your LAN PATH"},
   };
   for (const auto& c : cases) {
@@ -185,21 +196,21 @@ struct WordCase {
 // ("no keyboard"); a bulletin run without a user file ends with code 1.
 TEST(Dispatch, CommandWordsOfTheFirstArgument) {
   const WordCase cases[] = {
-      // No argument, and arguments that are not a command word.
-      {{}, false},
-      {{"CONF"}, false},
-      {{"/CONF"}, false},
-      {{"--CONFIG"}, false},
-      {{""}, false},
-      // Only the first argument is examined.
-      {{"X", "CONFIG"}, false},
-      // The words, in any case, with anything after them.
-      {{"config"}, true},
-      {{"Config"}, true},
-      {{"CONFIGURE"}, true},
-      {{"/config"}, true},
-      {{"-Config"}, true},
-      {{"/CONFIG:X", "more"}, true},
+  // No argument, and arguments that are not a command word.
+      {                   {}, false},
+      {             {"CONF"}, false},
+      {            {"/CONF"}, false},
+      {         {"--CONFIG"}, false},
+      {                 {""}, false},
+ // Only the first argument is examined.
+      {      {"X", "CONFIG"}, false},
+ // The words, in any case, with anything after them.
+      {           {"config"},  true},
+      {           {"Config"},  true},
+      {        {"CONFIGURE"},  true},
+      {          {"/config"},  true},
+      {          {"-Config"},  true},
+      {{"/CONFIG:X", "more"},  true},
   };
   Board board('1');
   for (const auto& c : cases) {
@@ -216,8 +227,8 @@ TEST(FirstRun, NoticeWaitsForOneKey) {
     Board board(std::nullopt);
     const ChildResult r = board.run(args);
     EXPECT_EQ(r.exit_code, 4) << r.out << r.err;
-    for (const char* text : {"Zamrite", "An Error Has Occured Reading", "Your Configuration Options",
-                             "Please Press Enter For Config Mode"}) {
+    for (const char* text : {"Zamrite", "An Error Has Occured Reading",
+                             "Your Configuration Options", "Please Press Enter For Config Mode"}) {
       EXPECT_TRUE(contains(r.out, text)) << text << "\n" << r.out;
     }
     EXPECT_TRUE(contains(r.err, "no keyboard")) << r.err;

@@ -2,9 +2,9 @@
 // window with its shadow and texts, and the one key it waits for.
 #include "driver/first_run_notice.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/console.h"
 #include "platform/memory_backend.h"
@@ -64,7 +64,12 @@ TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
   EXPECT_EQ(console().row_text(1), "\xDA" + std::string(78, '\xC4') + "\xBF");
   EXPECT_EQ(console().row_text(25), "\xC0" + std::string(78, '\xC4') + "\xD9");
   EXPECT_EQ(console().row_text(3), "\xB3" + std::string(78, ' ') + "\xB3");
-  const std::pair<int, int> backdrop_cells[] = {{1, 1}, {80, 25}, {5, 20}, {75, 4}};
+  const std::pair<int, int> backdrop_cells[] = {
+      { 1,  1},
+      {80, 25},
+      { 5, 20},
+      {75,  4}
+  };
   for (const auto& [col, row] : backdrop_cells) {
     EXPECT_EQ(console().cell(col, row).attr, backdrop) << col << "," << row;
   }
@@ -73,13 +78,13 @@ TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
   EXPECT_EQ(columns(5, 10, 70), "\xC9" + std::string(59, '\xCD') + "\xBB");
   EXPECT_EQ(columns(13, 10, 70), "\xC8" + std::string(59, '\xCD') + "\xBC");
   const TextCase texts[] = {
-      {6, "Zamrite", 37, window},
-      {7, "", 11, window},
-      {8, "An Error Has Occured Reading", 27, yellow},
-      {9, "Your Configuration Options", 28, yellow},
+      { 6,                            "Zamrite", 37, window},
+      { 7,                                   "", 11, window},
+      { 8,       "An Error Has Occured Reading", 27, yellow},
+      { 9,         "Your Configuration Options", 28, yellow},
       {10, "Please Press Enter For Config Mode", 24, yellow},
-      {11, "", 11, window},
-      {12, "", 11, window},
+      {11,                                   "", 11, window},
+      {12,                                   "", 11, window},
   };
   for (const auto& t : texts) {
     SCOPED_TRACE(t.text);

@@ -58,7 +58,9 @@ struct Screen {
     }
     return out;
   }
-  std::string row_text(int row) const { return text(1, row, platform::screen_cols); }
+  std::string row_text(int row) const {
+    return text(1, row, platform::screen_cols);
+  }
   bool operator==(const Screen&) const = default;
 };
 
@@ -89,7 +91,9 @@ class RecordingBackend : public platform::MemoryBackend {
     at_suspends.push_back(Screen::capture());
     return can_suspend;
   }
-  void resume() override { ++resumes; }
+  void resume() override {
+    ++resumes;
+  }
 
   // The tones as (frequency, duration) pairs, silences left out.
   std::vector<std::pair<int, long>> tone_durations() const {
@@ -109,10 +113,16 @@ class RecordingBackend : public platform::MemoryBackend {
 // where it matters (the editor compares whole codes on its main screen).
 inline std::uint16_t key_for_char(char ch) {
   static constexpr std::string_view rows[] = {
-      "1234567890-=", "qwertyuiop", "asdfghjkl;'`", "zxcvbnm,./",
+      "1234567890-=",
+      "qwertyuiop",
+      "asdfghjkl;'`",
+      "zxcvbnm,./",
   };
   static constexpr std::string_view shifted[] = {
-      "!@#$%^&*()_+", "QWERTYUIOP", "ASDFGHJKL:\"~", "ZXCVBNM<>?",
+      "!@#$%^&*()_+",
+      "QWERTYUIOP",
+      "ASDFGHJKL:\"~",
+      "ZXCVBNM<>?",
   };
   static constexpr int first_scan[] = {0x02, 0x10, 0x1E, 0x2C};
   const auto code = [ch](int scan) {
@@ -176,7 +186,9 @@ class EditorTest : public ::testing::Test {
  protected:
   // An image with no trailer, standing in for a freshly built program.
   static std::string program_image() {
-    std::string image = "\x7F" "ELF";
+    std::string image =
+        "\x7F"
+        "ELF";
     for (int i = 0; i < 3000; ++i) {
       image.push_back(static_cast<char>(i * 37 % 251));
     }
@@ -190,7 +202,9 @@ class EditorTest : public ::testing::Test {
     config::live_config() = config::default_config();
     platform::set_clock_for_testing([] { return platform::LocalDate{93, 0, 15}; });
   }
-  void TearDown() override { platform::set_clock_for_testing({}); }
+  void TearDown() override {
+    platform::set_clock_for_testing({});
+  }
 
   RecordingBackend& start(const Keys& keys) {
     platform::use_memory_backend();
@@ -225,10 +239,16 @@ class EditorTest : public ::testing::Test {
     }
     return image.substr(original.size() + 8);
   }
-  bool program_unchanged() const { return test::read_file(program_) == program_image(); }
+  bool program_unchanged() const {
+    return test::read_file(program_) == program_image();
+  }
 
-  RecordingBackend& screens() { return *backend_; }
-  const Screen& at_key(std::size_t i) { return backend_->at_keys.at(i); }
+  RecordingBackend& screens() {
+    return *backend_;
+  }
+  const Screen& at_key(std::size_t i) {
+    return backend_->at_keys.at(i);
+  }
 
   test::TempDir dir_;
   std::string program_;

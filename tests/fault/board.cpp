@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-
-#include <gtest/gtest.h>
 
 namespace zam::test {
 
@@ -39,7 +38,7 @@ void put_le(std::string& record, std::size_t offset, std::uint32_t value, int by
 
 std::string first_call_today(int layout) {
   std::tm t = today_tm();
-  char text[16];
+  char text[48];
   if (layout == 1) {
     std::snprintf(text, sizeof text, "%02d-%02d-%02d", t.tm_mon + 1, t.tm_mday, t.tm_year % 100);
   } else {
@@ -109,11 +108,18 @@ void Board::write_users(const std::vector<UserSpec>& users) const {
 }
 
 std::map<std::string, std::string> Board::env() const {
-  return {{"GTPATH", "C:\\GT"}, {"ZAM_DRIVE_C", drive_c()}, {"TERM", "dumb"}, {"HOME", base()}};
+  return {
+      {     "GTPATH",  "C:\\GT"},
+      {"ZAM_DRIVE_C", drive_c()},
+      {       "TERM",    "dumb"},
+      {       "HOME",    base()}
+  };
 }
 
-ChildResult Board::run_zam(const std::vector<std::string>& args, const std::string& keys,
-                           std::optional<long> file_size_limit, int timeout_ms) const {
+ChildResult Board::run_zam(const std::vector<std::string>& args,
+                           const std::string& keys,
+                           std::optional<long> file_size_limit,
+                           int timeout_ms) const {
   ChildOptions options;
   options.argv = {program_};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
@@ -124,7 +130,8 @@ ChildResult Board::run_zam(const std::vector<std::string>& args, const std::stri
   return run_child(options);
 }
 
-ChildResult Board::run_zamcfg(const std::string& command, const std::vector<std::string>& args,
+ChildResult Board::run_zamcfg(const std::string& command,
+                              const std::vector<std::string>& args,
                               std::optional<long> file_size_limit) const {
   ChildOptions options;
   options.file_size_limit = file_size_limit;
@@ -179,8 +186,12 @@ bool can_mount_tmpfs() {
     }
     TempDir mount_point;
     ChildOptions options;
-    options.argv = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
-                    "mount -t tmpfs -o size=16k tmpfs \"$1\" && umount \"$1\"", "sh",
+    options.argv = {"/usr/bin/unshare",
+                    "-m",
+                    "/bin/sh",
+                    "-c",
+                    "mount -t tmpfs -o size=16k tmpfs \"$1\" && umount \"$1\"",
+                    "sh",
                     mount_point.path()};
     ChildResult r = run_child(options);
     return r.exit_code == 0;
@@ -200,7 +211,8 @@ std::vector<UserSpec> new_users(int layout, int n) {
   return users;
 }
 
-ChildResult run_in_mount_namespace(const std::string& script, const std::vector<std::string>& args,
+ChildResult run_in_mount_namespace(const std::string& script,
+                                   const std::vector<std::string>& args,
                                    const std::map<std::string, std::string>& env) {
   ChildOptions options;
   options.argv = {"/usr/bin/unshare", "-m", "/bin/sh", "-c", script, "sh"};

@@ -44,16 +44,34 @@ class Board {
   // both bulletins (C:\OUT\NEW.TXT and C:\OUT\NEW.ANS) for the layout.
   explicit Board(int layout = 1);
 
-  int layout() const { return layout_; }
-  const std::string& base() const { return dir_.path(); }
-  std::string drive_c() const { return dir_ / "c"; }
-  std::string gt_dir() const { return drive_c() + "/GT"; }
-  std::string out_dir() const { return drive_c() + "/OUT"; }
-  std::string gt_cnf() const { return gt_dir() + "/GT.CNF"; }
+  int layout() const {
+    return layout_;
+  }
+  const std::string& base() const {
+    return dir_.path();
+  }
+  std::string drive_c() const {
+    return dir_ / "c";
+  }
+  std::string gt_dir() const {
+    return drive_c() + "/GT";
+  }
+  std::string out_dir() const {
+    return drive_c() + "/OUT";
+  }
+  std::string gt_cnf() const {
+    return gt_dir() + "/GT.CNF";
+  }
   std::string user_file_path() const;
-  std::string ascii_bulletin() const { return out_dir() + "/NEW.TXT"; }
-  std::string ansi_bulletin() const { return out_dir() + "/NEW.ANS"; }
-  const std::string& program() const { return program_; }
+  std::string ascii_bulletin() const {
+    return out_dir() + "/NEW.TXT";
+  }
+  std::string ansi_bulletin() const {
+    return out_dir() + "/NEW.ANS";
+  }
+  const std::string& program() const {
+    return program_;
+  }
 
   void write_users(const std::vector<UserSpec>& users) const;
 
@@ -61,11 +79,13 @@ class Board {
   std::map<std::string, std::string> env() const;
 
   // Runs the copy of zam headless with the given arguments and keys on stdin.
-  ChildResult run_zam(const std::vector<std::string>& args = {}, const std::string& keys = "",
+  ChildResult run_zam(const std::vector<std::string>& args = {},
+                      const std::string& keys = "",
                       std::optional<long> file_size_limit = std::nullopt,
                       int timeout_ms = 60000) const;
   // Runs zamcfg on the copy of the program file: zamcfg <command> <program> <args...>.
-  ChildResult run_zamcfg(const std::string& command, const std::vector<std::string>& args,
+  ChildResult run_zamcfg(const std::string& command,
+                         const std::vector<std::string>& args,
                          std::optional<long> file_size_limit = std::nullopt) const;
   // zamcfg set, failing the test unless it succeeds.
   void set(const std::vector<std::string>& fields) const;
@@ -88,7 +108,8 @@ bool can_mount_tmpfs();
 std::vector<UserSpec> new_users(int layout, int n);
 // Runs a shell script as root in a new mount namespace (`unshare -m sh -c script sh args...`),
 // where it may mount a tmpfs that disappears with it.
-ChildResult run_in_mount_namespace(const std::string& script, const std::vector<std::string>& args,
+ChildResult run_in_mount_namespace(const std::string& script,
+                                   const std::vector<std::string>& args,
                                    const std::map<std::string, std::string>& env);
 // Non-overlapping occurrences of part in text.
 int count_substr(const std::string& text, const std::string& part);

@@ -2,16 +2,14 @@
 // records in a loop, one write each, as the run scans.  The run must end
 // normally and list whole records only.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "board.h"
 #include "child_process.h"
@@ -46,8 +44,8 @@ pid_t start_appender(const std::string& path) {
 
 TEST(ConcurrentAppend, RunListsWholeRecordsOnly) {
   Board board(1);
-  // 200,000 records to read, one in a hundred new.
-  const int records = 200000;
+  // 400,000 records to read, one in a hundred new.
+  const int records = 400000;
   {
     std::ofstream out(board.user_file_path(), std::ios::binary | std::ios::trunc);
     out << user_record(1, {"FIRST RECORD", "NOWHERE", first_call_today(1)});
@@ -74,21 +72,28 @@ TEST(ConcurrentAppend, RunListsWholeRecordsOnly) {
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   std::string ascii = read_file(board.ascii_bulletin());
-  // Every row: a name and a town with the same number, today's date.
-  std::regex row_re("  \\| (OLD|NEW) (\\d{6}) *\\| TOWN (\\d{6}) *\\| +([0-9-]{8}) \\| +\\d+ \\|\r\n");
+  // Every row ("  | %-27s| %-27s| %+8s | %3d |"): a name and a town with the
+  // same number, and today's date.
   int rows = 0;
   int appended = 0;
-  for (auto it = std::sregex_iterator(ascii.begin(), ascii.end(), row_re);
-       it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    EXPECT_EQ(m[2].str(), m[3].str()) << "a torn record: " << m[0].str();
-    EXPECT_EQ(m[4].str(), first_call_today(1)) << m[0].str();
+  const std::string today = first_call_today(1);
+  for (std::size_t at = ascii.find("\r\n  | "); at != std::string::npos;
+       at = ascii.find("\r\n  | ", at + 2)) {
+    const std::string line = ascii.substr(at + 2, ascii.find("\r\n", at + 2) - (at + 2));
+    if (line.find("Callers Name") != std::string::npos) {
+      continue;
+    }
     ++rows;
-    appended += m[1].str() == "NEW" ? 1 : 0;
+    ASSERT_GE(line.size(), 78u) << line;
+    const std::string name = line.substr(4, 10);
+    const std::string town = line.substr(33, 11);
+    EXPECT_TRUE((name.rfind("OLD ", 0) == 0 || name.rfind("NEW ", 0) == 0) &&
+                town.rfind("TOWN ", 0) == 0 && name.substr(4) == town.substr(5))
+        << "a torn record: " << line;
+    EXPECT_EQ(line.substr(62, 8), today) << line;
+    appended += name.rfind("NEW ", 0) == 0 ? 1 : 0;
   }
   EXPECT_GE(rows, records / 100);
-  // Each listed user has a well-formed row; no other row-like line exists.
-  EXPECT_EQ(count_substr(ascii, "\n  | "), rows + 1) << "a malformed row (the head counts one)";
   std::string summary = " " + std::to_string(rows) + " New Users Added To";
   EXPECT_NE(r.out.find(summary), std::string::npos) << r.out;
   std::printf("listed %d users, %d of them appended during the run\n", rows, appended);

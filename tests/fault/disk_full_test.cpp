@@ -1,12 +1,11 @@
 // A disk that fills while the bulletins or the settings are written: what was
 // there before survives whole, no temporary file is left behind, and the
 // reason reaches standard error.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "board.h"
 #include "child_process.h"
@@ -16,6 +15,8 @@ namespace {
 
 const std::string old_ascii = "previous ASCII bulletin\r\n";
 const std::string old_ansi = "previous ANSI bulletin\r\n";
+// Days 14 and S; a save that fails keeps the editor open, so ESC Y then leaves.
+const std::string save_then_abandon = "114\rS\x1By";
 
 // The results a script inside the mount namespace copied out before its
 // tmpfs went away.
@@ -42,8 +43,8 @@ echo $? > "$res/rc"
 ls -A "$out" > "$res/listing"
 cp "$out/NEW.TXT" "$out/NEW.ANS" "$res/"
 )";
-  ChildResult r =
-      run_in_mount_namespace(script, {board.out_dir(), results.path(), board.program()}, board.env());
+  ChildResult r = run_in_mount_namespace(script, {board.out_dir(), results.path(), board.program()},
+                                         board.env());
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(result(results, "rc"), "0\n") << result(results, "stdout");
   std::string err = result(results, "stderr");
@@ -71,7 +72,7 @@ TEST(DiskFull, FileSizeLimitHitWhileBulletinsAreWritten) {
 }
 
 // The program file on a tmpfs with no room for its replacement: zamcfg set and
-// a save from the editor both leave it as it was.
+// a save from the editor both leave it as it was, and say why.
 TEST(DiskFull, TmpfsFullWhileSettingsAreSaved) {
   if (!can_mount_tmpfs()) {
     GTEST_SKIP() << "cannot mount a tmpfs in a mount namespace here";
@@ -90,16 +91,15 @@ dd if=/dev/zero of="$mnt/FILLER" bs=4096 2>/dev/null
 "$zamcfg" set "$mnt/zam" include_days=14 > "$res/zamcfg.out" 2> "$res/zamcfg.err"
 echo $? > "$res/zamcfg.rc"
 cmp -s "$prog" "$mnt/zam"; echo $? > "$res/zamcfg.cmp"
-printf '114\rS' | "$mnt/zam" CONFIG > "$res/editor.out" 2> "$res/editor.err"
+printf '114\rS\033y' | "$mnt/zam" CONFIG > "$res/editor.out" 2> "$res/editor.err"
 echo $? > "$res/editor.rc"
 cmp -s "$prog" "$mnt/zam"; echo $? > "$res/editor.cmp"
 ls -A "$mnt" > "$res/listing"
 )";
-  ChildResult r = run_in_mount_namespace(
-      script,
-      {mount_point.path(), results.path(), board.program(), zamcfg_binary(),
-       std::to_string(size_kb)},
-      board.env());
+  ChildResult r = run_in_mount_namespace(script,
+                                         {mount_point.path(), results.path(), board.program(),
+                                          zamcfg_binary(), std::to_string(size_kb)},
+                                         board.env());
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(result(results, "zamcfg.rc"), "3\n") << result(results, "zamcfg.err");
   EXPECT_NE(result(results, "zamcfg.err").find("No space left on device"), std::string::npos)
@@ -120,7 +120,7 @@ TEST(DiskFull, FileSizeLimitHitWhileSettingsAreSaved) {
   ChildResult r = board.run_zamcfg("set", {"include_days=14"}, limit);
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
-  ChildResult e = board.run_zam({"CONFIG"}, "114\rS", limit);
+  ChildResult e = board.run_zam({"CONFIG"}, save_then_abandon, limit);
   EXPECT_EQ(e.exit_code, 0) << e.out << e.err;
   EXPECT_NE(e.err.find("File too large"), std::string::npos) << e.err;
   EXPECT_TRUE(read_file(board.program()) == before) << "the program file changed";

@@ -1,13 +1,12 @@
 // A read-only program file and a read-only bulletin directory.  We run as
 // root, who may write anything, so the programs run as another user, or as
 // root without the capabilities that override file permissions.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "board.h"
 #include "child_process.h"
@@ -21,10 +20,13 @@ struct Wrapper {
 };
 
 const Wrapper wrappers[] = {
-    {"user nobody", {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"}},
+    {                       "user nobody",{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"}         },
     {"root without override capabilities",
      {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"}},
 };
+
+// Days 14 and S; a save that fails keeps the editor open, so ESC Y then leaves.
+const std::string save_then_abandon = "114\rS\x1By";
 
 // Everything readable by everyone; the test then takes write permission away.
 void open_up(const Board& board) {
@@ -36,7 +38,9 @@ void open_up(const Board& board) {
   }
 }
 
-ChildResult run_wrapped(const Board& board, const Wrapper& w, std::vector<std::string> args,
+ChildResult run_wrapped(const Board& board,
+                        const Wrapper& w,
+                        std::vector<std::string> args,
                         const std::string& keys = "") {
   ChildOptions options;
   options.argv = w.argv;
@@ -61,17 +65,20 @@ TEST_F(PermissionFault, ReadOnlyProgramFile) {
     Board board;
     board.write_users(new_users(1, 2));
     open_up(board);
+    // The bulletins may be written, by anyone.
+    ASSERT_EQ(chmod(board.out_dir().c_str(), 0777), 0);
     // The directory too, so that no replacement can be put beside it.
     ASSERT_EQ(chmod(board.program().c_str(), 0555), 0);
     ASSERT_EQ(chmod(board.base().c_str(), 0555), 0);
     std::string before = read_file(board.program());
     long long mtime = mtime_ns(board.program());
 
-    ChildResult set = run_wrapped(board, w, {zamcfg_binary(), "set", board.program(), "include_days=14"});
+    ChildResult set =
+        run_wrapped(board, w, {zamcfg_binary(), "set", board.program(), "include_days=14"});
     EXPECT_EQ(set.exit_code, 3) << set.err;
     EXPECT_NE(set.err.find(board.program()), std::string::npos) << set.err;
 
-    ChildResult edit = run_wrapped(board, w, {board.program(), "CONFIG"}, "114\rS");
+    ChildResult edit = run_wrapped(board, w, {board.program(), "CONFIG"}, save_then_abandon);
     EXPECT_EQ(edit.exit_code, 0) << edit.out << edit.err;
     EXPECT_NE(edit.err.find(board.program()), std::string::npos) << edit.err;
 
@@ -95,8 +102,9 @@ TEST_F(PermissionFault, ReadOnlyProgramFileAsRoot) {
   std::string before = read_file(board.program());
   ChildResult set = board.run_zamcfg("set", {"include_days=14"});
   EXPECT_EQ(set.exit_code, 3) << set.err;
-  ChildResult edit = board.run_zam({"CONFIG"}, "114\rS");
+  ChildResult edit = board.run_zam({"CONFIG"}, save_then_abandon);
   EXPECT_EQ(edit.exit_code, 0) << edit.out << edit.err;
+  EXPECT_NE(edit.err.find("cannot save the configuration"), std::string::npos) << edit.err;
   EXPECT_TRUE(read_file(board.program()) == before) << "the program file changed";
 }
 

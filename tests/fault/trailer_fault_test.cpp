@@ -2,13 +2,11 @@
 // whole span with no NUL, and colour slots at the ends of the 16-bit range.
 // The run must read no byte outside a field or a colour table, and the editor
 // must show the values without crashing.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <regex>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "board.h"
 #include "child_process.h"
@@ -30,18 +28,54 @@ void put16(std::string& record, std::size_t offset, std::int16_t value) {
 std::string hostile_record() {
   std::string record;
   record.append(2, '\0');
-  put16(record, 0, 32767);                 // include_days
-  record += 'z';                           // min_access
-  record += bbs_name;                      // 37
-  record += "C:\\OUT\\" + ascii_name;      // 41
-  record += "C:\\OUT\\" + ansi_name;       // 41
-  record += "Y8" "1" "1";                  // clear_screen, ascii_bits, gt_version, sort_order
+  put16(record, 0, 32767);             // include_days
+  record += 'z';                       // min_access
+  record += bbs_name;                  // 37
+  record += "C:\\OUT\\" + ascii_name;  // 41
+  record += "C:\\OUT\\" + ansi_name;   // 41
+  record +=
+      "Y8"
+      "1"
+      "1";                                 // clear_screen, ascii_bits, gt_version, sort_order
   record += std::string(31, '~');          // exclude_levels
   for (int slot = 0; slot < 10; ++slot) {  // colours
     record.append(2, '\0');
     put16(record, record.size() - 2, slot % 2 == 0 ? -32768 : 32767);
   }
   return record;
+}
+
+// Whether text at `at` (just after an ESC) is a sequence the ANSI bulletin
+// always writes ("[2J", "[K", "[0m", "[<n>C") or a colour pair from the
+// tables ("[1;33;44m"); gives its length.
+std::size_t known_sequence(const std::string& text, std::size_t at) {
+  auto is = [&](std::size_t i, char lo, char hi) {
+    return at + i < text.size() && text[at + i] >= lo && text[at + i] <= hi;
+  };
+  for (const char* fixed : {"[2J", "[K", "[0m"}) {
+    if (text.compare(at, std::string::traits_type::length(fixed), fixed) == 0) {
+      return std::string::traits_type::length(fixed);
+    }
+  }
+  if (is(0, '[', '[') && is(1, '0', '1') && is(2, ';', ';') && is(3, '3', '3') && is(4, '0', '7') &&
+      is(5, ';', ';') && is(6, '4', '4') && is(7, '0', '7') && is(8, 'm', 'm')) {
+    return 9;
+  }
+  if (is(0, '[', '[')) {
+    std::size_t i = 1;
+    if (is(i, '-', '-')) {
+      ++i;
+    }
+    std::size_t digits = 0;
+    while (is(i, '0', '9')) {
+      ++i;
+      ++digits;
+    }
+    if (digits > 0 && is(i, 'C', 'C')) {
+      return i + 1;
+    }
+  }
+  return 0;
 }
 
 class TrailerFault : public ::testing::Test {
@@ -72,11 +106,14 @@ TEST_F(TrailerFault, RunReadsNothingOutsideFieldsOrTables) {
   EXPECT_EQ(ansi.find(bbs_name + "C:"), std::string::npos);
   // Every escape sequence is one the bulletin always writes or a colour pair
   // from the tables.
-  std::regex sequence("\x1B\\[(2J|K|0m|-?[0-9]+C|[01];3[0-7];4[0-7]m)");
-  std::size_t escapes = static_cast<std::size_t>(count_substr(ansi, "\x1B"));
-  auto begin = std::sregex_iterator(ansi.begin(), ansi.end(), sequence);
-  EXPECT_EQ(static_cast<std::size_t>(std::distance(begin, std::sregex_iterator())), escapes)
-      << "an escape sequence outside the colour tables";
+  std::size_t escapes = 0;
+  for (std::size_t at = ansi.find('\x1B'); at != std::string::npos;
+       at = ansi.find('\x1B', at + 1)) {
+    ++escapes;
+    EXPECT_NE(known_sequence(ansi, at + 1), 0u)
+        << "an escape sequence outside the colour tables at " << at << ": "
+        << ansi.substr(at + 1, 12);
+  }
   EXPECT_GT(escapes, 3u);
 }
 
@@ -91,10 +128,10 @@ TEST_F(TrailerFault, EditorShowsTheValues) {
     std::string shown;
   };
   const Visit visits[] = {
-      {"main screen", "", 4, std::string(36, 'B')},
-      {"colour editor after F1 and F10", "6\x1BOP\x1B[21~", 4, "Use F1 thru F10"},
-      {"colour editor and back", "6\x1B", 4, std::string(36, 'B')},
-      {"abandoned", "\x1By", 0, ""},
+      {                   "main screen",                "", 4,    std::string(36, 'B')},
+      {"colour editor after F1 and F10", "6\x1BOP\x1B[21~", 4, "Use F1 thru F10"     },
+      {        "colour editor and back",           "6\x1B", 4,    std::string(36, 'B')},
+      {                     "abandoned",           "\x1By", 0,                ""     },
   };
   for (const auto& v : visits) {
     SCOPED_TRACE(v.what);

@@ -1,11 +1,11 @@
 // Damaged and huge user files, through the real program: a run lists the whole
 // records it can read and nothing else, and never crashes or hangs.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "board.h"
 #include "child_process.h"
@@ -20,32 +20,32 @@ std::string summary(int users) {
 struct DamagedCase {
   const char* what;
   int layout;
-  int whole_users;       // records after the unexamined first one
-  int extra_bytes;       // of a further, partial record
-  bool keep_first;       // false: not even the first record is whole
+  int whole_users;  // records after the unexamined first one
+  int extra_bytes;  // of a further, partial record
+  bool keep_first;  // false: not even the first record is whole
 };
 
 TEST(UserFileFault, TruncatedFilesListTheWholeRecordsOnly) {
   const DamagedCase cases[] = {
-      // A partial record at the end is ignored, in both layouts.
-      {"three and a bit, layout 1", 1, 3, 100, true},
-      {"three and a bit, layout 2", 2, 3, 511, true},
-      {"one byte over, layout 1", 1, 2, 1, true},
-      // Files that hold no record to list.
-      {"zero length", 1, 0, 0, false},
-      {"zero length, layout 2", 2, 0, 0, false},
-      {"part of the first record", 1, 0, 90, false},
-      {"only the first record", 2, 0, 0, true},
-      {"first record and a part", 1, 0, 175, true},
+  // A partial record at the end is ignored, in both layouts.
+      {"three and a bit, layout 1", 1, 3, 100,  true},
+      {"three and a bit, layout 2", 2, 3, 511,  true},
+      {  "one byte over, layout 1", 1, 2,   1,  true},
+ // Files that hold no record to list.
+      {              "zero length", 1, 0,   0, false},
+      {    "zero length, layout 2", 2, 0,   0, false},
+      { "part of the first record", 1, 0,  90, false},
+      {    "only the first record", 2, 0,   0,  true},
+      {  "first record and a part", 1, 0, 175,  true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Board board(c.layout);
     std::vector<UserSpec> users = new_users(c.layout, c.whole_users + 1);
     std::string file = user_file(c.layout, users);
-    std::size_t size = static_cast<std::size_t>(record_size(c.layout)) *
-                           (c.keep_first ? c.whole_users + 1 : 0) +
-                       static_cast<std::size_t>(c.extra_bytes);
+    std::size_t size =
+        static_cast<std::size_t>(record_size(c.layout)) * (c.keep_first ? c.whole_users + 1 : 0) +
+        static_cast<std::size_t>(c.extra_bytes);
     write_file(board.user_file_path(), file.substr(0, size));
     ChildResult r = board.run_zam();
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -71,8 +71,7 @@ TEST(UserFileFault, DirectoryInPlaceOfTheUserFile) {
     ChildResult r = board.run_zam();
     EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("Unable To Open"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(layout == 1 ? "C:\\GT\\USER.CTL" : "C:\\GT\\_USER.CTL"),
-              std::string::npos)
+    EXPECT_NE(r.out.find(layout == 1 ? "C:\\GT\\USER.CTL" : "C:\\GT\\_USER.CTL"), std::string::npos)
         << r.out;
     EXPECT_EQ(read_file(board.ascii_bulletin()), "old");
     EXPECT_EQ(list_dir(board.out_dir()), std::vector<std::string>{"NEW.TXT"});
@@ -92,8 +91,8 @@ TEST(UserFileFault, MillionRecords) {
       char name[32];
       std::snprintf(name, sizeof name, "USER %07d", i);
       bool fresh = i % 1000 == 0;
-      out << user_record(1, {name, "SOMEWHERE", fresh ? today : old_date,
-                             static_cast<std::int16_t>(i % 1000)});
+      out << user_record(
+          1, {name, "SOMEWHERE", fresh ? today : old_date, static_cast<std::int16_t>(i % 1000)});
     }
     ASSERT_TRUE(out.good());
   }

@@ -2,11 +2,11 @@
 // opening the file from gt_home or the LAN directory.
 #include "gt/user_file.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "child_process.h"
 #include "gt/gt_home.h"
@@ -33,7 +33,7 @@ struct Offsets {
   std::size_t size, call_count, skip_flag_b, calling_from, zero_skip_byte, access_level;
 };
 const Offsets layouts[] = {
-    {1, 176, 66, 68, 71, 113, 134},
+    {1, 176,  66, 68,  71, 113, 134},
     {2, 512, 215, 70, 104, 156, 177},
 };
 
@@ -131,26 +131,27 @@ TEST(UserFileReader, YieldsRecordsTwoToNInOrder) {
   const int per_block_1 = static_cast<int>(block_size_for(1) / 176);
   const int per_block_2 = static_cast<int>(block_size_for(2) / 512);
   const ReaderCase cases[] = {
-      // Nothing to list.
-      {"empty", 1, 0, 0},
-      {"part of the first record", 2, 0, 300},
-      {"only the first record", 1, 1, 0},
-      {"first record and a part", 2, 1, 511},
-      // A trailing partial record is ignored.
-      {"a few", 1, 4, 0},
-      {"a few and a part", 1, 4, 175},
-      {"a few, layout 2", 2, 4, 1},
-      // Around the block boundaries.
-      {"one block", 1, per_block_1, 0},
-      {"one block and a record", 1, per_block_1 + 1, 0},
-      {"one block and a part", 1, per_block_1, 17},
-      {"two blocks and a part, layout 2", 2, 2 * per_block_2, 100},
-      {"many blocks", 1, 5 * per_block_1 + 3, 50},
+  // Nothing to list.
+      {                          "empty", 1,                   0,   0},
+      {       "part of the first record", 2,                   0, 300},
+      {          "only the first record", 1,                   1,   0},
+      {        "first record and a part", 2,                   1, 511},
+ // A trailing partial record is ignored.
+      {                          "a few", 1,                   4,   0},
+      {               "a few and a part", 1,                   4, 175},
+      {                "a few, layout 2", 2,                   4,   1},
+ // Around the block boundaries.
+      {                      "one block", 1,         per_block_1,   0},
+      {         "one block and a record", 1,     per_block_1 + 1,   0},
+      {           "one block and a part", 1,         per_block_1,  17},
+      {"two blocks and a part, layout 2", 2,     2 * per_block_2, 100},
+      {                    "many blocks", 1, 5 * per_block_1 + 3,  50},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Bytes file = user_file_bytes(c.layout, c.records, c.extra_bytes);
-    MemorySource source{&file};
+    MemorySource source;
+    source.bytes = &file;
     UserFileReader reader(c.layout, MemorySource::read, &source);
     std::vector<std::string> expected;
     for (int k = 1; k < c.records; ++k) {
@@ -173,7 +174,8 @@ TEST(UserFileReader, YieldsRecordsTwoToNInOrder) {
 TEST(UserFileReader, ReadErrorEndsTheRecords) {
   const int per_block = static_cast<int>(block_size_for(1) / 176);
   const Bytes file = user_file_bytes(1, 3 * per_block, 0);
-  MemorySource source{&file};
+  MemorySource source;
+  source.bytes = &file;
   source.fail_at_read = 1;
   UserFileReader reader(1, MemorySource::read, &source);
   const std::vector<std::string> names = read_names(reader);
@@ -189,10 +191,10 @@ struct PathCase {
 
 TEST(UserFileDosPath, LanPathWinsOverGtHome) {
   const PathCase cases[] = {
-      {{"C:\\GT\\", std::nullopt}, 1, "C:\\GT\\USER.CTL"},
-      {{"C:\\GT\\", std::nullopt}, 2, "C:\\GT\\_USER.CTL"},
-      {{"C:\\GT\\", "L:\\LAN\\"}, 1, "L:\\LAN\\USER.CTL"},
-      {{"C:\\GT\\", "L:\\LAN\\"}, 2, "L:\\LAN\\_USER.CTL"},
+      {{"C:\\GT\\", std::nullopt}, 1,   "C:\\GT\\USER.CTL"},
+      {{"C:\\GT\\", std::nullopt}, 2,  "C:\\GT\\_USER.CTL"},
+      { {"C:\\GT\\", "L:\\LAN\\"}, 1,  "L:\\LAN\\USER.CTL"},
+      { {"C:\\GT\\", "L:\\LAN\\"}, 2, "L:\\LAN\\_USER.CTL"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(user_file_dos_path(c.paths, c.layout), c.dos_path) << c.dos_path;
@@ -270,10 +272,10 @@ TEST_F(OpenUserFile, FailuresNameTheComposedPath) {
   test::make_dirs(dir_ / "dir/USER.CTL");
   const std::string too_long = "U:\\" + std::string(5000, 'X') + "\\";
   const FailCase cases[] = {
-      {"missing", {"U:\\GT\\", std::nullopt}, "U:\\GT\\USER.CTL"},
-      {"a directory", {"U:\\DIR\\", std::nullopt}, "U:\\DIR\\USER.CTL"},
-      {"drive not mapped", {"V:\\GT\\", std::nullopt}, "V:\\GT\\USER.CTL"},
-      {"longer than the host allows", {too_long, std::nullopt}, too_long + "USER.CTL"},
+      {                    "missing",  {"U:\\GT\\", std::nullopt},    "U:\\GT\\USER.CTL"},
+      {                "a directory", {"U:\\DIR\\", std::nullopt},   "U:\\DIR\\USER.CTL"},
+      {           "drive not mapped",  {"V:\\GT\\", std::nullopt},    "V:\\GT\\USER.CTL"},
+      {"longer than the host allows",    {too_long, std::nullopt}, too_long + "USER.CTL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

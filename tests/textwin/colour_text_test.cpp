@@ -87,26 +87,32 @@ struct PlacementCase {
 
 // Where the text lands, and that the cells on either side are left alone.
 TEST_F(ColourTextTest, Placement) {
+  const std::string template_30 = "[" + std::string(28, '-') + "]";
+  const std::string template_31 = "[" + std::string(29, '-') + "]";
+  const std::string key_cells = "S)ave and Exit   [ESC] Abort and Exit   D)os Shell";
+  const std::string forty_five = "0123456789012345678901234567890123456789ABCDE";
+  const std::string forty = forty_five.substr(0, 40);
   const PlacementCase cases[] = {
   // Centring counts from the second character: the prompt window's interior is 51 wide.
-      {          "template 30", 16, 17, 68, 22, 0, place_centre,  3,  "[----------------------------]", 28,
-       "[----------------------------]"                                                                                  },
-      {          "template 31", 16, 17, 68, 22, 0, place_centre,  3, "[-----------------------------]", 27,
-       "[-----------------------------]"                                                                                 },
+      {          "template 30", 16, 17, 68, 22, 0, place_centre,  3,            template_30, 28,   template_30},
+      {          "template 31", 16, 17, 68, 22, 0, place_centre,  3,            template_31, 27,   template_31},
  // The main window's key line: 50 cells, counted length 49, interior 61 wide.
-      {             "key line", 10,  2, 72, 24, 1, place_centre, 21,                          key_line, 17,
-       "S)ave and Exit   [ESC] Abort and Exit   D)os Shell"                                                              },
-      {"one character centred", 10,  2, 72, 24, 1, place_centre,  1,                               "Q", 41,           "Q"},
+      {             "key line", 10,  2, 72, 24, 1, place_centre, 21,               key_line, 17,     key_cells},
+      {"one character centred", 10,  2, 72, 24, 1, place_centre,  1,                    "Q", 41,           "Q"},
+ // An interior 40 wide: (Wi - 1) div 2 is 19.
+      {        "even interior", 10,  5, 51, 12, 0, place_centre,  1,                    "Q", 30,           "Q"},
+ // Too long to centre: from the first interior column, never in the frame.
+      {     "centred too long", 10,  5, 51, 12, 0, place_centre,  1,             forty_five, 11,         forty},
  // Columns start x cells right of the first interior cell.
-      {                "x = 3", 10,  2, 72, 24, 1,            3,  3,                            "Days", 14,        "Days"},
-      {                "x = 1", 10,  2, 72, 24, 1,            1,  3,                            "Days", 12,        "Days"},
-      {                  "bar", 10,  2, 72, 24, 1,    place_bar,  3,                            "Days", 11,        "Days"},
+      {                "x = 3", 10,  2, 72, 24, 1,            3,  3,                 "Days", 14,        "Days"},
+      {                "x = 1", 10,  2, 72, 24, 1,            1,  3,                 "Days", 12,        "Days"},
+      {                  "bar", 10,  2, 72, 24, 1,    place_bar,  3,                 "Days", 11,        "Days"},
  // Cut at the right frame.
-      {                  "cut", 10,  2, 72, 24, 1,           50,  3,            "0123456789abcdefghij", 61, "0123456789a"},
-      {   "last interior cell", 10,  2, 72, 24, 1,           60,  3,                             "xyz", 71,           "x"},
+      {                  "cut", 10,  2, 72, 24, 1,           50,  3, "0123456789abcdefghij", 61, "0123456789a"},
+      {   "last interior cell", 10,  2, 72, 24, 1,           60,  3,                  "xyz", 71,           "x"},
  // Row 0 is the top frame row, written from the first cell right of the corner.
-      {        "top frame row", 10,  2, 72, 24, 1,    place_bar,  0,                             "Top", 11,         "Top"},
-      {     "bottom frame row", 10,  2, 72, 24, 1,            2, 22,                             "End", 13,         "End"},
+      {        "top frame row", 10,  2, 72, 24, 1,    place_bar,  0,                  "Top", 11,         "Top"},
+      {     "bottom frame row", 10,  2, 72, 24, 1,            2, 22,                  "End", 13,         "End"},
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);

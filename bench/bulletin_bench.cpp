@@ -1,0 +1,316 @@
+// zam_bulletin_bench: how fast a bulletin run reads a large user file, next
+// to cat reading the same file, and whether drawing the progress in a
+// terminal slows it; how much memory it needs, and that the memory does not
+// grow with the file when nobody is selected.
+//
+//   zam_bulletin_bench [--zam PATH] [--zamcfg PATH] [--records N] [--rounds N]
+//                      [--skip-big] [--keep]
+//
+// Each round runs (a) zam headless, (b) cat FILE >/dev/null and (c) zam in a
+// pseudo-terminal, one after the other, so that the three see the same
+// machine; the medians are compared.  Exit code 1 when a target is missed.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "user_file_maker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Measured {
+  double wall_ms = 0;
+  long max_rss_kib = 0;
+  int exit_code = -1;
+};
+
+std::vector<char*> c_strings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) {
+    out.push_back(s.data());
+  }
+  out.push_back(nullptr);
+  return out;
+}
+
+[[noreturn]] void exec_child(std::vector<std::string> argv, std::vector<std::string> env) {
+  std::vector<char*> args = c_strings(argv);
+  std::vector<char*> envp = c_strings(env);
+  execve(args[0], args.data(), envp.data());
+  std::perror(args[0]);
+  _exit(127);
+}
+
+Measured finish(pid_t pid, std::chrono::steady_clock::time_point start) {
+  Measured m;
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  m.wall_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  m.max_rss_kib = usage.ru_maxrss;
+  m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return m;
+}
+
+// stdin and stdout on /dev/null: no terminal, so zam runs headless.
+Measured run_plain(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    exec_child(argv, env);
+  }
+  return finish(pid, start);
+}
+
+// The child on a new pseudo-terminal of 80x25; everything it draws is read
+// and thrown away, as a terminal would show it.
+Measured run_in_pty(const std::vector<std::string>& argv,
+                    const std::vector<std::string>& env,
+                    long* bytes_drawn) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    std::perror("posix_openpt");
+    std::exit(2);
+  }
+  const std::string slave_name = ptsname(master);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ioctl(master, TIOCSWINSZ, &size);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int slave = open(slave_name.c_str(), O_RDWR);
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    close(master);
+    exec_child(argv, env);
+  }
+  char buffer[65536];
+  *bytes_drawn = 0;
+  for (;;) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      *bytes_drawn += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    break;  // EIO: the last holder of the terminal is gone
+  }
+  Measured m = finish(pid, start);
+  close(master);
+  return m;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+long median_long(std::vector<long> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+bool write_text(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+// A board in dir: C:\GT\ with GT.CNF and the user file, C:\BBS\ for the
+// bulletins, and a copy of zam whose stored settings zamcfg sets.
+bool make_board(const fs::path& dir,
+                const std::string& zam,
+                const std::string& zamcfg,
+                int layout,
+                const std::vector<std::string>& settings) {
+  fs::create_directories(dir / "GT");
+  fs::create_directories(dir / "BBS");
+  fs::create_directories(dir / "prog");
+  write_text(dir / "GT" / "GT.CNF", "; benchmark board\r\n");
+  fs::copy_file(zam, dir / "prog" / "zam", fs::copy_options::overwrite_existing);
+  fs::permissions(dir / "prog" / "zam", fs::perms::owner_all);
+  std::vector<std::string> argv = {zamcfg, "set", (dir / "prog" / "zam").string(),
+                                   std::string("gt_version=") + (layout == 2 ? "2" : "1")};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  const Measured set = run_plain(argv, {"PATH=/usr/bin:/bin"});
+  if (set.exit_code != 0) {
+    std::cerr << "zamcfg set failed with exit code " << set.exit_code << "\n";
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> board_env(const fs::path& dir) {
+  return {"PATH=/usr/bin:/bin", "GTPATH=C:\\GT", "ZAM_DRIVE_C=" + dir.string(),
+          "TERM=xterm-256color", "LANG=C.UTF-8"};
+}
+
+long count_rows(const fs::path& bulletin) {
+  std::ifstream in(bulletin, std::ios::binary);
+  std::string line;
+  long rows = 0;
+  while (std::getline(in, line)) {
+    rows += line.rfind("  \xB3 ", 0) == 0 ? 1 : 0;
+  }
+  return rows - 1;  // the heading row has the same start
+}
+
+std::string mib(long kib) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kib) / 1024.0);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string zam = std::string(ZAM_BUILD_DIR) + "/zam";
+  std::string zamcfg = std::string(ZAM_BUILD_DIR) + "/zamcfg";
+  long records = 200000;
+  int rounds = 5;
+  bool skip_big = false;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--zam" && i + 1 < argc) {
+      zam = argv[++i];
+    } else if (arg == "--zamcfg" && i + 1 < argc) {
+      zamcfg = argv[++i];
+    } else if (arg == "--records" && i + 1 < argc) {
+      records = std::atol(argv[++i]);
+    } else if (arg == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--skip-big") {
+      skip_big = true;
+    } else if (arg == "--keep") {
+      keep = true;
+    } else {
+      std::cerr << "usage: zam_bulletin_bench [--zam PATH] [--zamcfg PATH] [--records N]"
+                   " [--rounds N] [--skip-big] [--keep]\n";
+      return 2;
+    }
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zam-bench.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  const fs::path work = pattern;
+  bool ok = true;
+
+  // The main board: layout 2, about one user in ten new, sorted by first call.
+  const fs::path board = work / "board";
+  if (!make_board(board, zam, zamcfg, 2,
+                  {"sort_order=5", "include_days=30", "ascii_path=C:\\BBS\\NEW.ASC",
+                   "ansi_path=C:\\BBS\\NEW.ANS"})) {
+    return 2;
+  }
+  const fs::path user_file = board / "GT" / "_USER.CTL";
+  if (!zam::bench::write_mixed_file(user_file.string(), 2, records, false)) {
+    return 2;
+  }
+  const std::vector<std::string> zam_argv = {(board / "prog" / "zam").string()};
+  const std::vector<std::string> env = board_env(board);
+  const std::vector<std::string> cat_argv = {"/bin/cat", user_file.string()};
+
+  // One unmeasured round warms the page cache.
+  run_plain(zam_argv, env);
+  run_plain(cat_argv, env);
+  std::vector<double> a_ms, b_ms, c_ms;
+  std::vector<long> a_rss, c_rss;
+  long drawn = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const Measured a = run_plain(zam_argv, env);
+    const Measured b = run_plain(cat_argv, env);
+    const Measured c = run_in_pty(zam_argv, env, &drawn);
+    if (a.exit_code != 0 || b.exit_code != 0 || c.exit_code != 0) {
+      std::cerr << "a run failed: exit codes " << a.exit_code << ", " << b.exit_code << ", "
+                << c.exit_code << "\n";
+      return 2;
+    }
+    a_ms.push_back(a.wall_ms);
+    b_ms.push_back(b.wall_ms);
+    c_ms.push_back(c.wall_ms);
+    a_rss.push_back(a.max_rss_kib);
+    c_rss.push_back(c.max_rss_kib);
+  }
+  const long listed = count_rows(board / "BBS" / "NEW.ASC");
+  const double a = median(a_ms);
+  const double b = median(b_ms);
+  const double c = median(c_ms);
+  const long rss = std::max(median_long(a_rss), median_long(c_rss));
+  std::printf("user file: %ld records of layout 2 (%.1f MB), %ld listed, sort order 5, %d rounds\n",
+              records, static_cast<double>(fs::file_size(user_file)) / 1e6, listed, rounds);
+  std::printf("(a) headless run       %8.1f ms  peak RSS %s\n", a, mib(median_long(a_rss)).c_str());
+  std::printf("(b) cat >/dev/null     %8.1f ms\n", b);
+  std::printf("(c) run in a pty       %8.1f ms  peak RSS %s, %ld bytes drawn\n", c,
+              mib(median_long(c_rss)).c_str(), drawn);
+  const auto verdict = [&ok](bool met) {
+    ok = ok && met;
+    return met ? "ok" : "MISSED";
+  };
+  std::printf("a/b = %.2f  (target <= 3)    %s\n", a / b, verdict(a / b <= 3.0));
+  std::printf("c/a = %.2f  (target <= 1.2)  %s\n", c / a, verdict(c / a <= 1.2));
+  std::printf("peak RSS = %s  (target < 32 MiB)  %s\n", mib(rss).c_str(), verdict(rss < 32 * 1024));
+
+  if (!skip_big) {
+    // Nobody selected: the run's memory must not grow with the file.
+    long big_rss[2] = {0, 0};
+    const long sizes[2] = {100000, 1000000};
+    for (int i = 0; i < 2; ++i) {
+      const fs::path quiet = work / ("quiet" + std::to_string(i));
+      if (!make_board(
+              quiet, zam, zamcfg, 1,
+              {"include_days=30", "ascii_path=C:\\BBS\\NEW.ASC", "ansi_path=C:\\BBS\\NEW.ANS"}) ||
+          !zam::bench::write_mixed_file((quiet / "GT" / "USER.CTL").string(), 1, sizes[i], true)) {
+        return 2;
+      }
+      const Measured run = run_plain({(quiet / "prog" / "zam").string()}, board_env(quiet));
+      if (run.exit_code != 0) {
+        std::cerr << "the quiet run failed with exit code " << run.exit_code << "\n";
+        return 2;
+      }
+      big_rss[i] = run.max_rss_kib;
+      fs::remove(quiet / "GT" / "USER.CTL");
+    }
+    std::printf("none selected: 100,000 records peak RSS %s, 1,000,000 records %s  %s\n",
+                mib(big_rss[0]).c_str(), mib(big_rss[1]).c_str(),
+                verdict(big_rss[1] <= big_rss[0] + 1024));
+  }
+  if (keep) {
+    std::printf("kept %s\n", work.c_str());
+  } else {
+    fs::remove_all(work);
+  }
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,198 @@
+// The real program: a board on drive C:, settings stored with zamcfg, zam run
+// without a terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bulletin/ascii_bulletin.h"
+#include "bulletin/bulletin_text.h"
+#include "child_process.h"
+#include "config/config_record.h"
+
+namespace zam::bulletin {
+namespace {
+
+// First-call text for a date days_ago before today, layout 2 (YYYYMMDD).
+std::string days_ago_text(int days_ago) {
+  std::time_t when = std::time(nullptr) - static_cast<std::time_t>(days_ago) * 86400;
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", &local);
+  return text;
+}
+
+struct User {
+  std::string name;
+  std::string city;
+  int days_ago = 0;
+  std::int16_t calls = 0;
+  std::uint32_t level = 10;
+};
+
+std::string layout2_record(const User& user) {
+  std::string record(512, '\0');
+  record.replace(1, user.name.size(), user.name);
+  const std::string date = days_ago_text(user.days_ago);
+  record.replace(32, date.size(), date);
+  record.replace(104, user.city.size(), user.city);
+  record[156] = 1;
+  for (int i = 0; i < 4; ++i) {
+    record[177 + static_cast<std::size_t>(i)] = static_cast<char>(user.level >> (8 * i));
+  }
+  record[215] = static_cast<char>(static_cast<std::uint16_t>(user.calls) & 0xFF);
+  record[216] = static_cast<char>(static_cast<std::uint16_t>(user.calls) >> 8);
+  return record;
+}
+
+class ZamBoard {
+ public:
+  ZamBoard() {
+    test::make_dirs(dir_ / "GT");
+    test::make_dirs(dir_ / "BBS");
+    test::write_file(dir_ / "GT/GT.CNF", "; test board\r\n");
+    test::copy_file(test::zam_binary(), program());
+  }
+
+  std::string program() const {
+    return dir_ / "zam";
+  }
+  std::string path(const std::string& name) const {
+    return dir_ / name;
+  }
+
+  void write_users(const std::vector<User>& users) {
+    std::string file = layout2_record({"GT FIRST RECORD", "", 0, 0, 10});
+    for (const User& user : users) {
+      file += layout2_record(user);
+    }
+    test::write_file(dir_ / "GT/_USER.CTL", file);
+  }
+
+  void set(std::vector<std::string> assignments) {
+    test::ChildOptions options;
+    options.argv = {test::zamcfg_binary(), "set", program()};
+    options.argv.insert(options.argv.end(), assignments.begin(), assignments.end());
+    const test::ChildResult result = test::run_child(options);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+  }
+
+  test::ChildResult run(std::optional<long> file_size_limit = std::nullopt) const {
+    test::ChildOptions options;
+    options.file_size_limit = file_size_limit;
+    options.argv = {program()};
+    options.env = {
+        {     "GTPATH",    "C:\\GT"},
+        {"ZAM_DRIVE_C", dir_.path()}
+    };
+    return test::run_child(options);
+  }
+
+ private:
+  test::TempDir dir_;
+};
+
+TEST(ZamRun, WritesBothBulletinsAndShowsTheSummary) {
+  ZamBoard board;
+  board.write_users({
+      {"JOHN VAN DYKE", "Springfield, IL",   3,  12},
+      {  "ALICE SMITH",    "Portland, OR",  10,   5},
+      {    "OLD TIMER",     "Kingman, AZ", 300,  99},
+      {        "SYSOP",       "Back Room",   1, 900,200},
+      {    "BOB ADAMS",       "Salem, OR",   0,   1   },
+  });
+  board.set({"gt_version=2", "sort_order=1", "ascii_path=C:\\BBS\\NEW.TXT",
+             "ansi_path=C:\\BBS\\NEW.ANS", "bbs_name=Test Board"});
+  const test::ChildResult result = board.run();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("3 New Users Added To"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Thank You For Using ZAM 2.00"), std::string::npos) << result.out;
+
+  config::ConfigRecord record = config::default_config();
+  config::set_field_text(record.bbs_name, "Test Board");
+  std::string expected;
+  write_ascii_header(expected, record, make_title_line(record));
+  for (const BulletinEntry& entry : {
+           BulletinEntry{    "BOB ADAMS",       "Salem, OR",  days_ago_text(0),  1},
+           BulletinEntry{  "ALICE SMITH",    "Portland, OR", days_ago_text(10),  5},
+           BulletinEntry{"JOHN VAN DYKE", "Springfield, IL",  days_ago_text(3), 12},
+  }) {
+    write_ascii_row(expected, entry, 2, '8');
+  }
+  write_ascii_footer(expected, '8');
+  EXPECT_EQ(test::read_file(board.path("BBS/NEW.TXT")), dos_text(expected));
+  const std::string ansi = test::read_file(board.path("BBS/NEW.ANS"));
+  EXPECT_NE(ansi.find("JOHN VAN DYKE"), std::string::npos);
+  EXPECT_EQ(ansi.substr(ansi.size() - 4), "\x1B[0m");
+}
+
+TEST(ZamRun, AnUnwritableBulletinIsNamedOnStandardError) {
+  ZamBoard board;
+  board.write_users({
+      {"BOB ADAMS", "Salem, OR", 0, 1}
+  });
+  board.set({"gt_version=2", "ascii_path=C:\\NOPE\\NEW.TXT", "ansi_path=C:\\BBS\\NEW.ANS"});
+  const test::ChildResult result = board.run();
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.out.find("1 New Users Added To"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "zam: cannot write ASCII bulletin C:\\NOPE\\NEW.TXT (" +
+                            board.path("NOPE/NEW.TXT") + "): " + board.path("NOPE") +
+                            ": No such file or directory\n");
+  EXPECT_NE(test::read_file(board.path("BBS/NEW.ANS")).find("BOB ADAMS"), std::string::npos);
+}
+
+// A write that fails part way keeps yesterday's bulletin and leaves no
+// temporary file behind.
+TEST(ZamRun, AFailedWriteKeepsYesterdaysBulletin) {
+  ZamBoard board;
+  std::vector<User> users;
+  for (int i = 0; i < 200; ++i) {
+    users.push_back({"USER NUMBER " + std::to_string(i), "Somewhere", i % 20, 1});
+  }
+  board.write_users(users);
+  board.set({"gt_version=2", "ascii_path=C:\\BBS\\NEW.TXT", "ansi_path=C:\\BBS\\NEW.ANS"});
+  test::write_file(board.path("BBS/NEW.ANS"), "yesterday");
+  const test::ChildResult result = board.run(30000);  // the ANSI bulletin needs more
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.out.find("200 New Users Added To"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "zam: cannot write ANSI bulletin C:\\BBS\\NEW.ANS (" +
+                            board.path("BBS/NEW.ANS") + "): File too large\n");
+  EXPECT_EQ(test::read_file(board.path("BBS/NEW.ANS")), "yesterday");
+  EXPECT_NE(test::read_file(board.path("BBS/NEW.TXT")).find("USER NUMBER 199"), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(board.path("BBS"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NEW.ANS", "NEW.TXT"}));
+}
+
+TEST(ZamRun, NothingToDoAndMissingUserFile) {
+  ZamBoard board;
+  board.write_users({
+      {"BOB ADAMS", "Salem, OR", 0, 1}
+  });
+  board.set({"gt_version=2", "ascii_path=NONE", "ansi_path=none"});
+  test::ChildResult result = board.run();
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "Nothing To Do\n");
+
+  board.set({"gt_version=1", "ascii_path=C:\\BBS\\NEW.TXT"});
+  result = board.run();
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.out.find("FATAL ERROR! - Unable To Open"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("C:\\GT\\USER.CTL"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Please Double Check Your GTPATH"), std::string::npos) << result.out;
+  EXPECT_FALSE(std::ifstream(board.path("BBS/NEW.TXT")).good());
+}
+
+}  // namespace
+}  // namespace zam::bulletin

@@ -1,0 +1,136 @@
+#include "config/record_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zam::config {
+namespace {
+
+TEST(RecordText, DefaultsShown) {
+  EXPECT_EQ(record_text(default_config()),
+            "include_days=30\n"
+            "min_access=z\n"
+            "bbs_name=Unknown BBS\n"
+            "ascii_path=NONE\n"
+            "ansi_path=NONE\n"
+            "clear_screen=Y\n"
+            "ascii_bits=8\n"
+            "gt_version=1\n"
+            "sort_order=1\n"
+            "exclude_levels=NONE\n"
+            "colours=1,14,4,15,0,9,0,0,7,3\n");
+}
+
+TEST(RecordText, ValuesNoEditorStoresAreShownAsTheyAre) {
+  ConfigRecord record = default_config();
+  record.include_days = -32768;
+  record.sort_order = '9';
+  record.gt_version = '\xB0';
+  record.colours = {-1, 16, 255, 0, 0, 0, 0, 0, 8, -7};
+  record.bbs_name.fill('N');  // no NUL inside the field
+  std::string text = record_text(record);
+  EXPECT_NE(text.find("include_days=-32768\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("sort_order=9\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("gt_version=\xB0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("colours=-1,16,255,0,0,0,0,0,8,-7\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("bbs_name=" + std::string(37, 'N') + "\n"), std::string::npos) << text;
+}
+
+struct SetCase {
+  std::string name;
+  std::string value;
+  std::string shown;  // the line record_text gives afterwards, or "" when refused
+  std::string rule;   // part of the refusal message
+};
+
+TEST(RecordText, SetFieldAppliesTheEditorsRules) {
+  const std::string path41 = "C:\\" + std::string(32, 'D') + "\\F.TXT";   // 3 + 32 + 6 = 41
+  const std::string path_ok = "C:\\" + std::string(30, 'd') + "\\F.TXT";  // 39 characters
+  const std::vector<SetCase> cases = {
+  // include_days: -99 to 999 in at most three characters; empty gives 30
+      {  "include_days",                     "999",                 "include_days=999",                                                     ""},
+      {  "include_days",                     "-99",                 "include_days=-99",                                                     ""},
+      {  "include_days",                      "+5",                   "include_days=5",                                                     ""},
+      {  "include_days",                        "",                  "include_days=30",                                                     ""},
+      {  "include_days",                    "1000",                                 "", "include_days: must be a whole number from -99 to 999"},
+      {  "include_days",                    "-100",                                 "",                                      "from -99 to 999"},
+      {  "include_days",                      "7x",                                 "",                                      "from -99 to 999"},
+      {  "include_days",                      " 7",                                 "",                                      "from -99 to 999"},
+      {  "include_days",                       "-",                                 "",                                      "from -99 to 999"},
+ // min_access: one character as typed; empty gives z
+      {    "min_access",                       " ",                     "min_access= ",                                                     ""},
+      {    "min_access",                       "a",                     "min_access=a",                                                     ""},
+      {    "min_access",                        "",                     "min_access=z",                                                     ""},
+      {    "min_access",                      "ab",                                 "",                    "min_access: must be one character"},
+ // bbs_name: at most 35 characters, case kept; empty gives Unknown BBS
+      {      "bbs_name",            std::string(35,                               'n'),                           "bbs_name=" + std::string(35,'n'), ""},
+      {      "bbs_name",                        "",             "bbs_name=Unknown BBS",                                                     ""                                                                                      },
+      {      "bbs_name",            std::string(36,                               'n'),                                                     "","bbs_name: at most 35 characters"},
+ // paths: NONE or a full path of at most 39 characters, upper-cased
+      {    "ascii_path",        "c:\\gt\\newusers",      "ascii_path=C:\\GT\\NEWUSERS",                                                     ""                           },
+      {    "ascii_path",      "C:GT\\NEWUSERS.TXT",    "ascii_path=C:GT\\NEWUSERS.TXT",                                                     ""},
+      {    "ascii_path",                   path_ok, "ascii_path=C:\\" + std::string(30,                                       'D') + "\\F.TXT",                         ""},
+      {    "ascii_path",                        "",                  "ascii_path=NONE",                                                     ""              },
+      {    "ascii_path",                    "none",                  "ascii_path=NONE",                                                     "" },
+      {    "ascii_path",                    path41,                                 "",                                "at most 39 characters"              },
+      {    "ascii_path",          "C:NEWUSERS.TXT",                                 "",              "ascii_path: must be NONE or a full path" },
+      {    "ascii_path",      "\\GT\\NEWUSERS.TXT",                                 "",              "ascii_path: must be NONE or a full path"              },
+      {    "ascii_path",                "C:\\GT\\",                                 "",              "ascii_path: must be NONE or a full path" },
+      {    "ascii_path",                "NONE.TXT",                                 "",              "ascii_path: must be NONE or a full path"              },
+      {     "ansi_path",           "c:/gt/new.ans",          "ansi_path=C:/GT/NEW.ANS",                                                     "" },
+      {     "ansi_path",           "C:\\GT\\BULL.",          "ansi_path=C:\\GT\\BULL.",                                                     ""              },
+      {     "ansi_path",        "C:\\GT\\NEWUSERS",                                 "",               "ansi_path: must be NONE or a full path" },
+      {     "ansi_path",            "C:\\GT\\.ANS",                                 "",                                     "and an extension"              },
+ // the one-character choices
+      {  "clear_screen",                       "N",                   "clear_screen=N",                                                     "" },
+      {  "clear_screen",                       "y",                   "clear_screen=Y",                                                     ""              },
+      {  "clear_screen",                       "X",                                 "",                         "clear_screen: must be Y or N" },
+      {  "clear_screen",                        "",                                 "",                         "clear_screen: must be Y or N"              },
+      {    "ascii_bits",                       "7",                     "ascii_bits=7",                                                     "" },
+      {    "ascii_bits",                       "9",                                 "",                           "ascii_bits: must be 7 or 8"              },
+      {    "gt_version",                       "2",                     "gt_version=2",                                                     "" },
+      {    "gt_version",                       "3",                                 "",                           "gt_version: must be 1 or 2"              },
+      {    "sort_order",                       "8",                     "sort_order=8",                                                     "" },
+      {    "sort_order",                       "9",                                 "",              "sort_order: must be a digit from 1 to 8"              },
+      {    "sort_order",                       "0",                                 "",              "sort_order: must be a digit from 1 to 8" },
+ // exclude_levels: at most 28 characters, case kept; empty gives NONE
+      {"exclude_levels",                      "sz",                "exclude_levels=sz",                                                     ""              },
+      {"exclude_levels",                        "",              "exclude_levels=NONE",                                                     "" },
+      {"exclude_levels",            std::string(28,                               'q'),                     "exclude_levels=" + std::string(28,              'q'), ""},
+      {"exclude_levels",            std::string(29,                               'q'),                                                     "","exclude_levels: at most 28 characters"},
+ // colours: F1 to F8 0 to 15, F9 and F10 0 to 7
+      {       "colours", "15,0,15,0,15,0,15,0,7,0",  "colours=15,0,15,0,15,0,15,0,7,0",                                                     ""                                                      },
+      {       "colours",       "1,2,3,4,5,6,7,8,9",                                 "",                         "colours: must be ten numbers"                                                  },
+      {       "colours",   "1,2,3,4,5,6,7,8,1,2,3",                                 "",                         "colours: must be ten numbers"},
+      {       "colours",    "1,2,3,4,5,6,7,16,1,2",                                 "",            "colours: F8 must be a number from 0 to 15"},
+      {       "colours",     "1,2,3,4,5,6,7,8,8,2",                                 "",             "colours: F9 must be a number from 0 to 7"                                  },
+      {       "colours",    "1,2,3,4,5,6,7,8,1,-1",                                 "",            "colours: F10 must be a number from 0 to 7"                                  },
+      {       "colours",      "1,2,3,4,,6,7,8,1,2",                                 "",            "colours: F5 must be a number from 0 to 15"},
+      {    "colours.F1",                      "15",   "colours=15,14,4,15,0,9,0,0,7,3",                                                     ""},
+      {   "colours.f10",                       "0",    "colours=1,14,4,15,0,9,0,0,7,0",                                                     ""                                  },
+      {   "colours.F10",                       "8",                                 "",            "colours: F10 must be a number from 0 to 7"                                  },
+ // names it does not know
+      {   "colours.F11",                       "1",                                 "",                        "unknown field \"colours.F11\""},
+      {    "colours.F0",                       "1",                                 "",                                        "unknown field"},
+      {  "Include_Days",                       "1",                                 "",                                        "unknown field"                                  },
+      {          "days",                       "1",                                 "",                                        "unknown field"                                  },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + "=" + c.value);
+    ConfigRecord record = default_config();
+    std::string error = set_field(record, c.name, c.value);
+    if (c.shown.empty()) {
+      EXPECT_NE(error.find(c.rule), std::string::npos) << error;
+      EXPECT_EQ(record_text(record), record_text(default_config()));
+    } else {
+      EXPECT_EQ(error, "");
+      EXPECT_NE(("\n" + record_text(record)).find("\n" + c.shown + "\n"), std::string::npos)
+          << record_text(record);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zam::config

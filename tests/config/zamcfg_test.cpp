@@ -1,0 +1,183 @@
+// zamcfg through the real binary, on copies of a built program file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace zam::test {
+namespace {
+
+ChildResult zamcfg(const std::vector<std::string>& args) {
+  ChildOptions options;
+  options.argv = {zamcfg_binary()};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  return run_child(options);
+}
+
+class Zamcfg : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = dir_ / "zam";
+    copy_file(zamcfg_binary(), program_);
+    original_ = read_file(program_);
+  }
+
+  TempDir dir_;
+  std::string program_;
+  std::string original_;
+};
+
+TEST_F(Zamcfg, SetThenShowRoundTripsEveryField) {
+  ChildResult set = zamcfg(
+      {"set", program_, "include_days=-5", "min_access=A", "bbs_name=The Castle, est. 1991",
+       "ascii_path=c:\\bbs\\new.txt", "ansi_path=d:/bbs/new.ans", "clear_screen=N", "ascii_bits=7",
+       "gt_version=2", "sort_order=8", "exclude_levels=sz", "colours=15,0,1,2,3,4,5,6,7,0"});
+  ASSERT_EQ(set.exit_code, 0) << set.err;
+  EXPECT_EQ(set.out, "");
+  EXPECT_EQ(read_file(program_).size(), original_.size() + 185);
+  ChildResult show = zamcfg({"show", program_});
+  EXPECT_EQ(show.exit_code, 0) << show.err;
+  EXPECT_EQ(show.out,
+            "include_days=-5\n"
+            "min_access=A\n"
+            "bbs_name=The Castle, est. 1991\n"
+            "ascii_path=C:\\BBS\\NEW.TXT\n"
+            "ansi_path=D:/BBS/NEW.ANS\n"
+            "clear_screen=N\n"
+            "ascii_bits=7\n"
+            "gt_version=2\n"
+            "sort_order=8\n"
+            "exclude_levels=sz\n"
+            "colours=15,0,1,2,3,4,5,6,7,0\n");
+
+  // A later set changes only what it names, in place.
+  ChildResult again = zamcfg({"set", program_, "colours.F2=14", "bbs_name=Castle"});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(read_file(program_).size(), original_.size() + 185);
+  ChildResult shown = zamcfg({"show", program_});
+  EXPECT_NE(shown.out.find("include_days=-5\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\nbbs_name=Castle\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\ncolours=15,14,1,2,3,4,5,6,7,0\n"), std::string::npos) << shown.out;
+}
+
+TEST_F(Zamcfg, NoStoredConfiguration) {
+  ChildResult show = zamcfg({"show", program_});
+  EXPECT_EQ(show.exit_code, 1);
+  EXPECT_EQ(show.out, "");
+  EXPECT_EQ(show.err, "zamcfg: " + program_ + " holds no stored configuration\n");
+  // set starts from the defaults.
+  ASSERT_EQ(zamcfg({"set", program_, "include_days=7"}).exit_code, 0);
+  ChildResult after = zamcfg({"show", program_});
+  EXPECT_EQ(after.out,
+            "include_days=7\nmin_access=z\nbbs_name=Unknown BBS\nascii_path=NONE\n"
+            "ansi_path=NONE\nclear_screen=Y\nascii_bits=8\ngt_version=1\nsort_order=1\n"
+            "exclude_levels=NONE\ncolours=1,14,4,15,0,9,0,0,7,3\n");
+}
+
+TEST_F(Zamcfg, RefusedValuesAndBadUsageSaveNothing) {
+  struct Case {
+    std::vector<std::string> args;  // after "set PROGRAM", or the whole command line
+    bool whole;
+    std::string in_err;
+  };
+  const std::vector<Case> cases = {
+  // refused values, even when other values are fine
+      {{"include_days=7", "include_days=1000"}, false,     "include_days: must be a whole number"},
+      {         {"ansi_path=C:\\GT\\NEWUSERS"}, false,   "ansi_path: must be NONE or a full path"},
+      {                       {"colours.F9=8"}, false, "colours: F9 must be a number from 0 to 7"},
+      {                       {"gt_version=3"}, false,               "gt_version: must be 1 or 2"},
+      {                           {"nosuch=1"}, false,                 "unknown field \"nosuch\""},
+      {                       {"include_days"}, false,       "\"include_days\" is not name=value"},
+ // bad usage
+      {                                     {},  true,               "usage: zamcfg show PROGRAM"},
+      {                               {"show"},  true,                                   "usage:"},
+      {                     {"set", "PROGRAM"},  true,                                   "usage:"},
+      {                     {"show", "a", "b"},  true,                                   "usage:"},
+      {                          {"frob", "a"},  true,                                   "usage:"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (!c.whole) {
+      args.insert(args.begin(), {"set", program_});
+    }
+    std::string line;
+    for (const auto& a : args) {
+      line += " " + a;
+    }
+    SCOPED_TRACE("zamcfg" + line);
+    ChildResult r = zamcfg(args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
+    EXPECT_TRUE(read_file(program_) == original_);
+  }
+}
+
+TEST_F(Zamcfg, FilesThatCannotBeReadOrWritten) {
+  const std::string missing = dir_ / "missing";
+  ChildResult show = zamcfg({"show", missing});
+  EXPECT_EQ(show.exit_code, 3);
+  EXPECT_EQ(show.err, "zamcfg: " + missing + ": No such file or directory\n");
+  ChildResult set = zamcfg({"set", missing, "include_days=1"});
+  EXPECT_EQ(set.exit_code, 3);
+  EXPECT_EQ(set.err, "zamcfg: " + missing + ": No such file or directory\n");
+
+  ASSERT_EQ(chmod(program_.c_str(), 0555), 0);
+  ChildResult ro = zamcfg({"set", program_, "include_days=1"});
+  EXPECT_EQ(ro.exit_code, 3);
+  EXPECT_EQ(ro.err, "zamcfg: " + program_ + ": Permission denied\n");
+  EXPECT_TRUE(read_file(program_) == original_);
+
+  ChildResult dir = zamcfg({"show", dir_.path()});
+  EXPECT_EQ(dir.exit_code, 3);
+  EXPECT_NE(dir.err.find(dir_.path() + ": Is a directory"), std::string::npos) << dir.err;
+}
+
+TEST_F(Zamcfg, CopyCarriesTheRecordToANewBuild) {
+  const std::string fresh = dir_ / "new-build";
+  copy_file(zamcfg_binary(), fresh);
+  // Nothing stored yet: nothing to copy, and the target stays as it was.
+  ChildResult none = zamcfg({"copy", program_, fresh});
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_NE(none.err.find(program_ + " holds no stored configuration"), std::string::npos);
+  EXPECT_TRUE(read_file(fresh) == original_);
+
+  ASSERT_EQ(zamcfg({"set", program_, "bbs_name=Carried Over", "sort_order=3"}).exit_code, 0);
+  ChildResult copy = zamcfg({"copy", program_, fresh});
+  ASSERT_EQ(copy.exit_code, 0) << copy.err;
+  EXPECT_EQ(read_file(fresh).size(), original_.size() + 185);
+  EXPECT_EQ(zamcfg({"show", fresh}).out, zamcfg({"show", program_}).out);
+
+  ChildResult to_missing = zamcfg({"copy", program_, dir_ / "missing"});
+  EXPECT_EQ(to_missing.exit_code, 3);
+  EXPECT_NE(to_missing.err.find("missing: No such file or directory"), std::string::npos);
+}
+
+// Values no editor stores, written into a trailer by hand, are shown as they are.
+TEST_F(Zamcfg, ShowsHandWrittenValuesAsTheyAre) {
+  std::string record(177, '\0');
+  record[0] = '\x18';  // 0xFC18 = -1000
+  record[1] = '\xFC';
+  record[2] = 'Q';
+  record.replace(3, 37, std::string(37, 'N'));  // no NUL inside the field
+  record.replace(40, 5, "none");
+  record.replace(81, 5, std::string("C:\\X\0", 5));
+  record.replace(86, 3, "old");  // behind the NUL: not shown
+  record.replace(122, 4, "X9A9");
+  record.replace(126, 2, "1");
+  const unsigned char colours[20] = {200, 0, 0xFF, 0xFF, 16, 0, 0, 0, 0, 0,
+                                     0,   0, 0,    0,    0,  0, 9, 0, 0, 0x80};
+  record.replace(157, 20, std::string(reinterpret_cast<const char*>(colours), 20));
+  write_file(program_, original_ + "\nconfig!" + record);
+  ChildResult show = zamcfg({"show", program_});
+  EXPECT_EQ(show.exit_code, 0) << show.err;
+  EXPECT_EQ(show.out, "include_days=-1000\nmin_access=Q\nbbs_name=" + std::string(37, 'N') +
+                          "\nascii_path=none\nansi_path=C:\\X\nclear_screen=X\nascii_bits=9\n"
+                          "gt_version=A\nsort_order=9\nexclude_levels=1\n"
+                          "colours=200,-1,16,0,0,0,0,0,9,-32768\n");
+}
+
+}  // namespace
+}  // namespace zam::test

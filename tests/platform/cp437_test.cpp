@@ -1,0 +1,92 @@
+#include "platform/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zam::platform {
+namespace {
+
+// One row of sixteen glyphs per high nibble; 0x00 is a blank, 0xFF a no-break
+// space.
+// clang-format off
+const char* const expected_rows[16] = {
+    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",
+    "►◄↕‼¶§▬↨↑↓→←∟↔▲▼",
+    " !\"#$%&'()*+,-./",
+    "0123456789:;<=>?",
+    "@ABCDEFGHIJKLMNO",
+    "PQRSTUVWXYZ[\\]^_",
+    "`abcdefghijklmno",
+    "pqrstuvwxyz{|}~⌂",
+    "ÇüéâäàåçêëèïîìÄÅ",
+    "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",
+    "áíóúñÑªº¿⌐¬½¼¡«»",
+    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧",
+    "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",
+    "αßΓπΣσµτΦΘΩδ∞φε∩",
+    "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",
+};
+// clang-format on
+
+std::vector<std::string> split_utf8(const std::string& text) {
+  std::vector<std::string> glyphs;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    glyphs.push_back(text.substr(i, length));
+    i += length;
+  }
+  return glyphs;
+}
+
+TEST(Cp437, EveryGlyph) {
+  for (int high = 0; high < 16; ++high) {
+    const std::vector<std::string> row = split_utf8(expected_rows[high]);
+    ASSERT_EQ(row.size(), 16u) << "row " << high;
+    for (int low = 0; low < 16; ++low) {
+      const int ch = high * 16 + low;
+      EXPECT_EQ(cp437_glyph(static_cast<std::uint8_t>(ch)), row[static_cast<std::size_t>(low)])
+          << "byte 0x" << std::hex << ch;
+    }
+  }
+}
+
+TEST(Cp437, NoGlyphIsAControlByte) {
+  for (int ch = 0; ch < 256; ++ch) {
+    for (const char* p = cp437_glyph(static_cast<std::uint8_t>(ch)); *p != '\0'; ++p) {
+      const auto b = static_cast<unsigned char>(*p);
+      EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "byte 0x" << std::hex << ch;
+    }
+  }
+}
+
+TEST(Cp437, FromUnicodeFindsTheUpperHalfOnly) {
+  struct Case {
+    char32_t code_point;
+    int expected;  // -1: none
+  };
+  const Case cases[] = {
+  // the upper half
+      { U'Ç', 0x80},
+      { U'é', 0x82},
+      {U'░', 0xB0},
+      {U'█', 0xDB},
+      {U'■', 0xFE},
+      {  0xA0, 0xFF},
+ // ASCII, the control glyphs and the rest of Unicode are not typed characters
+      {  U'a',   -1},
+      {U'☺',   -1},
+      {U'⌂',   -1},
+      {U'€',   -1},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::uint8_t> ch = cp437_from_unicode(c.code_point);
+    EXPECT_EQ(ch ? int{*ch} : -1, c.expected) << "U+" << std::hex << int(c.code_point);
+  }
+}
+
+}  // namespace
+}  // namespace zam::platform

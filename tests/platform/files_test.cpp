@@ -1,0 +1,377 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace zam::platform {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+std::vector<std::string> list_dir(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct stat stat_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+void set_times(const std::string& path, long atime_s, long mtime_s) {
+  struct timespec times[2] = {};
+  times[0].tv_sec = atime_s;
+  times[0].tv_nsec = 111;
+  times[1].tv_sec = mtime_s;
+  times[1].tv_nsec = 222;
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(SystemErrorText, PathColonReason) {
+  EXPECT_EQ(system_error_text("/x/y", ENOENT), "/x/y: No such file or directory");
+}
+
+TEST(File, ModesReadsWritesAndErrors) {
+  TempDir dir;
+  const std::string path = dir / "f";
+  write_file(path, "hello world");
+
+  File missing;
+  EXPECT_FALSE(missing.open(dir / "none", OpenMode::read_only));
+  EXPECT_EQ(missing.error(), dir / "none" + ": No such file or directory");
+
+  File rw;
+  ASSERT_TRUE(rw.open(path, OpenMode::read_write)) << rw.error();
+  EXPECT_TRUE(rw.is_regular());
+  EXPECT_EQ(rw.size(), 11);
+  ASSERT_TRUE(rw.seek(6));
+  ASSERT_TRUE(rw.write("WORLD!", 6));
+  ASSERT_TRUE(rw.seek(0));
+  char buffer[32] = {};
+  EXPECT_EQ(rw.read(buffer, sizeof buffer), 12);  // short read at the end of the file
+  EXPECT_EQ(std::string(buffer, 12), "hello WORLD!");
+  EXPECT_EQ(rw.read(buffer, sizeof buffer), 0);
+  rw.close();
+  EXPECT_FALSE(rw.is_open());
+
+  // Shared is read-only: no writes through it.
+  for (OpenMode mode : {OpenMode::read_only, OpenMode::read_shared}) {
+    File ro;
+    ASSERT_TRUE(ro.open(path, mode));
+    EXPECT_FALSE(ro.write("x", 1));
+    EXPECT_EQ(ro.error(), path + ": Bad file descriptor");
+    EXPECT_EQ(ro.read(buffer, 5), 5);
+  }
+  EXPECT_EQ(read_file(path), "hello WORLD!");
+
+  File directory;
+  ASSERT_TRUE(directory.open(dir.path(), OpenMode::read_only));
+  EXPECT_FALSE(directory.is_regular());
+  EXPECT_EQ(directory.read(buffer, 1), -1);
+  EXPECT_EQ(directory.error(), dir.path() + ": Is a directory");
+}
+
+TEST(File, ReadWholeFile) {
+  TempDir dir;
+  std::string big(200000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) {
+    big[i] = static_cast<char>(i * 7);
+  }
+  write_file(dir / "big", big);
+  std::string error;
+  EXPECT_EQ(read_whole_file(dir / "big", &error), big);
+  EXPECT_EQ(read_whole_file(dir / "none", &error), std::nullopt);
+  EXPECT_EQ(error, dir / "none" + ": No such file or directory");
+}
+
+std::vector<std::string> chunks_of(const std::string& bytes, std::size_t max_chars) {
+  TempDir dir;
+  write_file(dir / "t", bytes);
+  TextReader reader;
+  EXPECT_TRUE(reader.open(dir / "t"));
+  std::vector<std::string> chunks;
+  while (auto chunk = reader.next_chunk(max_chars)) {
+    chunks.push_back(*chunk);
+  }
+  return chunks;
+}
+
+std::string shown(const std::vector<std::string>& chunks) {
+  std::string out;
+  for (const auto& c : chunks) {
+    out += "[";
+    for (char ch : c) {
+      out += ch == '\n' ? std::string("\\n") : ch == '\0' ? std::string("\\0") : std::string(1, ch);
+    }
+    out += "]";
+  }
+  return out;
+}
+
+TEST(TextReader, DosTextModeChunks) {
+  using S = std::string;
+  struct Case {
+    S bytes;
+    std::size_t max_chars;
+    std::vector<S> expected;
+  };
+  const std::vector<Case> cases = {
+  // CR LF lines, CRs dropped wherever they are
+      {"LR=C:\\LAN\r\nBN=X\r\n", 78,{"LR=C:\\LAN\n", "BN=X\n"}                                        },
+      { "a\rb\r\r\nc", 78,               {"ab\n", "c"}                           },
+      { "\r\r\r", 78,                          {}      },
+ // no final line feed; an empty file
+      { "last", 78,                    {"last"}                               },
+      { "", 78,                          {}                                                       },
+ // 0x1A ends the file, even mid-line
+      {        "ab\x1A"
+        "cd\n", 78,
+       {"ab"}                                                         },
+      {        "\x1A"
+        "LR=X\n", 78,
+       {}      },
+      { "one\n\x1A", 78,                   {"one\n"}                               },
+ // long lines come in chunks; a line feed that does not fit comes alone
+      { "abcdefg\nhi",  3, {"abc", "def", "g\n", "hi"}    },
+      { "abc\n",  3,               {"abc", "\n"}},
+      { "\n\n",  3,                {"\n", "\n"}                                         },
+ // NUL bytes are text like any other
+      { S("a\0b\n\0", 5),                          78,                                                           {S("a\0b\n", 4), S("\0", 1)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("input " + shown({c.bytes}) + " max " + std::to_string(c.max_chars));
+    EXPECT_EQ(shown(chunks_of(c.bytes, c.max_chars)), shown(c.expected));
+  }
+}
+
+TEST(TextReader, MegabyteLineAndBlockBoundaries) {
+  // A 1 MiB line, then CR LF pairs that straddle the 64 KiB read blocks.
+  std::string text(1 << 20, 'x');
+  text += "\r\n";
+  std::string expected = std::string(1 << 20, 'x') + "\n";
+  while (text.size() < (1 << 20) + 3 * 65536) {
+    text += "y\r\n";
+    expected += "y\n";
+  }
+  text += "tail";
+  expected += "tail";
+  std::vector<std::string> chunks = chunks_of(text, 78);
+  std::string joined;
+  std::size_t full_chunks = 0;
+  for (const auto& c : chunks) {
+    ASSERT_FALSE(c.empty());
+    ASSERT_LE(c.size(), 78u);
+    ASSERT_TRUE(c.find('\n') == std::string::npos || c.find('\n') == c.size() - 1) << c;
+    full_chunks += c.size() == 78 ? 1 : 0;
+    joined += c;
+  }
+  EXPECT_EQ(joined == expected, true);
+  EXPECT_EQ(full_chunks, (std::size_t{1} << 20) / 78);
+  EXPECT_EQ(chunks.back(), "tail");
+}
+
+TEST(TextReader, MissingFile) {
+  TempDir dir;
+  TextReader reader;
+  EXPECT_FALSE(reader.open(dir / "GT.CNF"));
+  EXPECT_EQ(reader.error(), dir / "GT.CNF" + ": No such file or directory");
+  EXPECT_EQ(reader.next_chunk(78), std::nullopt);
+}
+
+TEST(SafeWriter, CreatesANewFile) {
+  TempDir dir;
+  SafeWriter writer;
+  ASSERT_TRUE(writer.open(dir / "new.txt")) << writer.error();
+  EXPECT_TRUE(writer.write("part one, "));
+  EXPECT_TRUE(writer.write("part two"));
+  // Nothing is visible under the name before the commit.
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+  ASSERT_TRUE(writer.commit()) << writer.error();
+  EXPECT_EQ(read_file(dir / "new.txt"), "part one, part two");
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(stat_of(dir / "new.txt").st_mode & 07777, 0666 & ~mask);
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"new.txt"});
+}
+
+TEST(SafeWriter, ReplacesKeepingModeOwnerAndOptionallyTimes) {
+  TempDir dir;
+  const std::string path = dir / "target";
+  for (bool keep_times : {false, true}) {
+    SCOPED_TRACE(keep_times ? "keep_times" : "new times");
+    write_file(path, "old contents that are longer");
+    ASSERT_EQ(chmod(path.c_str(), 0751), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    set_times(path, 1000000000, 1100000000);
+    SafeWriter writer;
+    ASSERT_TRUE(writer.open(path, keep_times)) << writer.error();
+    ASSERT_TRUE(writer.write("new"));
+    ASSERT_TRUE(writer.commit()) << writer.error();
+    struct stat st = stat_of(path);  // before a read of ours moves the access time
+    EXPECT_EQ(read_file(path), "new");
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    if (geteuid() == 0) {
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+    }
+    if (keep_times) {
+      EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
+      EXPECT_EQ(st.st_mtim.tv_nsec, 222);
+      EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+      EXPECT_EQ(st.st_atim.tv_nsec, 111);
+    } else {
+      EXPECT_GT(st.st_mtim.tv_sec, 1100000000);
+    }
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"target"});
+  }
+}
+
+TEST(SafeWriter, UncommittedOrAbortedLeavesTargetAlone) {
+  TempDir dir;
+  const std::string path = dir / "target";
+  write_file(path, "original");
+  {
+    SafeWriter writer;
+    ASSERT_TRUE(writer.open(path));
+    ASSERT_TRUE(writer.write("replacement"));
+  }
+  EXPECT_EQ(read_file(path), "original");
+  SafeWriter writer;
+  ASSERT_TRUE(writer.open(path));
+  ASSERT_TRUE(writer.write("replacement"));
+  writer.abort();
+  EXPECT_FALSE(writer.commit());
+  EXPECT_EQ(read_file(path), "original");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"target"});
+}
+
+TEST(SafeWriter, SymlinksAreFollowedToTheRealFile) {
+  TempDir dir;
+  test::make_dirs(dir / "real");
+  write_file(dir / "real/file", "old");
+  ASSERT_EQ(symlink("real/file", (dir / "link1").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "link1").c_str(), (dir / "link2").c_str()), 0);
+  ASSERT_EQ(symlink("real/absent", (dir / "dangling").c_str()), 0);
+  for (const char* link : {"link2", "dangling"}) {
+    SafeWriter writer;
+    ASSERT_TRUE(writer.open(dir / link)) << writer.error();
+    ASSERT_TRUE(writer.write(std::string("via ") + link));
+    ASSERT_TRUE(writer.commit()) << writer.error();
+  }
+  EXPECT_EQ(read_file(dir / "real/file"), "via link2");
+  EXPECT_EQ(read_file(dir / "real/absent"), "via dangling");
+  for (const char* link : {"link1", "link2", "dangling"}) {
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+  EXPECT_EQ(list_dir(dir / "real"), (std::vector<std::string>{"absent", "file"}));
+
+  ASSERT_EQ(symlink("loop", (dir / "loop").c_str()), 0);
+  SafeWriter looping;
+  EXPECT_FALSE(looping.open(dir / "loop"));
+  EXPECT_EQ(looping.error(), dir / "loop" + ": Too many levels of symbolic links");
+}
+
+TEST(SafeWriter, DeviceIsWrittenDirectlyNeverReplaced) {
+  SafeWriter writer;
+  ASSERT_TRUE(writer.open("/dev/null", true)) << writer.error();
+  ASSERT_TRUE(writer.write("discarded"));
+  ASSERT_TRUE(writer.commit()) << writer.error();
+  EXPECT_TRUE(S_ISCHR(stat_of("/dev/null").st_mode));
+}
+
+TEST(SafeWriter, RefusesReadOnlyTargetsAndDirectories) {
+  TempDir dir;
+  const std::string path = dir / "ro";
+  write_file(path, "keep me");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  // By the mode bits, which root would pass with access().
+  SafeWriter writer;
+  EXPECT_FALSE(writer.open(path));
+  EXPECT_EQ(writer.error(), path + ": Permission denied");
+  EXPECT_FALSE(writer.write("x"));
+  EXPECT_FALSE(writer.commit());
+  EXPECT_EQ(read_file(path), "keep me");
+
+  SafeWriter on_dir;
+  EXPECT_FALSE(on_dir.open(dir.path()));
+  EXPECT_EQ(on_dir.error(), dir.path() + ": Is a directory");
+
+  SafeWriter nowhere;
+  EXPECT_FALSE(nowhere.open(dir / "no/such/dir/file"));
+  EXPECT_EQ(nowhere.error(), dir / "no/such/dir" + ": No such file or directory");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"ro"});
+}
+
+// A write that fails part way (the file-size limit) fails the commit, leaves
+// the target as it was, and later writes do nothing.  Run in a child because
+// the limit applies to the whole process.
+TEST(SafeWriter, FailingWriteLeavesTargetIntact) {
+  TempDir dir;
+  const std::string path = dir / "target";
+  const std::string original(4096, 'o');
+  write_file(path, original);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {8192, 8192};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    SafeWriter writer;
+    std::string report;
+    if (!writer.open(path)) {
+      report = "open failed: " + writer.error();
+    } else {
+      bool first = writer.write(std::string(6000, 'a'));
+      bool second = writer.write(std::string(6000, 'b'));
+      bool third = writer.write("c");
+      bool committed = writer.commit();
+      report = std::string(first ? "1" : "0") + (second ? "1" : "0") + (third ? "1" : "0") +
+               (committed ? "1" : "0") + " " + writer.error();
+    }
+    ssize_t ignored = write(pipe_fds[1], report.data(), report.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string report;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(report, "1000 " + path + ": File too large");
+  EXPECT_EQ(read_file(path), original);
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"target"});
+}
+
+}  // namespace
+}  // namespace zam::platform

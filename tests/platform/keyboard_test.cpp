@@ -1,0 +1,51 @@
+#include "platform/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_backend.h"
+#include "platform/process.h"
+
+namespace zam::platform {
+namespace {
+
+TEST(ReadChar, ExtendedKeysGiveZeroThenTheScanCode) {
+  use_memory_backend({0x1E61, 0x4800, 0x011B, 0x3B00, 0x1C0D});
+  const int expected[] = {'a', 0, 0x48, 27, 0, 0x3B, 13};
+  for (const int e : expected) {
+    EXPECT_EQ(read_char(), e);
+  }
+}
+
+TEST(ReadChar, AFreshBackendForgetsTheOwedScanCode) {
+  use_memory_backend({0x4B00});
+  EXPECT_EQ(read_char(), 0);
+  use_memory_backend({0x1F73});
+  EXPECT_EQ(read_char(), 's');
+}
+
+TEST(WaitKey, TypedAheadFirstThenTheScript) {
+  MemoryBackend& keys = use_memory_backend({0x1C0D});
+  keys.typed_ahead = {0x011B};
+  EXPECT_TRUE(key_waiting());
+  EXPECT_EQ(wait_key(), 0x011B);
+  EXPECT_FALSE(key_waiting());
+  EXPECT_EQ(wait_key(), 0x1C0D);
+}
+
+TEST(WaitKey, NoMoreKeysEndsTheProcessWithCodeFour) {
+  MemoryBackend& keys = use_memory_backend({});
+  testing::internal::CaptureStderr();
+  int code = -1;
+  try {
+    wait_key();
+  } catch (const ProcessEnded& ended) {
+    code = ended.code;
+  }
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "no keyboard: the configuration editor needs a terminal, or keys on standard input\n");
+  EXPECT_TRUE(keys.shut_down);
+}
+
+}  // namespace
+}  // namespace zam::platform
