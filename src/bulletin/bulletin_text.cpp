@@ -8,6 +8,50 @@
 
 namespace zam::bulletin {
 
+namespace {
+
+void replace_control_bytes(std::string& text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      c = '?';
+    }
+  }
+}
+
+// "%-27s" and "%8s" (the DOS "%+8s": the plus flag does nothing to text).
+void set_left_aligned(std::string& field, std::string_view text, std::size_t width) {
+  field.assign(text);
+  if (field.size() < width) {
+    field.append(width - field.size(), ' ');
+  }
+}
+
+void set_right_aligned(std::string& field, std::string_view text, std::size_t width) {
+  field.clear();
+  if (text.size() < width) {
+    field.append(width - text.size(), ' ');
+  }
+  field.append(text);
+}
+
+void set_caller_text(std::string& field, std::string_view text, std::size_t width, bool left) {
+  if (left) {
+    set_left_aligned(field, text, width);
+  } else {
+    set_right_aligned(field, text, width);
+  }
+  replace_control_bytes(field);
+}
+
+// What snprintf wrote into buffer, never more than the buffer holds.
+void set_from_buffer(std::string& field, const char* buffer, std::size_t size, int length) {
+  std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+  field.assign(buffer, n < size ? n : size - 1);
+}
+
+}  // namespace
+
 void append_format(std::string& out, const char* format, ...) {
   char buffer[512];
   std::va_list args;
@@ -36,12 +80,7 @@ void append_repeated(std::string& out, std::string_view piece, int count) {
 
 std::string caller_text(std::string_view text) {
   std::string safe(text);
-  for (char& c : safe) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      c = '?';
-    }
-  }
+  replace_control_bytes(safe);
   return safe;
 }
 
@@ -85,46 +124,6 @@ PrintedDate printed_date(std::string_view first_call) {
   }
   return PrintedDate{date->month, date->day, year};
 }
-
-namespace {
-
-// "%-27s" and "%8s" (the DOS "%+8s": the plus flag does nothing to text).
-void set_left_aligned(std::string& field, std::string_view text, std::size_t width) {
-  field.assign(text);
-  if (field.size() < width) {
-    field.append(width - field.size(), ' ');
-  }
-}
-
-void set_right_aligned(std::string& field, std::string_view text, std::size_t width) {
-  field.clear();
-  if (text.size() < width) {
-    field.append(width - text.size(), ' ');
-  }
-  field.append(text);
-}
-
-void set_caller_text(std::string& field, std::string_view text, std::size_t width, bool left) {
-  if (left) {
-    set_left_aligned(field, text, width);
-  } else {
-    set_right_aligned(field, text, width);
-  }
-  for (char& c : field) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      c = '?';
-    }
-  }
-}
-
-// What snprintf wrote into buffer, never more than the buffer holds.
-void set_from_buffer(std::string& field, const char* buffer, std::size_t size, int length) {
-  std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
-  field.assign(buffer, n < size ? n : size - 1);
-}
-
-}  // namespace
 
 void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields) {
   set_caller_text(fields.name, entry.name, 27, true);

@@ -95,6 +95,23 @@ TEST(AnsiRow, ColoursAroundEachColumn) {
             "\x1B[0;30;47m\xB3\x1B[1;34;47m  -3 \x1B[0;30;47m\xB3\x1B[0;30;46m\xDB\x1B[K\n");
 }
 
+// Values outside the tables come only from trailers written by other tools;
+// they are masked into the tables, never read past them.
+TEST(AnsiRow, SlotsOutsideTheTablesAreMasked) {
+  config::ConfigRecord in_range;
+  in_range.colours[config::slot_shadow] = 8;
+  in_range.colours[config::slot_bgnd2] = 3;
+  config::ConfigRecord outside = in_range;
+  outside.colours[config::slot_shadow] = 24;
+  outside.colours[config::slot_bgnd2] = -5;
+  std::string expected;
+  std::string got;
+  write_ansi_footer(expected, in_range);
+  write_ansi_footer(got, outside);
+  EXPECT_EQ(got, expected);
+  EXPECT_NE(got.find("\x1B[1;30;46m\xDB"), std::string::npos);
+}
+
 TEST(TitleLine, LengthAndIndent) {
   struct Case {
     std::string bbs_name;
