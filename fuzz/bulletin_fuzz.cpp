@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   long examined = 0;
   bulletin::UserList list = bulletin::select_new_users(
       [&](gt::UserRecord& r) { return reader.next(r); }, settings,
-      [&](const std::string& name) {
+      [&](std::string_view name) {
         FUZZ_CHECK(name.size() <= 30, "a shown name holds at most 30 characters");
         ++examined;
       });

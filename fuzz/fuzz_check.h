@@ -13,3 +13,14 @@
       std::abort();                                                                        \
     }                                                                                      \
   } while (false)
+
+// For a target's own checking loops: no coverage feedback from them, which
+// only slows the fuzzer down and guides it nowhere.
+#if defined(__clang__) && defined(__has_attribute)
+#if __has_attribute(no_sanitize_coverage)
+#define FUZZ_NO_COVERAGE __attribute__((no_sanitize_coverage))
+#endif
+#endif
+#ifndef FUZZ_NO_COVERAGE
+#define FUZZ_NO_COVERAGE
+#endif

@@ -3,8 +3,10 @@
 // a window's operations change only the cells of its whole area and no other
 // console state, a hidden window leaves the screen alone, hiding restores
 // what showing covered, and centred_line writes only inside the output window.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "fuzz_check.h"
@@ -24,17 +26,14 @@ using zam::platform::screen_cols;
 using zam::platform::screen_rows;
 using zam::textwin::TextWindow;
 
+// The whole screen as the console saves it: two bytes a cell, row by row.
 struct Screen {
-  Cell cells[screen_rows][screen_cols];
+  std::array<std::uint8_t, 2 * screen_cols * screen_rows> bytes{};
 };
 
 Screen snapshot(const Console& c) {
   Screen s;
-  for (int row = 1; row <= screen_rows; ++row) {
-    for (int col = 1; col <= screen_cols; ++col) {
-      s.cells[row - 1][col - 1] = c.cell(col, row);
-    }
-  }
+  c.save_rect(1, 1, screen_cols, screen_rows, s.bytes.data());
   return s;
 }
 
@@ -49,10 +48,14 @@ struct Box {
 };
 
 // Every changed cell lies inside the box.
-bool changes_inside(const Screen& before, const Screen& after, const Box& box) {
+FUZZ_NO_COVERAGE bool changes_inside(const Screen& before, const Screen& after, const Box& box) {
+  if (before.bytes == after.bytes) {
+    return true;
+  }
   for (int row = 1; row <= screen_rows; ++row) {
     for (int col = 1; col <= screen_cols; ++col) {
-      if (!(before.cells[row - 1][col - 1] == after.cells[row - 1][col - 1]) &&
+      const std::size_t at = static_cast<std::size_t>(2 * ((row - 1) * screen_cols + col - 1));
+      if ((before.bytes[at] != after.bytes[at] || before.bytes[at + 1] != after.bytes[at + 1]) &&
           !box.contains(col, row)) {
         std::fprintf(stderr, "cell (%d,%d) changed outside (%d,%d)-(%d,%d)\n", col, row, box.left,
                      box.top, box.right, box.bottom);
@@ -150,7 +153,8 @@ void run(FuzzInput& in) {
   bool drawn_since_show = false;
   Screen before_show = snapshot(con);
   for (int step = 0; step < 24 && in.left() > 0; ++step) {
-    Screen prior = snapshot(con);
+    const Screen prior = snapshot(con);
+    Screen after;
     ConsoleState prior_state = state_of(con);
     std::uint8_t op = in.u8() % 8;
     bool window_op = true;
@@ -160,12 +164,13 @@ void run(FuzzInput& in) {
         std::int16_t x = placement(in), y = row(in), b = colour(in), f = colour(in);
         std::string text = in.text(120);
         zam::textwin::window_write(win, x, y, b, f, text.c_str());
+        after = snapshot(con);
         if (!shown) {
-          FUZZ_CHECK(same_screen(prior, snapshot(con)), "writing a hidden window draws nothing");
+          FUZZ_CHECK(same_screen(prior, after), "writing a hidden window draws nothing");
         } else {
           Box one_row = area;
           one_row.top = one_row.bottom = area.top + y;
-          FUZZ_CHECK(changes_inside(prior, snapshot(con), one_row),
+          FUZZ_CHECK(changes_inside(prior, after, one_row),
                      "writing changes only its row of the window");
         }
         break;
@@ -176,9 +181,9 @@ void run(FuzzInput& in) {
         std::int16_t x = placement(in), y = row(in), b = colour(in), f = colour(in);
         int number = in.i16();
         zam::textwin::window_printf(win, x, y, b, f, "%s|%d", text.c_str(), number);
+        after = snapshot(con);
         if (!shown) {
-          FUZZ_CHECK(same_screen(prior, snapshot(con)),
-                     "printf into a hidden window draws nothing");
+          FUZZ_CHECK(same_screen(prior, after), "printf into a hidden window draws nothing");
         }
         break;
       }
@@ -188,20 +193,22 @@ void run(FuzzInput& in) {
           drawn_since_show = false;
         }
         zam::textwin::window_show(win);
+        after = snapshot(con);
         shown = failed == 0;
         break;
       case 4:
         zam::textwin::window_hide(win);
+        after = snapshot(con);
         if (shown && !drawn_since_show) {
-          FUZZ_CHECK(same_screen(before_show, snapshot(con)),
-                     "hiding restores what showing covered");
+          FUZZ_CHECK(same_screen(before_show, after), "hiding restores what showing covered");
         }
         shown = false;
         break;
       case 5:
         zam::textwin::window_clear(win);
+        after = snapshot(con);
         if (!shown) {
-          FUZZ_CHECK(same_screen(prior, snapshot(con)), "clearing a hidden window draws nothing");
+          FUZZ_CHECK(same_screen(prior, after), "clearing a hidden window draws nothing");
         }
         break;
       case 6: {
@@ -216,9 +223,9 @@ void run(FuzzInput& in) {
         std::string text = in.text(200);
         zam::platform::Rect out = con.window();
         zam::textwin::centred_line(text.c_str());
-        FUZZ_CHECK(
-            changes_inside(prior, snapshot(con), Box{out.left, out.top, out.right, out.bottom}),
-            "centred_line writes only inside the output window");
+        after = snapshot(con);
+        FUZZ_CHECK(changes_inside(prior, after, Box{out.left, out.top, out.right, out.bottom}),
+                   "centred_line writes only inside the output window");
         drawn_since_show = true;
         break;
       }
@@ -233,13 +240,13 @@ void run(FuzzInput& in) {
           zam::textwin::popup_window(px1, py1, px2, py2, b, f, style, shadow_colour);
         } catch (const zam::platform::ProcessEnded&) {
         }
+        after = snapshot(con);
         drawn_since_show = true;
         break;
       }
     }
     if (window_op) {
-      FUZZ_CHECK(changes_inside(prior, snapshot(con), area),
-                 "a window's operations stay inside its area");
+      FUZZ_CHECK(changes_inside(prior, after, area), "a window's operations stay inside its area");
       FUZZ_CHECK(state_of(con) == prior_state,
                  "a window's operations leave the console's window, colours and cursor");
     }

@@ -62,7 +62,15 @@ BulletinFile::BulletinFile(BulletinKind kind, std::string dos_path, std::string 
     : kind_(kind), dos_path_(std::move(dos_path)), host_path_(std::move(host_path)) {}
 
 bool BulletinFile::open() {
-  if (!writer_.open(host_path_)) {
+  // Not synced: the bulletins are written afresh by every run, so a power
+  // loss costs at most the latest run, which the next one repeats (a bulletin
+  // put in place just before the machine went down may then read as empty).
+  // The rename alone keeps what matters to callers while the machine runs,
+  // the old file or the new one and never a part, and a run that dies keeps
+  // yesterday's; the syncs would only make every run wait on the disk.
+  platform::SafeWriterOptions options;
+  options.durable = false;
+  if (!writer_.open(host_path_, options)) {
     fail(writer_.error());
     return false;
   }
@@ -75,6 +83,10 @@ void BulletinFile::write(std::string_view text) {
   if (buffer_.size() >= flush_bytes) {
     flush();
   }
+}
+
+void BulletinFile::reserve(std::size_t bytes) {
+  writer_.reserve(buffer_.size() + bytes);
 }
 
 bool BulletinFile::flush() {

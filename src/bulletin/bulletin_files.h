@@ -29,6 +29,9 @@ class BulletinFile {
   bool open();
   // Appends text, every "\n" stored as CR LF and nothing else changed.
   void write(std::string_view text);
+  // A hint that about `bytes` more bytes of file (CR LF counted) will follow,
+  // so that the space can be set aside at once (SafeWriter::reserve).
+  void reserve(std::size_t bytes);
   // Writes what is buffered and puts the file in place.  False, with
   // failure_message() set, when any write or the replacement failed; the
   // target then keeps what it held.

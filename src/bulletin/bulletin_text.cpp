@@ -1,6 +1,8 @@
 #include "bulletin/bulletin_text.h"
 
+#include <array>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -44,11 +46,38 @@ void set_caller_text(std::string& field, std::string_view text, std::size_t widt
   replace_control_bytes(field);
 }
 
-// What snprintf wrote into buffer, never more than the buffer holds.
-void set_from_buffer(std::string& field, const char* buffer, std::size_t size, int length) {
-  std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
-  field.assign(buffer, n < size ? n : size - 1);
-}
+// snprintf of one int through one conversion, remembered: the rows of a run
+// print the same few months, days, years and call counts thousands of times,
+// and snprintf costs more than all the rest of a row.  Direct-mapped: a value
+// whose slot holds another is formatted afresh.  Every text still comes from
+// snprintf, so the bytes are printf's.
+class RememberedFormat {
+ public:
+  explicit RememberedFormat(const char* format) : format_(format) {}
+
+  std::string_view text(int value) {
+    Slot& slot = slots_[static_cast<unsigned>(value) % slot_count];
+    if (!slot.used || slot.value != value) {
+      const int length = std::snprintf(slot.text, sizeof slot.text, format_, value);
+      const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+      slot.size = static_cast<std::uint8_t>(n < sizeof slot.text ? n : sizeof slot.text - 1);
+      slot.value = value;
+      slot.used = true;
+    }
+    return std::string_view(slot.text, slot.size);
+  }
+
+ private:
+  static constexpr std::size_t slot_count = 256;
+  struct Slot {
+    int value = 0;
+    bool used = false;
+    std::uint8_t size = 0;
+    char text[16] = {};  // an int takes at most 11 characters and a blank
+  };
+  const char* format_ = nullptr;
+  std::array<Slot, slot_count> slots_{};
+};
 
 }  // namespace
 
@@ -126,20 +155,23 @@ PrintedDate printed_date(std::string_view first_call) {
 }
 
 void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields) {
+  // "% 2d-%02d-%02d" is its three conversions one after the other.
+  static RememberedFormat month_text("% 2d");
+  static RememberedFormat day_or_year_text("%02d");
+  static RememberedFormat calls_text("%3d");
   set_caller_text(fields.name, entry.name, 27, true);
   set_caller_text(fields.city, entry.city, 27, true);
   if (layout == 2) {
     const PrintedDate date = printed_date(entry.first_call);
-    char buffer[48];
-    set_from_buffer(
-        fields.first_call, buffer, sizeof buffer,
-        std::snprintf(buffer, sizeof buffer, "% 2d-%02d-%02d", date.month, date.day, date.year));
+    fields.first_call.assign(month_text.text(date.month));
+    fields.first_call += '-';
+    fields.first_call.append(day_or_year_text.text(date.day));
+    fields.first_call += '-';
+    fields.first_call.append(day_or_year_text.text(date.year));
   } else {
     set_caller_text(fields.first_call, entry.first_call, 8, false);
   }
-  char buffer[16];
-  set_from_buffer(fields.calls, buffer, sizeof buffer,
-                  std::snprintf(buffer, sizeof buffer, "%3d", entry.calls));
+  fields.calls.assign(calls_text.text(entry.calls));
 }
 
 }  // namespace zam::bulletin

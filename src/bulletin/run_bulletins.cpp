@@ -1,6 +1,7 @@
 #include "bulletin/run_bulletins.h"
 
 #include <string>
+#include <string_view>
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/ascii_bulletin.h"
@@ -23,6 +24,15 @@ namespace {
 BulletinFiles& open_files() {
   static BulletinFiles files;
   return files;
+}
+
+// What the rows of a bulletin will take, judged from its first row: rows
+// differ only by texts longer than their columns and by wide numbers, which
+// the margin covers.  Only a hint for setting the space aside.
+std::size_t expected_row_bytes(std::string_view first_row, std::size_t rows) {
+  constexpr std::size_t margin_per_row = 16;
+  constexpr std::size_t footer_bytes = 1024;
+  return (dos_text(first_row).size() + margin_per_row) * rows + footer_bytes;
 }
 
 void commit(std::unique_ptr<BulletinFile>& file) {
@@ -74,18 +84,26 @@ void run_bulletins(int layout) {
 
   RowFields fields;
   const AnsiRowPieces pieces = ansi_row_pieces(record);
+  bool first_row = true;
   for (const BulletinEntry& entry : list) {
     format_row_fields(entry, layout, fields);
     if (files.ascii) {
       write_ascii_row(text, fields, record.ascii_bits);
+      if (first_row) {
+        files.ascii->reserve(expected_row_bytes(text, list.size()));
+      }
       files.ascii->write(text);
       text.clear();
     }
     if (files.ansi) {
       write_ansi_row(text, pieces, fields);
+      if (first_row) {
+        files.ansi->reserve(expected_row_bytes(text, list.size()));
+      }
       files.ansi->write(text);
       text.clear();
     }
+    first_row = false;
   }
   if (files.ascii) {
     write_ascii_footer(text, record.ascii_bits);

@@ -68,8 +68,8 @@ void show_examining_window() {
   centred_line("Examining User\n\n");
 }
 
-void show_examined_user(const std::string& user_name) {
-  centred_line(user_name.c_str());
+void show_examined_user(std::string_view user_name) {
+  centred_line(user_name);
 }
 
 void show_closing_screens(std::int16_t users_added, const ScreenSave& save) {

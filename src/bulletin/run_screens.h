@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -30,7 +31,7 @@ void show_examining_window();
 
 // The name of the record being examined, centred on the examining window's
 // name row, replacing the one before.
-void show_examined_user(const std::string& user_name);
+void show_examined_user(std::string_view user_name);
 
 // Puts the saved screen back, writes the summary with the count into the
 // standby window, opens the closing window and ends the process with exit

@@ -74,19 +74,17 @@ bool is_new_user(const gt::UserRecord& record, const SelectionSettings& settings
 
 BulletinEntry make_entry(const gt::UserRecord& record) {
   BulletinEntry entry;
-  entry.name = record.user_name.substr(0, name_chars);
-  entry.city = record.calling_from.substr(0, city_chars);
-  entry.first_call = record.first_call_date.substr(0, first_call_chars);
+  entry.name = record.user_name.view().substr(0, name_chars);
+  entry.city = record.calling_from.view().substr(0, city_chars);
+  entry.first_call = record.first_call_date.view().substr(0, first_call_chars);
   entry.calls = record.call_count;
   return entry;
 }
 
 UserList select_new_users(const std::function<bool(gt::UserRecord&)>& next_record,
                           const SelectionSettings& settings,
-                          const std::function<void(const std::string&)>& on_examined) {
+                          const std::function<void(std::string_view)>& on_examined) {
   UserList list;
-  // One record object for the whole scan, so that its strings keep their
-  // storage from record to record.
   gt::UserRecord record;
   while (next_record(record)) {
     on_examined(record.user_name);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bulletin/days_since.h"
@@ -49,7 +50,7 @@ BulletinEntry make_entry(const gt::UserRecord& record);
 // selected users in file order.  Only selected users are kept.
 UserList select_new_users(const std::function<bool(gt::UserRecord&)>& next_record,
                           const SelectionSettings& settings,
-                          const std::function<void(const std::string&)>& on_examined);
+                          const std::function<void(std::string_view)>& on_examined);
 
 // The run's count of added users, a 16-bit signed counter as the summary
 // line has always shown it.

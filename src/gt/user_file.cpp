@@ -12,10 +12,7 @@ namespace {
 
 // Spans of the text fields: the stored bytes up to a NUL, and never more.
 constexpr std::size_t user_name_offset = 1;
-constexpr std::size_t user_name_chars = 30;
 constexpr std::size_t first_call_offset = 32;
-constexpr std::size_t first_call_chars = 8;
-constexpr std::size_t calling_from_chars = 30;
 
 struct LayoutOffsets {
   std::size_t call_count = 0;
@@ -29,14 +26,6 @@ constexpr LayoutOffsets layout1_offsets{66, 68, 71, 113, 134};
 constexpr LayoutOffsets layout2_offsets{215, 70, 104, 156, 177};
 
 constexpr long target_block_bytes = 64 * 1024;
-
-std::string field_text(const std::uint8_t* bytes, std::size_t offset, std::size_t max_chars) {
-  const char* start = reinterpret_cast<const char*>(bytes + offset);
-  const void* nul = std::memchr(start, '\0', max_chars);
-  const std::size_t n =
-      nul == nullptr ? max_chars : static_cast<std::size_t>(static_cast<const char*>(nul) - start);
-  return std::string(start, n);
-}
 
 std::uint16_t le16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -80,14 +69,19 @@ long block_size_for(int layout) {
 }
 
 UserRecord decode_user_record(const std::uint8_t* bytes, int layout) {
-  const LayoutOffsets& at = layout == 1 ? layout1_offsets : layout2_offsets;
   UserRecord record;
+  decode_user_record(bytes, layout, record);
+  return record;
+}
+
+void decode_user_record(const std::uint8_t* bytes, int layout, UserRecord& record) {
+  const LayoutOffsets& at = layout == 1 ? layout1_offsets : layout2_offsets;
   record.skip_flag_a = bytes[0];
-  record.user_name = field_text(bytes, user_name_offset, user_name_chars);
-  record.first_call_date = field_text(bytes, first_call_offset, first_call_chars);
+  record.user_name.assign_stored(bytes + user_name_offset);
+  record.first_call_date.assign_stored(bytes + first_call_offset);
   record.call_count = static_cast<std::int16_t>(le16(bytes + at.call_count));
   record.skip_flag_b = bytes[at.skip_flag_b];
-  record.calling_from = field_text(bytes, at.calling_from, calling_from_chars);
+  record.calling_from.assign_stored(bytes + at.calling_from);
   record.zero_skip_byte = bytes[at.zero_skip_byte];
   if (layout == 1) {
     // A character compared as a signed byte: widened with its sign.
@@ -96,7 +90,6 @@ UserRecord decode_user_record(const std::uint8_t* bytes, int layout) {
   } else {
     record.access_level = le32(bytes + at.access_level);
   }
-  return record;
 }
 
 UserFileReader::UserFileReader(int layout, ReadFn read_fn, void* context)
@@ -106,21 +99,29 @@ UserFileReader::UserFileReader(int layout, ReadFn read_fn, void* context)
       context_(context) {}
 
 bool UserFileReader::refill() {
-  if (block_.empty()) {
-    block_.resize(static_cast<std::size_t>(block_size_for(layout_)));
+  if (block_ == nullptr) {
+    // The block starts on a page boundary, as the page cache's pages do: the
+    // kernel's copy is fastest then, and a block a few bytes past a boundary
+    // was measured to take four times as long (AMD EPYC), which would be
+    // most of a run.
+    constexpr std::size_t alignment = 4096;
+    block_bytes_ = block_size_for(layout_);
+    block_storage_.resize(static_cast<std::size_t>(block_bytes_) + alignment);
+    const auto address = reinterpret_cast<std::uintptr_t>(block_storage_.data());
+    block_ = block_storage_.data() + (alignment - address % alignment) % alignment;
   }
   pos_ = 0;
   filled_ = 0;
   if (source_ended_) {
     return false;
   }
-  const long got = read_fn_(context_, block_.data(), static_cast<long>(block_.size()));
+  const long got = read_fn_(context_, block_, block_bytes_);
   if (got <= 0) {
     return false;
   }
   // A short read means the end of the file: no further read is needed.
-  source_ended_ = got < static_cast<long>(block_.size());
-  filled_ = source_ended_ ? got : static_cast<long>(block_.size());
+  source_ended_ = got < block_bytes_;
+  filled_ = source_ended_ ? got : block_bytes_;
   return true;
 }
 
@@ -136,13 +137,13 @@ bool UserFileReader::next(UserRecord& record) {
         break;
       }
     }
-    const std::uint8_t* bytes = block_.data() + pos_;
+    const std::uint8_t* bytes = block_ + pos_;
     pos_ += record_size_;
     if (!started_) {
       started_ = true;
       continue;
     }
-    record = decode_user_record(bytes, layout_);
+    decode_user_record(bytes, layout_, record);
     return true;
   }
   return false;

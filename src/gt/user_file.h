@@ -1,9 +1,14 @@
 // GT's user file, in its two layouts, read record by record and never written.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gt/gt_home.h"
@@ -13,16 +18,112 @@ namespace zam::gt {
 inline constexpr int layout1_record_size = 176;
 inline constexpr int layout2_record_size = 512;
 
+// A text field of a record: at most N bytes, held in fixed storage so that
+// decoding a record allocates nothing.  Reads as a std::string_view.
+template <std::size_t N>
+class FieldText {
+  static_assert(N >= 8 && N < 56, "fields are read in one to seven words of eight bytes");
+
+ public:
+  static constexpr std::size_t capacity = N;
+
+  // The first N bytes of text at most; anything after them is cut.
+  FieldText& operator=(std::string_view text) {
+    size_ = text.size() < N ? text.size() : N;
+    std::memcpy(bytes_, text.data(), size_);
+    return *this;
+  }
+  // The N stored bytes of a field, up to the first NUL among them.
+  void assign_stored(const std::uint8_t* stored);
+
+  std::string_view view() const {
+    return std::string_view(bytes_, size_);
+  }
+  operator std::string_view() const {
+    return view();
+  }
+  const char* data() const {
+    return bytes_;
+  }
+  std::size_t size() const {
+    return size_;
+  }
+  bool empty() const {
+    return size_ == 0;
+  }
+
+  friend bool operator==(const FieldText& field, std::string_view text) {
+    return field.view() == text;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const FieldText& field) {
+    return out << field.view();
+  }
+
+ private:
+  // One bit for each byte of the word, in memory order, set for each zero
+  // byte and perhaps for some bytes after one: the lowest bit set is always
+  // the first zero byte, since borrows only run towards the later bytes.
+  static std::uint64_t zero_byte_bits(std::uint64_t word) {
+    const std::uint64_t high_bits = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    // Gathers the eight flags into the top byte, then down.
+    return ((high_bits >> 7) * 0x0102040810204080u) >> 56;
+  }
+
+  // The N bytes as whole words, the last one padded with NULs.
+  static constexpr std::size_t full_words = N / 8;
+  static constexpr std::size_t tail_bytes = N % 8;
+  char bytes_[8 * (full_words + 1)] = {};
+  std::size_t size_ = 0;
+};
+
+// Runs for every field of every record.  The bytes go through as whole words,
+// read from the record and written to the storage, and the first zero byte is
+// found with a few word operations and no branch that depends on the text, so
+// that texts of every length cost the same.
+template <std::size_t N>
+void FieldText<N>::assign_stored(const std::uint8_t* stored) {
+  if constexpr (std::endian::native != std::endian::little) {
+    std::memcpy(bytes_, stored, N);
+    const void* nul = std::memchr(bytes_, '\0', N);
+    size_ = nul == nullptr ? N : static_cast<std::size_t>(static_cast<const char*>(nul) - bytes_);
+    return;
+  }
+  std::uint64_t zero_bytes = 0;  // bit i set: byte i may be zero
+  for (std::size_t i = 0; i < full_words; ++i) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, stored + 8 * i, sizeof word);
+    std::memcpy(bytes_ + 8 * i, &word, sizeof word);
+    zero_bytes |= zero_byte_bits(word) << (8 * i);
+  }
+  // The last word holds the tail and NULs after it: it always has a zero.
+  // The tail is taken from the word that ends the field, shifted down, as a
+  // copy of fewer than eight bytes would go through memory and stall the
+  // load that follows.
+  std::uint64_t last = 0;
+  if constexpr (tail_bytes != 0) {
+    std::memcpy(&last, stored + N - 8, sizeof last);
+    last >>= 8 * (8 - tail_bytes);
+  }
+  std::memcpy(bytes_ + 8 * full_words, &last, sizeof last);
+  zero_bytes |= zero_byte_bits(last) << (8 * full_words);
+  const auto at = static_cast<std::size_t>(std::countr_zero(zero_bytes));
+  size_ = at < N ? at : N;
+}
+
+inline constexpr std::size_t user_name_chars = 30;
+inline constexpr std::size_t first_call_chars = 8;
+inline constexpr std::size_t calling_from_chars = 30;
+
 // The fields of one record that the bulletins use.  Texts are cut at their
 // NUL, or at the end of their span when there is none: user_name at 30,
 // calling_from at 30, first_call_date at 8 characters.  Bytes are as stored.
 struct UserRecord {
   std::uint8_t skip_flag_a = 0;
-  std::string user_name;
-  std::string first_call_date;
+  FieldText<user_name_chars> user_name;
+  FieldText<first_call_chars> first_call_date;
   std::int16_t call_count = 0;
   std::uint8_t skip_flag_b = 0;
-  std::string calling_from;
+  FieldText<calling_from_chars> calling_from;
   std::uint8_t zero_skip_byte = 0;
   // Layout 1: the access character as a signed byte value (-128..127).
   // Layout 2: the 32-bit unsigned level.
@@ -31,6 +132,8 @@ struct UserRecord {
 
 // Pure: decodes one record of the layout's size.
 UserRecord decode_user_record(const std::uint8_t* bytes, int layout);
+// The same into an existing record, every field replaced: a scan reuses one.
+void decode_user_record(const std::uint8_t* bytes, int layout, UserRecord& record);
 
 // The record size of a layout: 176 for layout 1, 512 for any other.
 int record_size_for(int layout);
@@ -47,6 +150,8 @@ class UserFileReader {
   // read_fn(buffer, size) returns bytes read (short only at end), or -1.
   using ReadFn = long (*)(void* context, void* buffer, long size);
   UserFileReader(int layout, ReadFn read_fn, void* context);
+  UserFileReader(const UserFileReader&) = delete;
+  UserFileReader& operator=(const UserFileReader&) = delete;
   // The next record, or false at the end: the end of the source, a trailing
   // partial record, or a read error.  Once false, always false.
   bool next(UserRecord& record);
@@ -57,7 +162,11 @@ class UserFileReader {
   int record_size_ = layout1_record_size;
   ReadFn read_fn_ = nullptr;
   void* context_ = nullptr;
-  std::vector<std::uint8_t> block_;
+  // The block being read: block_bytes_ bytes at block_, which lies inside
+  // block_storage_ on a page boundary.
+  std::vector<std::uint8_t> block_storage_;
+  std::uint8_t* block_ = nullptr;
+  long block_bytes_ = 0;
   long filled_ = 0;
   long pos_ = 0;
   bool started_ = false;

@@ -1,11 +1,35 @@
 #include "platform/console.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace zam::platform {
 
 namespace {
+
+// The bytes that output() treats as controls rather than glyphs.
+bool is_control(std::uint8_t ch) {
+  constexpr unsigned controls = (1u << '\n') | (1u << '\r') | (1u << 0x07) | (1u << 0x08);
+  return ch < 16 && ((controls >> ch) & 1u) != 0;
+}
+
+// Fills count cells from first with one cell, four cells to a store: the
+// examining window clears its name row for every record of a run.
+void fill_cells(Cell* first, std::size_t count, Cell value) {
+  static_assert(sizeof(Cell) == 2, "a cell is two bytes");
+  const Cell four[4] = {value, value, value, value};
+  std::uint64_t pattern = 0;
+  std::memcpy(&pattern, four, sizeof pattern);
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    std::memcpy(static_cast<void*>(first + i), &pattern, sizeof pattern);
+  }
+  for (; i < count; ++i) {
+    first[i] = value;
+  }
+}
 
 bool rect_on_screen(int left, int top, int right, int bottom) {
   return left >= 1 && top >= 1 && right <= screen_cols && bottom <= screen_rows && left <= right &&
@@ -71,10 +95,9 @@ void Console::set_cursor_shape(CursorShape shape) {
 
 void Console::clear_window() {
   const Cell blank{' ', attr_};
+  const auto width = static_cast<std::size_t>(window_.right - window_.left + 1);
   for (int row = window_.top; row <= window_.bottom; ++row) {
-    for (int col = window_.left; col <= window_.right; ++col) {
-      cells_[row - 1][col - 1] = blank;
-    }
+    fill_cells(&cells_[row - 1][window_.left - 1], width, blank);
   }
   cur_x_ = 1;
   cur_y_ = 1;
@@ -83,9 +106,10 @@ void Console::clear_window() {
 
 void Console::clear_to_eol() {
   const Cell blank{' ', attr_};
-  const int row = screen_cursor_row();
-  for (int col = screen_cursor_col(); col <= window_.right; ++col) {
-    cells_[row - 1][col - 1] = blank;
+  const int first_col = screen_cursor_col();
+  if (first_col <= window_.right) {
+    fill_cells(&cells_[screen_cursor_row() - 1][first_col - 1],
+               static_cast<std::size_t>(window_.right - first_col + 1), blank);
   }
   notify();
 }
@@ -96,10 +120,8 @@ void Console::scroll_window_up() {
     std::memcpy(&cells_[row - 1][window_.left - 1], &cells_[row][window_.left - 1],
                 sizeof(Cell) * static_cast<std::size_t>(width));
   }
-  const Cell blank{' ', attr_};
-  for (int col = window_.left; col <= window_.right; ++col) {
-    cells_[window_.bottom - 1][col - 1] = blank;
-  }
+  fill_cells(&cells_[window_.bottom - 1][window_.left - 1], static_cast<std::size_t>(width),
+             Cell{' ', attr_});
 }
 
 // The output step of one byte, without telling the observer.
@@ -143,22 +165,55 @@ void Console::output(std::uint8_t ch) {
   }
 }
 
+// output() for each byte, with runs of glyphs that end before the window's
+// last column stored straight into the row: there each glyph only takes its
+// cell and moves the cursor one column right.  The last column, where
+// wrapping and scrolling happen, and the controls go through output().
+void Console::output_bytes(const char* text, std::size_t size) {
+  const int width = window_.right - window_.left + 1;
+  const char* const end = text + size;
+  while (text < end) {
+    const auto ch = static_cast<std::uint8_t>(*text);
+    if (is_control(ch) || cur_x_ >= width) {
+      output(ch);
+      ++text;
+      continue;
+    }
+    // Locals, not members, in the loop: a store of a byte may alias any
+    // member, which would make the compiler reload them for every cell.
+    const std::uint8_t attr = attr_;
+    Cell* cell = &cells_[screen_cursor_row() - 1][screen_cursor_col() - 1];
+    const char* const run_end =
+        text + std::min<std::size_t>(static_cast<std::size_t>(end - text),
+                                     static_cast<std::size_t>(width - cur_x_));
+    const char* p = text;
+    for (; p < run_end && !is_control(static_cast<std::uint8_t>(*p)); ++p) {
+      cell->ch = static_cast<std::uint8_t>(*p);
+      cell->attr = attr;
+      ++cell;
+    }
+    cur_x_ += static_cast<int>(p - text);
+    text = p;
+  }
+}
+
 void Console::put_char(std::uint8_t ch) {
   output(ch);
   notify();
 }
 
 void Console::put_text(const char* text) {
-  for (const char* p = text; *p != '\0'; ++p) {
-    output(static_cast<std::uint8_t>(*p));
-  }
+  output_bytes(text, std::strlen(text));
   notify();
 }
 
 void Console::put_text(const std::string& text) {
-  for (const char c : text) {
-    output(static_cast<std::uint8_t>(c));
-  }
+  output_bytes(text.data(), text.size());
+  notify();
+}
+
+void Console::put_bytes(const char* text, std::size_t size) {
+  output_bytes(text, size);
   notify();
 }
 
@@ -235,6 +290,10 @@ std::string Console::row_text(int row) const {
 }
 
 void Console::notify() {
+  if (batch_depth_ > 0) {
+    batch_changed_ = true;
+    return;
+  }
   if (observer_ != nullptr) {
     observer_->console_changed();
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +59,29 @@ class Console {
     observer_ = observer;
   }
 
+  // While a batch is open, the operations made through the console reach the
+  // observer as one change, told when the outermost batch closes (and only
+  // if one of them changed something).  Bells still ring as they are written.
+  // For a few operations that draw one thing, such as a centred line, so
+  // that a backend looks at its clock once for them.
+  class ChangeBatch {
+   public:
+    explicit ChangeBatch(Console& console) : console_(console) {
+      ++console_.batch_depth_;
+    }
+    ~ChangeBatch() {
+      if (--console_.batch_depth_ == 0 && console_.batch_changed_) {
+        console_.batch_changed_ = false;
+        console_.notify();
+      }
+    }
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+   private:
+    Console& console_;
+  };
+
   // Output window, screen coordinates.  A rectangle that does not lie on the
   // screen, or whose corners are crossed, is ignored.  Moves the cursor to the
   // window's top-left cell.
@@ -110,6 +134,9 @@ class Console {
   void put_char(std::uint8_t ch);
   void put_text(const char* text);
   void put_text(const std::string& text);
+  // The first size bytes of text, NUL bytes included (as glyphs), with one
+  // notification for the whole text.
+  void put_bytes(const char* text, std::size_t size);
   // printf semantics, formatted into a bounded buffer (longer output is cut).
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void vprint(const char* format, std::va_list args);
@@ -158,6 +185,7 @@ class Console {
  private:
   void scroll_window_up();
   void output(std::uint8_t ch);
+  void output_bytes(const char* text, std::size_t size);
   void notify();
 
   Cell cells_[screen_rows][screen_cols];
@@ -170,6 +198,8 @@ class Console {
   bool direct_video_ = true;
   int video_mode_ = video_mode_colour;
   ConsoleObserver* observer_ = nullptr;
+  int batch_depth_ = 0;
+  bool batch_changed_ = false;
 };
 
 // The program-wide console.  The first call starts the backend that

@@ -335,10 +335,13 @@ SafeWriter::~SafeWriter() {
   abort();
 }
 
-bool SafeWriter::open(const std::string& target_host_path, bool keep_times) {
+bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions options) {
   abort();
   error_.clear();
-  keep_times_ = keep_times;
+  keep_times_ = options.keep_times;
+  durable_ = options.durable;
+  written_ = 0;
+  reserved_ = false;
   direct_ = false;
   have_original_ = false;
   if (!resolve_links(target_host_path, target_)) {
@@ -429,7 +432,20 @@ bool SafeWriter::write(const void* buffer, std::size_t size) {
     error_ = system_error_text(target_, errno);
     return false;
   }
+  written_ += size;
   return true;
+}
+
+void SafeWriter::reserve(std::uint64_t bytes) {
+  if (!open_ || failed() || direct_ || bytes == 0) {
+    return;
+  }
+  // Beyond the end of the file, which keeps its size: the blocks are marked
+  // unwritten and read as nothing until the writes fill them.
+  if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(written_),
+                static_cast<off_t>(bytes)) == 0) {
+    reserved_ = true;
+  }
 }
 
 bool SafeWriter::commit() {
@@ -453,6 +469,13 @@ bool SafeWriter::commit() {
     }
     return true;
   }
+  if (reserved_) {
+    // Space set aside and not written would stay allocated past the end.  A
+    // truncation that fails loses only that space, never any text.  Before
+    // the times are set, as a truncation moves them.
+    const int trimmed = ftruncate(fd_, static_cast<off_t>(written_));
+    static_cast<void>(trimmed);
+  }
   if (keep_times_ && have_original_) {
     // After the last write, which would move the modification time again.
     struct timespec times[2] = {};
@@ -466,7 +489,7 @@ bool SafeWriter::commit() {
       return false;
     }
   }
-  if (fsync(fd_) != 0) {
+  if (durable_ && fsync(fd_) != 0) {
     error_ = system_error_text(target_, errno);
     abort();
     return false;
@@ -485,6 +508,9 @@ bool SafeWriter::commit() {
   }
   temp_.clear();
   open_ = false;
+  if (!durable_) {
+    return true;
+  }
   // The rename lives in the directory; without this a crash could bring the
   // old file back.  The new contents are in place whatever this says, so a
   // directory that cannot be synced is not reported as a failed write.

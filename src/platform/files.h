@@ -78,9 +78,21 @@ class TextReader {
   bool eof_ = false;
 };
 
+// How a SafeWriter puts its file in place.
+struct SafeWriterOptions {
+  // The replacement gets the target's access and modification times.
+  bool keep_times = false;
+  // commit() syncs the new file before the rename and the directory after it,
+  // so that the replacement survives a power loss.  Without it the rename
+  // still lets a reader see the old file or the new one, never a mixture, and
+  // a process that dies before commit() still leaves the old file; only a
+  // crash of the whole machine soon after the commit may lose the new text.
+  bool durable = true;
+};
+
 // Replaces a file safely: the new contents go to a temporary file in the same
-// directory, which commit() renames over the target once it is complete and
-// synced.  The target keeps its permission bits (and owner, as root) and,
+// directory, which commit() renames over the target once it is complete (and,
+// when durable, synced).  The target keeps its permission bits (and owner, as root) and,
 // with keep_times, its access and modification times.  A target that exists
 // and is not a regular file (a FIFO, /dev/null) is written directly.  If
 // commit() is never called, or fails, the temporary file is removed and the
@@ -97,11 +109,20 @@ class SafeWriter {
   // permission bit for us (root counts as its owner, so a file without the
   // owner's write bit is read-only even to root, like the DOS attribute), or
   // when its directory cannot take the temporary file ("dir: reason").
-  bool open(const std::string& target_host_path, bool keep_times = false);
+  bool open(const std::string& target_host_path, SafeWriterOptions options);
+  bool open(const std::string& target_host_path, bool keep_times = false) {
+    return open(target_host_path, SafeWriterOptions{keep_times, true});
+  }
   bool write(const void* buffer, std::size_t size);
   bool write(std::string_view text) {
     return write(text.data(), text.size());
   }
+  // A hint that about `bytes` more bytes are coming: the file system may set
+  // the space aside at once, and commit() gives back what was not written.
+  // On ext4 this also spares the rename over an existing file the flush of
+  // the new data to disk that it otherwise starts and waits for.  Nothing
+  // fails when the space cannot be set aside.
+  void reserve(std::uint64_t bytes);
   bool commit();
   void abort();
 
@@ -120,6 +141,7 @@ class SafeWriter {
   bool open_ = false;
   bool direct_ = false;
   bool keep_times_ = false;
+  bool durable_ = true;
   // What the existing target had, to be given to its replacement.
   bool have_original_ = false;
   unsigned original_mode_ = 0;
@@ -130,6 +152,8 @@ class SafeWriter {
   long long original_mtime_s_ = 0;
   long original_mtime_ns_ = 0;
   int fd_ = -1;
+  std::uint64_t written_ = 0;
+  bool reserved_ = false;
   std::string target_;
   std::string temp_;
   std::string error_;

@@ -22,9 +22,39 @@ namespace {
 // Frames are sent at most this often while output streams.
 constexpr long frame_interval_ms = 16;
 
-long monotonic_ms() {
+// The clock that paces the frames, read on every console change: a bulletin
+// run makes one for each record it examines, so the clock must cost next to
+// nothing.  The coarse monotonic clock does (no hardware read), but it moves
+// only once a kernel tick and may lag the true time by up to one tick; the
+// pacing adds that lag to the interval, so that frames stay at least
+// frame_interval_ms apart.  Without a coarse clock, or with ticks longer than
+// a frame, the precise clock is used.
+struct PacingClock {
+  clockid_t id = CLOCK_MONOTONIC;
+  long lag_ms = 0;
+};
+
+PacingClock choose_pacing_clock() {
+  PacingClock clock;
+#ifdef CLOCK_MONOTONIC_COARSE
+  timespec resolution{};
+  if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) == 0 && resolution.tv_sec == 0 &&
+      resolution.tv_nsec <= frame_interval_ms * 1000000L) {
+    clock.id = CLOCK_MONOTONIC_COARSE;
+    clock.lag_ms = (resolution.tv_nsec + 999999L) / 1000000L;
+  }
+#endif
+  return clock;
+}
+
+const PacingClock& pacing_clock() {
+  static const PacingClock clock = choose_pacing_clock();
+  return clock;
+}
+
+long pacing_ms() {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(pacing_clock().id, &now);
   return static_cast<long>(now.tv_sec) * 1000L + now.tv_nsec / 1000000L;
 }
 
@@ -393,7 +423,7 @@ void TerminalBackend::flush() {
   }
   service_signals();
   flush_soon_ = false;
-  last_flush_ms_ = monotonic_ms();
+  last_flush_ms_ = pacing_ms();
   if (!dirty_ && !bell_pending_) {
     return;
   }
@@ -471,8 +501,7 @@ void TerminalBackend::flush() {
 
 void TerminalBackend::console_changed() {
   dirty_ = true;
-  const long now_ms = monotonic_ms();
-  if (flush_soon_ || now_ms - last_flush_ms_ >= frame_interval_ms) {
+  if (flush_soon_ || pacing_ms() - last_flush_ms_ >= frame_interval_ms + pacing_clock().lag_ms) {
     flush();
   }
 }

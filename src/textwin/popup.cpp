@@ -1,6 +1,7 @@
 #include "textwin/popup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -130,33 +131,54 @@ void popup_window(std::int16_t x1,
   con.set_wrap(true);
 }
 
-CentredText centred_text(const char* text, int width) {
-  CentredText result;
-  if (text == nullptr || text[0] == '\0') {
-    return result;
+namespace {
+
+// How much of text centred_line writes: its first `size` bytes, of which
+// `counted` take room.  The text ends at a NUL or after max_size bytes.
+struct CentredSpan {
+  std::size_t size = 0;
+  int counted = 0;
+};
+
+CentredSpan centred_span(const char* text, std::size_t max_size, int width) {
+  CentredSpan span;
+  if (text == nullptr || max_size == 0 || text[0] == '\0') {
+    return span;
   }
   std::size_t end = 1;
-  for (; text[end] != '\0'; ++end) {
-    const char ch = text[end];
-    if (ch == '\n' || ch == '\r' || ch == '\a') {
-      continue;
+  int counted = 0;
+  for (; end < max_size; ++end) {
+    const auto ch = static_cast<unsigned char>(text[end]);
+    // NUL, line feed, carriage return and bell all lie below 14.
+    if (ch < 14) {
+      if (ch == '\0') {
+        break;
+      }
+      if (ch == '\n' || ch == '\r' || ch == '\a') {
+        continue;
+      }
     }
-    if (result.counted + 1 >= width) {
+    if (counted + 1 >= width) {
       break;
     }
-    ++result.counted;
+    ++counted;
   }
-  result.text.assign(text, end);
-  return result;
+  span.size = end;
+  span.counted = counted;
+  return span;
 }
 
-void centred_line(const char* text) {
+// Runs once for every record a bulletin run examines, so it copies nothing
+// (the kept part of the caller's text goes to the console as it is) and is
+// one change for the backend.
+void write_centred(const char* text, std::size_t max_size) {
   Console& con = platform::console();
+  const Console::ChangeBatch one_change(con);
   const platform::Rect win = con.window();
   const int width = win.right - win.left + 1;
   const int row = con.cursor_y();
-  const CentredText line = centred_text(text, width);
-  const bool leading_lf = !line.text.empty() && line.text[0] == '\n';
+  const CentredSpan line = centred_span(text, max_size, width);
+  const bool leading_lf = line.size > 0 && text[0] == '\n';
   const int target_row = leading_lf ? row + 1 : row;
 
   // Below the window the move is ignored, and the clear then starts at the
@@ -164,7 +186,27 @@ void centred_line(const char* text) {
   con.go_to(1, target_row);
   con.clear_to_eol();
   con.go_to((width - 1) / 2 - line.counted / 2 + 1, row);
-  con.put_text(line.text);
+  con.put_bytes(text, line.size);
+}
+
+}  // namespace
+
+CentredText centred_text(const char* text, int width) {
+  const CentredSpan span = centred_span(text, SIZE_MAX, width);
+  CentredText result;
+  if (span.size > 0) {
+    result.text.assign(text, span.size);
+  }
+  result.counted = span.counted;
+  return result;
+}
+
+void centred_line(const char* text) {
+  write_centred(text, SIZE_MAX);
+}
+
+void centred_line(std::string_view text) {
+  write_centred(text.data(), text.size());
 }
 
 }  // namespace zam::textwin

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zam::textwin {
 
@@ -43,5 +44,8 @@ CentredText centred_text(const char* text, int width);
 // begins with a line feed) from column 1.  The cursor is left where the text
 // output leaves it.  A null text is treated as empty.
 void centred_line(const char* text);
+// The same for a text that need not end with a NUL: its bytes up to its end,
+// or up to a NUL within it.
+void centred_line(std::string_view text);
 
 }  // namespace zam::textwin

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zam::bulletin {
@@ -155,7 +156,7 @@ TEST(SelectNewUsers, ShowsEveryNameAndKeepsSelectedUsersInFileOrder) {
         record = records[next++];
         return true;
       },
-      settings_for(2), [&](const std::string& name) { shown.push_back(name); });
+      settings_for(2), [&](std::string_view name) { shown.emplace_back(name); });
   EXPECT_EQ(shown, (std::vector<std::string>{"ANN", "BOB", "CAT", "DAN"}));
   const UserList expected = {
       {"ANN", "Springfield", "20240310",  7},

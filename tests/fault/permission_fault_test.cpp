@@ -56,6 +56,9 @@ class PermissionFault : public ::testing::Test {
     if (geteuid() != 0) {
       GTEST_SKIP() << "needs root to run the programs as someone else";
     }
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+      GTEST_SKIP() << "needs setpriv (util-linux) to drop to another user";
+    }
   }
 };
 

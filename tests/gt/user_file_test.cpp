@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.h"
@@ -77,6 +78,80 @@ TEST(DecodeUserRecord, TextsWithoutNulAreCutAtTheirSpan) {
   }
 }
 
+TEST(DecodeUserRecord, IntoAReusedRecordReplacesEveryField) {
+  for (const Offsets& at : layouts) {
+    SCOPED_TRACE(at.layout);
+    Bytes long_texts(at.size, 'L');
+    long_texts[0] = 1;
+    long_texts[at.skip_flag_b] = 1;
+    long_texts[at.zero_skip_byte] = 9;
+    Bytes short_texts(at.size, 0);
+    put_text(short_texts, 1, std::string("Al") + '\0');
+    put_text(short_texts, 32, std::string("1-2-03") + '\0');
+    put_text(short_texts, at.calling_from, std::string("Oslo") + '\0');
+    put_le(short_texts, at.call_count, 5, 2);
+    put_le(short_texts, at.access_level, 'B', 4);
+    UserRecord reused;
+    decode_user_record(long_texts.data(), at.layout, reused);
+    EXPECT_EQ(reused.user_name, std::string(30, 'L'));
+    decode_user_record(short_texts.data(), at.layout, reused);
+    EXPECT_EQ(reused.user_name, "Al");
+    EXPECT_EQ(reused.first_call_date, "1-2-03");
+    EXPECT_EQ(reused.calling_from, "Oslo");
+    EXPECT_EQ(reused.call_count, 5);
+    EXPECT_EQ(reused.skip_flag_a, 0);
+    EXPECT_EQ(reused.skip_flag_b, 0);
+    EXPECT_EQ(reused.zero_skip_byte, 0);
+    EXPECT_EQ(reused.access_level, 'B');
+  }
+}
+
+// The field is found a word at a time: its text must end at the first NUL
+// wherever that lies, whatever bytes surround it (0x01 next to a NUL, 0x80
+// and 0xFF are the bytes that word tricks get wrong), and at the span's end
+// when it has none.
+template <std::size_t N>
+void check_field_ends_at_first_nul() {
+  const std::uint8_t fillers[] = {'a', 0x01, 0x80, 0xFF, 0x7F};
+  for (std::size_t nul = 0; nul <= N; ++nul) {
+    for (const std::uint8_t filler : fillers) {
+      for (const std::uint8_t after : {std::uint8_t{0x01}, std::uint8_t{0x00}, filler}) {
+        // The span is followed by more bytes, as in a record.
+        Bytes stored(N + 16, filler);
+        if (nul < N) {
+          stored[nul] = 0;
+          for (std::size_t i = nul + 1; i < N; ++i) {
+            stored[i] = after;
+          }
+        }
+        FieldText<N> field;
+        field = "something before";
+        field.assign_stored(stored.data());
+        const std::string want(stored.begin(), stored.begin() + static_cast<long>(nul));
+        ASSERT_EQ(field.view(), want) << "N " << N << ", NUL at " << nul << ", filler "
+                                      << int{filler} << ", after " << int{after};
+      }
+    }
+  }
+}
+
+TEST(FieldText, EndsAtTheFirstNulOrAtTheSpansEnd) {
+  check_field_ends_at_first_nul<8>();
+  check_field_ends_at_first_nul<30>();
+  check_field_ends_at_first_nul<16>();
+  check_field_ends_at_first_nul<13>();
+}
+
+TEST(FieldText, AssignedTextIsCutAtTheSpan) {
+  FieldText<8> field;
+  field = "0123456789";
+  EXPECT_EQ(field, "01234567");
+  field = std::string_view("a\0b", 3);
+  EXPECT_EQ(field.size(), 3u);
+  field = "";
+  EXPECT_TRUE(field.empty());
+}
+
 // A user file in memory: record k (k = 0 the unexamined first one) holds its
 // number in the name, so order and repetition show.
 Bytes user_file_bytes(int layout, int records, int extra_bytes) {
@@ -114,7 +189,7 @@ std::vector<std::string> read_names(UserFileReader& reader) {
   std::vector<std::string> names;
   UserRecord record;
   while (reader.next(record)) {
-    names.push_back(record.user_name);
+    names.emplace_back(record.user_name.view());
   }
   EXPECT_FALSE(reader.next(record)) << "the end stays the end";
   return names;
@@ -221,7 +296,7 @@ class OpenUserFile : public ::testing::Test {
     std::vector<std::string> all;
     UserRecord record;
     while (next_user_record(record)) {
-      all.push_back(record.user_name);
+      all.emplace_back(record.user_name.view());
     }
     return all;
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,101 @@ TEST(ConsoleOutput, TextIsOneChangeForTheObserver) {
   EXPECT_EQ(observer.changes, 1);
   con.print("%d", 5);
   EXPECT_EQ(observer.changes, 2);
+}
+
+// Texts are written in runs, not byte by byte: the cells, the cursor and the
+// bells must be exactly those of one put_char per byte, in any window, with
+// and without wrapping, whatever mix of glyphs and controls.
+TEST(ConsoleOutput, TextIsTheSameAsOneCharacterAtATime) {
+  std::mt19937 random(20240315);
+  const char alphabet[] = "abcXYZ \n\r\a\b\x1B\xDB";
+  const Rect windows[] = {
+      { 1,  1, 80, 25},
+      {11,  6, 15,  8},
+      {35, 10, 66, 14},
+      {80,  1, 80, 25},
+      { 1, 25, 80, 25},
+      {40, 12, 41, 12},
+      { 1,  1,  1,  1},
+  };
+  for (int round = 0; round < 400; ++round) {
+    const Rect win = windows[round % std::size(windows)];
+    const bool wrap = (round / std::size(windows)) % 2 == 0;
+    std::string text;
+    const int length = static_cast<int>(random() % 200);
+    for (int i = 0; i < length; ++i) {
+      text += alphabet[random() % (sizeof alphabet - 1)];
+    }
+    if (round % 5 == 0) {
+      text += std::string(static_cast<std::size_t>(random() % 100), 'w');
+    }
+    const int x = 1 + static_cast<int>(random() % static_cast<unsigned>(win.right - win.left + 1));
+    const int y = 1 + static_cast<int>(random() % static_cast<unsigned>(win.bottom - win.top + 1));
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << " window " << win.left << "," << win.top << "-"
+                 << win.right << "," << win.bottom << " wrap " << wrap << " at " << x << "," << y);
+    Console by_run;
+    Console by_char;
+    CountingObserver run_observer;
+    CountingObserver char_observer;
+    by_run.set_observer(&run_observer);
+    by_char.set_observer(&char_observer);
+    for (Console* con : {&by_run, &by_char}) {
+      paint_small_window(*con);
+      con->set_window(win.left, win.top, win.right, win.bottom);
+      con->set_wrap(wrap);
+      con->set_attribute(static_cast<int>(round % 256));
+      con->go_to(x, y);
+    }
+    by_run.put_bytes(text.data(), text.size());
+    for (const char c : text) {
+      by_char.put_char(static_cast<std::uint8_t>(c));
+    }
+    ASSERT_EQ(by_run.cursor_x(), by_char.cursor_x()) << text;
+    ASSERT_EQ(by_run.cursor_y(), by_char.cursor_y()) << text;
+    ASSERT_EQ(run_observer.bells, char_observer.bells) << text;
+    for (int row = 1; row <= screen_rows; ++row) {
+      for (int col = 1; col <= screen_cols; ++col) {
+        ASSERT_EQ(by_run.cell(col, row), by_char.cell(col, row))
+            << text << " at " << col << "," << row;
+      }
+    }
+  }
+}
+
+TEST(ConsoleOutput, ABatchIsOneChangeAndBellsRingAtOnce) {
+  Console con;
+  CountingObserver observer;
+  con.set_observer(&observer);
+  {
+    const Console::ChangeBatch outer(con);
+    con.go_to(3, 3);
+    con.clear_to_eol();
+    {
+      const Console::ChangeBatch inner(con);
+      con.put_text("ab\a");
+      EXPECT_EQ(observer.bells, 1);
+    }
+    con.put_char('c');
+    EXPECT_EQ(observer.changes, 0);
+  }
+  EXPECT_EQ(observer.changes, 1);
+  EXPECT_EQ(con.row_text(3).substr(0, 6), "  abc ");
+  // A batch in which nothing is drawn tells nothing.
+  { const Console::ChangeBatch empty(con); }
+  EXPECT_EQ(observer.changes, 1);
+  con.put_char('d');
+  EXPECT_EQ(observer.changes, 2);
+}
+
+TEST(ConsoleOutput, BytesWriteNulAsAGlyph) {
+  Console con;
+  CountingObserver observer;
+  con.set_observer(&observer);
+  con.put_bytes("a\0b", 3);
+  EXPECT_EQ(con.row_text(1).substr(0, 4), std::string("a\0b ", 4));
+  EXPECT_EQ(con.cursor_x(), 4);
+  EXPECT_EQ(observer.changes, 1);
 }
 
 TEST(ConsoleOutput, PrintFormatsAndCutsLongOutput) {

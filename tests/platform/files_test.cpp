@@ -216,8 +216,18 @@ TEST(SafeWriter, CreatesANewFile) {
 TEST(SafeWriter, ReplacesKeepingModeOwnerAndOptionallyTimes) {
   TempDir dir;
   const std::string path = dir / "target";
-  for (bool keep_times : {false, true}) {
-    SCOPED_TRACE(keep_times ? "keep_times" : "new times");
+  // Without durable, only the syncs go: the replacement is the same.
+  const SafeWriterOptions variants[] = {
+  // keep_times, durable
+      {false,  true},
+      { true,  true},
+      {false, false},
+      { true, false},
+  };
+  for (const SafeWriterOptions& options : variants) {
+    const bool keep_times = options.keep_times;
+    SCOPED_TRACE(std::string(keep_times ? "keep_times" : "new times") +
+                 (options.durable ? ", durable" : ", not durable"));
     write_file(path, "old contents that are longer");
     ASSERT_EQ(chmod(path.c_str(), 0751), 0);
     if (geteuid() == 0) {
@@ -225,7 +235,7 @@ TEST(SafeWriter, ReplacesKeepingModeOwnerAndOptionallyTimes) {
     }
     set_times(path, 1000000000, 1100000000);
     SafeWriter writer;
-    ASSERT_TRUE(writer.open(path, keep_times)) << writer.error();
+    ASSERT_TRUE(writer.open(path, options)) << writer.error();
     ASSERT_TRUE(writer.write("new"));
     ASSERT_TRUE(writer.commit()) << writer.error();
     struct stat st = stat_of(path);  // before a read of ours moves the access time
@@ -245,6 +255,37 @@ TEST(SafeWriter, ReplacesKeepingModeOwnerAndOptionallyTimes) {
     }
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"target"});
   }
+}
+
+// Space set aside and not written is given back: the file holds its text
+// and no more blocks than the text needs, and kept times stay kept.
+TEST(SafeWriter, ReservedSpaceNotWrittenIsGivenBack) {
+  TempDir dir;
+  const std::string path = dir / "target";
+  for (bool keep_times : {false, true}) {
+    SCOPED_TRACE(keep_times ? "keep_times" : "new times");
+    write_file(path, "old");
+    set_times(path, 1000000000, 1100000000);
+    SafeWriter writer;
+    ASSERT_TRUE(writer.open(path, SafeWriterOptions{keep_times, false})) << writer.error();
+    ASSERT_TRUE(writer.write("first, "));
+    writer.reserve(8 * 1024 * 1024);
+    ASSERT_TRUE(writer.write("then the rest"));
+    ASSERT_TRUE(writer.commit()) << writer.error();
+    const struct stat st = stat_of(path);
+    EXPECT_EQ(read_file(path), "first, then the rest");
+    EXPECT_LT(st.st_blocks * 512, 1024 * 1024);
+    if (keep_times) {
+      EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
+    }
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"target"});
+  }
+  // A device is written directly: there is nothing to set aside.
+  SafeWriter device;
+  ASSERT_TRUE(device.open("/dev/null"));
+  device.reserve(1024);
+  ASSERT_TRUE(device.write("x"));
+  EXPECT_TRUE(device.commit()) << device.error();
 }
 
 TEST(SafeWriter, UncommittedOrAbortedLeavesTargetAlone) {
