@@ -1,5 +1,7 @@
 #include "config/config_record.h"
 
+#include "platform/ascii.h"
+
 namespace zam::config {
 namespace {
 
@@ -92,20 +94,7 @@ ConfigRecord parse(const std::uint8_t* bytes) {
 }
 
 bool is_none(std::string_view text) {
-  static constexpr char word[] = "NONE";
-  if (text.size() < 4) {
-    return false;
-  }
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-    if (c != word[i]) {
-      return false;
-    }
-  }
-  return true;
+  return platform::starts_with_word(text, "NONE");
 }
 
 const std::array<const char*, 16> ansi_foreground = {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/dos_path.h"
 
 namespace zam::config {
@@ -16,18 +17,8 @@ constexpr std::size_t max_exclude_chars = 28;
 // Slots F1 to F8 are text colours, F9 and F10 backgrounds.
 constexpr int first_background_slot = slot_bgnd1;
 
-std::string upper_case(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return out;
-}
-
 bool iequal(std::string_view a, std::string_view b) {
-  return upper_case(a) == upper_case(b);
+  return platform::ascii_upper(a) == platform::ascii_upper(b);
 }
 
 // A decimal number with an optional sign and nothing else.
@@ -102,7 +93,7 @@ std::string set_path(std::array<char, 41>& field,
            ": must be NONE or a full path with a drive, a directory, a file name" +
            (need_extension ? " and an extension" : "") + ", at most 39 characters";
   }
-  set_field_text(field, upper_case(value));
+  set_field_text(field, platform::ascii_upper(value));
   return {};
 }
 
@@ -111,7 +102,7 @@ std::string set_choice(char& field,
                        std::string_view value,
                        std::string_view allowed,
                        const char* rule) {
-  std::string upper = upper_case(value);
+  std::string upper = platform::ascii_upper(value);
   if (upper.size() != 1 || allowed.find(upper[0]) == std::string_view::npos) {
     return std::string(name) + ": " + rule;
   }

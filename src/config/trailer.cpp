@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -11,21 +12,9 @@
 namespace zam::config {
 namespace {
 
-char ascii_upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The signature test on the 7 bytes where the signature belongs.
 bool is_signature(std::string_view bytes) {
-  if (bytes.size() < signature.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < signature.size(); ++i) {
-    if (ascii_upper(bytes[i]) != ascii_upper(signature[i])) {
-      return false;
-    }
-  }
-  return true;
+  return platform::starts_with_word(bytes, signature);
 }
 
 ConfigRecord parse_bytes(std::string_view bytes) {

@@ -1,32 +1,17 @@
 #include "driver/command_words.h"
 
-#include <cstddef>
+#include <string_view>
+
+#include "platform/ascii.h"
 
 namespace zam::driver {
-namespace {
-
-char upper_ascii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// strnicmp(arg, word, strlen(word)) == 0, stopping at the argument's end.
-bool begins_with_word(const char* arg, const char* word) {
-  for (std::size_t i = 0; word[i] != '\0'; ++i) {
-    if (upper_ascii(arg[i]) != word[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 bool is_config_word(const char* arg) {
   if (arg == nullptr) {
     return false;
   }
-  return begins_with_word(arg, "CONFIG") || begins_with_word(arg, "/CONFIG") ||
-         begins_with_word(arg, "-CONFIG");
+  const std::string_view text(arg);
+  return platform::starts_with_word(text, "CONFIG") ||
+         platform::starts_with_word(text, "/CONFIG") || platform::starts_with_word(text, "-CONFIG");
 }
 
 Job choose_job(bool stored_config_found, const char* first_arg, char gt_version) {

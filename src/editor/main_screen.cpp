@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/config_record.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -186,10 +187,7 @@ bool ask_abort(EditorWindows& windows) {
     // so that it cannot turn up later as a typed character.
     platform::read_char();
   }
-  if (answer >= 'a' && answer <= 'z') {
-    answer -= 'a' - 'A';
-  }
-  if (answer == 'Y') {
+  if (platform::ascii_upper(static_cast<char>(answer)) == 'Y') {
     con.set_window(1, 1, platform::screen_cols, platform::screen_rows);
     con.clear_window();
     con.set_cursor_shape(platform::CursorShape::normal);

@@ -4,6 +4,7 @@
 
 #include "config/config_record.h"
 #include "editor/read_field.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/keyboard.h"
@@ -124,7 +125,7 @@ void prompt_path(EditorWindows& windows,
       break;
     }
     if (platform::is_full_dos_path(answer, need_extension)) {
-      config::set_field_text(field, upper_ascii(answer));
+      config::set_field_text(field, platform::ascii_upper(answer));
       break;
     }
     platform::console().set_cursor_shape(platform::CursorShape::hidden);
@@ -159,16 +160,6 @@ std::optional<int> leading_integer(std::string_view text) {
     ++i;
   }
   return static_cast<int>(negative ? -value : value);
-}
-
-std::string upper_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) {
-    if (ch >= 'a' && ch <= 'z') {
-      ch = static_cast<char>(ch - 'a' + 'A');
-    }
-  }
-  return out;
 }
 
 void prompt_include_days(EditorWindows& windows) {

@@ -32,7 +32,4 @@ void toggle_ascii_bits();
 // Digits go on while they fit an int (the days field holds at most three).
 std::optional<int> leading_integer(std::string_view text);
 
-// The letters a to z turned into capitals; every other byte kept.
-std::string upper_ascii(std::string_view text);
-
 }  // namespace zam::editor

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
@@ -20,16 +21,6 @@ constexpr int exit_gt_home = 3;
 GtPaths& paths() {
   static GtPaths the_paths;
   return the_paths;
-}
-
-char upper_ascii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-void upper_case(std::string& text) {
-  for (char& c : text) {
-    c = upper_ascii(c);
-  }
 }
 
 [[noreturn]] void fail_unable_to_open(const std::string& dos_path, const std::string& reason) {
@@ -61,7 +52,7 @@ std::string make_gt_home(std::string_view gtpath) {
   if (home.empty() || home.back() != '\\') {
     home.push_back('\\');
   }
-  upper_case(home);
+  home = platform::ascii_upper(home);
   return home;
 }
 
@@ -70,8 +61,7 @@ std::string gt_cnf_path(std::string_view gt_home) {
 }
 
 bool is_lan_key_chunk(std::string_view chunk) {
-  return chunk.size() >= 3 && upper_ascii(chunk[0]) == 'L' && upper_ascii(chunk[1]) == 'R' &&
-         chunk[2] == '=';
+  return platform::starts_with_word(chunk, "LR=");
 }
 
 std::optional<std::string> lan_path_from_key_chunk(std::string_view chunk) {
@@ -87,7 +77,7 @@ std::optional<std::string> lan_path_from_key_chunk(std::string_view chunk) {
     return std::nullopt;
   }
   std::string value(rest);
-  upper_case(value);
+  value = platform::ascii_upper(value);
   if (!value.empty() && value.back() == '\n') {
     value.pop_back();
   }

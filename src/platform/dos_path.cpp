@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/environment.h"
 
 namespace zam::platform {
@@ -17,10 +18,6 @@ bool is_separator(char c) {
 
 bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char ascii_upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool ascii_iequal(std::string_view a, std::string_view b) {

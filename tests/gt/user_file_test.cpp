@@ -179,7 +179,9 @@ struct MemorySource {
       return -1;
     }
     const std::size_t n = std::min(static_cast<std::size_t>(size), self->bytes->size() - self->pos);
-    std::memcpy(buffer, self->bytes->data() + self->pos, n);
+    if (n > 0) {  // an empty vector's data() may be null
+      std::memcpy(buffer, self->bytes->data() + self->pos, n);
+    }
     self->pos += n;
     return static_cast<long>(n);
   }
