@@ -120,15 +120,7 @@ AnsiRowPieces ansi_row_pieces(const ConfigRecord& record) {
 }
 
 void write_ansi_row(std::string& out, const AnsiRowPieces& pieces, const RowFields& fields) {
-  out += pieces.lead;
-  out += fields.name;
-  out += pieces.after_name;
-  out += fields.city;
-  out += pieces.after_city;
-  out += fields.first_call;
-  out += pieces.after_first_call;
-  out += fields.calls;
-  out += pieces.tail;
+  append_row(out, pieces, fields);
 }
 
 void write_ansi_row(std::string& out,

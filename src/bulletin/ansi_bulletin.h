@@ -17,16 +17,8 @@ namespace zam::bulletin {
 void write_ansi_header(std::string& out,
                        const config::ConfigRecord& record,
                        const TitleLine& title);
-// The constant parts of a row, with their colour switches, built once per
-// run: a row is lead, name, after_name, city, after_city, first call,
-// after_first_call, calls, tail (the fields of format_row_fields).
-struct AnsiRowPieces {
-  std::string lead;
-  std::string after_name;
-  std::string after_city;
-  std::string after_first_call;
-  std::string tail;
-};
+// The constant parts of a row, with their colour switches (see RowPieces).
+using AnsiRowPieces = RowPieces;
 AnsiRowPieces ansi_row_pieces(const config::ConfigRecord& record);
 
 void write_ansi_row(std::string& out, const AnsiRowPieces& pieces, const RowFields& fields);

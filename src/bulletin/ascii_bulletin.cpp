@@ -55,25 +55,18 @@ void write_ascii_header(std::string& out,
   out += "\xB5\n";
 }
 
+RowPieces ascii_row_pieces(char ascii_bits) {
+  const std::string frame = ascii_bits == '7' ? "|" : "\xB3";
+  return RowPieces{"  " + frame + " ", frame + " ", frame + " ", " " + frame + " ",
+                   " " + frame + "\n"};
+}
+
+void write_ascii_row(std::string& out, const RowPieces& pieces, const RowFields& fields) {
+  append_row(out, pieces, fields);
+}
+
 void write_ascii_row(std::string& out, const RowFields& fields, char ascii_bits) {
-  const std::string_view frame = ascii_bits == '7' ? "|" : "\xB3";
-  out += "  ";
-  out += frame;
-  out += ' ';
-  out += fields.name;
-  out += frame;
-  out += ' ';
-  out += fields.city;
-  out += frame;
-  out += ' ';
-  out += fields.first_call;
-  out += ' ';
-  out += frame;
-  out += ' ';
-  out += fields.calls;
-  out += ' ';
-  out += frame;
-  out += '\n';
+  write_ascii_row(out, ascii_row_pieces(ascii_bits), fields);
 }
 
 void write_ascii_row(std::string& out, const BulletinEntry& entry, int layout, char ascii_bits) {

@@ -17,6 +17,10 @@ namespace zam::bulletin {
 void write_ascii_header(std::string& out,
                         const config::ConfigRecord& record,
                         const TitleLine& title);
+// The constant parts of a row, in the frame that ascii_bits picks (see
+// RowPieces).
+RowPieces ascii_row_pieces(char ascii_bits);
+void write_ascii_row(std::string& out, const RowPieces& pieces, const RowFields& fields);
 void write_ascii_row(std::string& out, const RowFields& fields, char ascii_bits);
 void write_ascii_row(std::string& out, const BulletinEntry& entry, int layout, char ascii_bits);
 void write_ascii_footer(std::string& out, char ascii_bits);

@@ -85,6 +85,13 @@ void BulletinFile::write(std::string_view text) {
   }
 }
 
+void BulletinFile::write_row(const RowPieces& dos_pieces, const RowFields& fields) {
+  append_row(buffer_, dos_pieces, fields);
+  if (buffer_.size() >= flush_bytes) {
+    flush();
+  }
+}
+
 void BulletinFile::reserve(std::size_t bytes) {
   writer_.reserve(buffer_.size() + bytes);
 }

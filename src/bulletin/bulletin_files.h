@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bulletin/bulletin_text.h"
 #include "config/config_record.h"
 #include "platform/files.h"
 
@@ -29,6 +30,10 @@ class BulletinFile {
   bool open();
   // Appends text, every "\n" stored as CR LF and nothing else changed.
   void write(std::string_view text);
+  // Appends one row already in the file's form: pieces from dos_row_pieces,
+  // fields from format_row_fields, which never hold a line feed.  The rows
+  // are most of a bulletin, so they skip write()'s search for line feeds.
+  void write_row(const RowPieces& dos_pieces, const RowFields& fields);
   // A hint that about `bytes` more bytes of file (CR LF counted) will follow,
   // so that the space can be set aside at once (SafeWriter::reserve).
   void reserve(std::size_t bytes);

@@ -1,6 +1,7 @@
 // Text pieces shared by the two bulletin writers.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ namespace zam::bulletin {
 
 // printf-formatted text appended to out, whatever its length.
 void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The pieces one after another, with one growth of out: a row is a dozen
+// pieces, and the bulletins have a row for every new user.
+void append_all(std::string& out, std::initializer_list<std::string_view> pieces);
 
 // count copies of piece; nothing when count is 0 or less.
 void append_repeated(std::string& out, std::string_view piece, int count);
@@ -57,5 +62,23 @@ struct RowFields {
   std::string calls;
 };
 void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields);
+
+// The constant parts of a row of either bulletin, built once per run: a row
+// is lead, name, after_name, city, after_city, first call, after_first_call,
+// calls, tail, where only the tail holds a line end.
+struct RowPieces {
+  std::string lead;
+  std::string after_name;
+  std::string after_city;
+  std::string after_first_call;
+  std::string tail;
+};
+
+// Appends the row of fields between the pieces.
+void append_row(std::string& out, const RowPieces& pieces, const RowFields& fields);
+
+// The pieces with every "\n" as CR LF: with them, and fields that never hold
+// a line feed, a row is already in its file's form.
+RowPieces dos_row_pieces(const RowPieces& pieces);
 
 }  // namespace zam::bulletin

@@ -1,6 +1,8 @@
 #include "bulletin/days_since.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace zam::bulletin {
 namespace {
@@ -30,24 +32,26 @@ bool read_number(std::string_view text, std::size_t& pos, int width, int& value)
   return digits > 0;
 }
 
-bool is_eight_digits(std::string_view text) {
+// GT's own layout-2 form, eight digits YYYYMMDD, read as one word: the scan
+// reads one date for every record of the file.  False, leaving date alone,
+// for any other text.
+bool read_eight_digits(std::string_view text, FirstCallDate& date) {
   if (text.size() != 8) {
     return false;
   }
-  for (char c : text) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data(), sizeof word);
+  // A byte is a digit when taking '0' from it does not go below zero and
+  // adding 0x46 ('9' + 0x46 == 0x7F) does not reach 0x80: each byte that is
+  // not a digit sets its own top bit in one of the two, whatever the carries.
+  if ((((word - 0x3030303030303030u) | (word + 0x4646464646464646u)) & 0x8080808080808080u) != 0) {
+    return false;
   }
+  const auto digit = [&text](std::size_t i) { return text[i] - '0'; };
+  date.year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+  date.month = digit(4) * 10 + digit(5);
+  date.day = digit(6) * 10 + digit(7);
   return true;
-}
-
-int digits_value(std::string_view digits) {
-  int value = 0;
-  for (char c : digits) {
-    value = value * 10 + (c - '0');
-  }
-  return value;
 }
 
 bool read_separator(std::string_view text, std::size_t& pos) {
@@ -68,11 +72,8 @@ int windowed_year(int years_since_1900) {
 bool parse_first_call(std::string_view text, int layout, FirstCallDate& date) {
   std::size_t pos = 0;
   bool read = false;
-  if (layout == 2 && is_eight_digits(text)) {
+  if (layout == 2 && read_eight_digits(text, date)) {
     // GT's own form, read without the general field rules.
-    date.year = digits_value(text.substr(0, 4));
-    date.month = digits_value(text.substr(4, 2));
-    date.day = digits_value(text.substr(6, 2));
     read = true;
   } else if (layout == 2) {
     read = read_number(text, pos, 4, date.year) && read_number(text, pos, 2, date.month) &&

@@ -1,7 +1,6 @@
 #include "bulletin/run_bulletins.h"
 
 #include <string>
-#include <string_view>
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/ascii_bulletin.h"
@@ -26,13 +25,16 @@ BulletinFiles& open_files() {
   return files;
 }
 
-// What the rows of a bulletin will take, judged from its first row: rows
-// differ only by texts longer than their columns and by wide numbers, which
-// the margin covers.  Only a hint for setting the space aside.
-std::size_t expected_row_bytes(std::string_view first_row, std::size_t rows) {
-  constexpr std::size_t margin_per_row = 16;
+// What the rows of a bulletin will take: the pieces, the columns at their
+// widths, and a margin for texts longer than their columns and for wide
+// numbers.  Only a hint for setting the space aside.
+std::size_t expected_row_bytes(const RowPieces& dos_pieces, std::size_t rows) {
+  constexpr std::size_t columns_and_margin = 27 + 27 + 9 + 3 + 16;
   constexpr std::size_t footer_bytes = 1024;
-  return (dos_text(first_row).size() + margin_per_row) * rows + footer_bytes;
+  const std::size_t pieces = dos_pieces.lead.size() + dos_pieces.after_name.size() +
+                             dos_pieces.after_city.size() + dos_pieces.after_first_call.size() +
+                             dos_pieces.tail.size();
+  return (pieces + columns_and_margin) * rows + footer_bytes;
 }
 
 void commit(std::unique_ptr<BulletinFile>& file) {
@@ -77,33 +79,28 @@ void run_bulletins(int layout) {
   // Today is read once, so that every record and every comparison of the
   // run counts from the same day.
   const DateRule dates = date_rule_for_today(layout);
-  UserList list =
-      select_new_users(gt::next_user_record, selection_settings(record, dates), show_examined_user);
+  UserList list = select_new_users(gt::next_user_record, selection_settings(record, dates),
+                                   show_examined_user, user_file.records);
   const int order = record.sort_order - '0';
   sort_user_list(list, order, dates);
 
+  const RowPieces ascii_pieces = dos_row_pieces(ascii_row_pieces(record.ascii_bits));
+  const RowPieces ansi_pieces = dos_row_pieces(ansi_row_pieces(record));
+  if (files.ascii) {
+    files.ascii->reserve(expected_row_bytes(ascii_pieces, list.size()));
+  }
+  if (files.ansi) {
+    files.ansi->reserve(expected_row_bytes(ansi_pieces, list.size()));
+  }
   RowFields fields;
-  const AnsiRowPieces pieces = ansi_row_pieces(record);
-  bool first_row = true;
   for (const BulletinEntry& entry : list) {
     format_row_fields(entry, layout, fields);
     if (files.ascii) {
-      write_ascii_row(text, fields, record.ascii_bits);
-      if (first_row) {
-        files.ascii->reserve(expected_row_bytes(text, list.size()));
-      }
-      files.ascii->write(text);
-      text.clear();
+      files.ascii->write_row(ascii_pieces, fields);
     }
     if (files.ansi) {
-      write_ansi_row(text, pieces, fields);
-      if (first_row) {
-        files.ansi->reserve(expected_row_bytes(text, list.size()));
-      }
-      files.ansi->write(text);
-      text.clear();
+      files.ansi->write_row(ansi_pieces, fields);
     }
-    first_row = false;
   }
   if (files.ascii) {
     write_ascii_footer(text, record.ascii_bits);

@@ -1,5 +1,7 @@
 #include "bulletin/selection.h"
 
+#include <algorithm>
+
 namespace zam::bulletin {
 namespace {
 
@@ -83,8 +85,14 @@ BulletinEntry make_entry(const gt::UserRecord& record) {
 
 UserList select_new_users(const std::function<bool(gt::UserRecord&)>& next_record,
                           const SelectionSettings& settings,
-                          const std::function<void(std::string_view)>& on_examined) {
+                          const std::function<void(std::string_view)>& on_examined,
+                          long records) {
   UserList list;
+  // The room is address space more than memory: a reservation this large
+  // is mapped afresh, and only the pages that users fill are touched.
+  if (records > 0) {
+    list.reserve(std::min(static_cast<std::size_t>(records), max_reserved_users));
+  }
   gt::UserRecord record;
   while (next_record(record)) {
     on_examined(record.user_name);

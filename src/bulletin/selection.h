@@ -47,10 +47,15 @@ BulletinEntry make_entry(const gt::UserRecord& record);
 
 // Reads every record that next_record hands out (false at the end), calls
 // on_examined with each record's user_name before judging it, and returns the
-// selected users in file order.  Only selected users are kept.
+// selected users in file order.  Only selected users are kept.  records, when
+// known, is about how many records will come: room for that many users (up
+// to max_reserved_users) is set aside at once, which spares the list the
+// copies of growing step by step.
+inline constexpr std::size_t max_reserved_users = 65536;
 UserList select_new_users(const std::function<bool(gt::UserRecord&)>& next_record,
                           const SelectionSettings& settings,
-                          const std::function<void(std::string_view)>& on_examined);
+                          const std::function<void(std::string_view)>& on_examined,
+                          long records = 0);
 
 // The run's count of added users, a 16-bit signed counter as the summary
 // line has always shown it.

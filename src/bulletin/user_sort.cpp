@@ -36,6 +36,17 @@ SortKey key_for(const BulletinEntry& entry, int order, const DateRule& dates) {
   return key;
 }
 
+// goes_before for the orders by number, 5 to 8.
+bool number_goes_before(int a, int b, int order) {
+  switch (order) {
+    case 5:  // more days back is an earlier first call
+    case 8:
+      return a > b;
+    default:  // 6, 7
+      return a < b;
+  }
+}
+
 // True when a belongs before b: the exchange rule of the order, which moves
 // the next entry before the current one exactly when this holds for them.
 bool goes_before(const SortKey& a, const SortKey& b, int order) {
@@ -46,11 +57,29 @@ bool goes_before(const SortKey& a, const SortKey& b, int order) {
     case 2:
     case 4:
       return b.text < a.text;
-    case 5:  // more days back is an earlier first call
-    case 8:
-      return a.number > b.number;
-    default:  // 6, 7
-      return a.number < b.number;
+    default:
+      return number_goes_before(a.number, b.number, order);
+  }
+}
+
+// Puts the entry at positions[i] at place i, for each i, moving entries
+// along the cycles of the permutation instead of into a second list.
+void apply_order(UserList& list, std::vector<std::size_t>& positions) {
+  constexpr std::size_t placed = static_cast<std::size_t>(-1);
+  for (std::size_t start = 0; start < positions.size(); ++start) {
+    if (positions[start] == placed || positions[start] == start) {
+      continue;
+    }
+    BulletinEntry held = std::move(list[start]);
+    std::size_t at = start;
+    while (positions[at] != start) {
+      const std::size_t from = positions[at];
+      list[at] = std::move(list[from]);
+      positions[at] = placed;
+      at = from;
+    }
+    list[at] = std::move(held);
+    positions[at] = placed;
   }
 }
 
@@ -79,22 +108,37 @@ void sort_user_list(UserList& list, int order, const DateRule& dates) {
     return;
   }
   const std::size_t count = std::min(list.size(), max_sorted_entries);
-  std::vector<SortKey> keys;
-  keys.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    keys.push_back(key_for(list[i], order, dates));
-  }
   std::vector<std::size_t> positions(count);
   std::iota(positions.begin(), positions.end(), std::size_t{0});
-  std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
-    return goes_before(keys[a], keys[b], order);
-  });
-  std::vector<BulletinEntry> sorted;
-  sorted.reserve(count);
-  for (std::size_t position : positions) {
-    sorted.push_back(std::move(list[position]));
+  if (order <= 4) {
+    std::vector<SortKey> keys;
+    keys.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      keys.push_back(key_for(list[i], order, dates));
+    }
+    std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+      return goes_before(keys[a], keys[b], order);
+    });
+  } else {
+    // Numbers sort with their positions beside them, as pairs that the sort
+    // moves whole, rather than through the list of keys.
+    struct NumberKey {
+      int number = 0;
+      std::size_t position = 0;
+    };
+    std::vector<NumberKey> keys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      keys[i].number = key_for(list[i], order, dates).number;
+      keys[i].position = i;
+    }
+    std::stable_sort(keys.begin(), keys.end(), [order](const NumberKey& a, const NumberKey& b) {
+      return number_goes_before(a.number, b.number, order);
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      positions[i] = keys[i].position;
+    }
   }
-  std::move(sorted.begin(), sorted.end(), list.begin());
+  apply_order(list, positions);
 }
 
 }  // namespace zam::bulletin

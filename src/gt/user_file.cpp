@@ -188,6 +188,8 @@ OpenUserFileResult open_user_file(int layout) {
     return failed(result, host.path + ": not a regular file");
   }
   open.reader = std::make_unique<UserFileReader>(layout, read_from_file, &open.file);
+  const long size = open.file.size();
+  result.records = size > 0 ? size / record_size_for(layout) : 0;
   result.ok = true;
   return result;
 }

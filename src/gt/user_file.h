@@ -19,7 +19,9 @@ inline constexpr int layout1_record_size = 176;
 inline constexpr int layout2_record_size = 512;
 
 // A text field of a record: at most N bytes, held in fixed storage so that
-// decoding a record allocates nothing.  Reads as a std::string_view.
+// decoding a record allocates nothing.  Reads as a std::string_view.  A field
+// decoded from a record finds its NUL only when it is first read: a scan
+// reads the names and dates of every record but the cities of few.
 template <std::size_t N>
 class FieldText {
   static_assert(N >= 8 && N < 56, "fields are read in one to seven words of eight bytes");
@@ -37,7 +39,7 @@ class FieldText {
   void assign_stored(const std::uint8_t* stored);
 
   std::string_view view() const {
-    return std::string_view(bytes_, size_);
+    return std::string_view(bytes_, size());
   }
   operator std::string_view() const {
     return view();
@@ -46,10 +48,13 @@ class FieldText {
     return bytes_;
   }
   std::size_t size() const {
+    if (size_ == not_yet_found) {
+      size_ = stored_size();
+    }
     return size_;
   }
   bool empty() const {
-    return size_ == 0;
+    return size() == 0;
   }
 
   friend bool operator==(const FieldText& field, std::string_view text) {
@@ -69,45 +74,58 @@ class FieldText {
     return ((high_bits >> 7) * 0x0102040810204080u) >> 56;
   }
 
+  std::size_t stored_size() const;
+
   // The N bytes as whole words, the last one padded with NULs.
   static constexpr std::size_t full_words = N / 8;
   static constexpr std::size_t tail_bytes = N % 8;
+  static constexpr std::size_t not_yet_found = static_cast<std::size_t>(-1);
   char bytes_[8 * (full_words + 1)] = {};
-  std::size_t size_ = 0;
+  mutable std::size_t size_ = 0;  // not_yet_found after assign_stored
 };
 
-// Runs for every field of every record.  The bytes go through as whole words,
-// read from the record and written to the storage, and the first zero byte is
-// found with a few word operations and no branch that depends on the text, so
-// that texts of every length cost the same.
+// Runs for every field of every record: the bytes go through as whole words,
+// read from the record and written to the storage.
 template <std::size_t N>
 void FieldText<N>::assign_stored(const std::uint8_t* stored) {
-  if constexpr (std::endian::native != std::endian::little) {
-    std::memcpy(bytes_, stored, N);
-    const void* nul = std::memchr(bytes_, '\0', N);
-    size_ = nul == nullptr ? N : static_cast<std::size_t>(static_cast<const char*>(nul) - bytes_);
-    return;
-  }
-  std::uint64_t zero_bytes = 0;  // bit i set: byte i may be zero
   for (std::size_t i = 0; i < full_words; ++i) {
     std::uint64_t word = 0;
     std::memcpy(&word, stored + 8 * i, sizeof word);
     std::memcpy(bytes_ + 8 * i, &word, sizeof word);
-    zero_bytes |= zero_byte_bits(word) << (8 * i);
   }
-  // The last word holds the tail and NULs after it: it always has a zero.
-  // The tail is taken from the word that ends the field, shifted down, as a
-  // copy of fewer than eight bytes would go through memory and stall the
-  // load that follows.
+  // The last word holds the tail and NULs after it.  The tail is taken from
+  // the word that ends the field, shifted down, as a copy of fewer than eight
+  // bytes would go through memory and stall the loads that read it back.
   std::uint64_t last = 0;
   if constexpr (tail_bytes != 0) {
     std::memcpy(&last, stored + N - 8, sizeof last);
-    last >>= 8 * (8 - tail_bytes);
+    if constexpr (std::endian::native == std::endian::little) {
+      last >>= 8 * (8 - tail_bytes);
+    } else {
+      last <<= 8 * (8 - tail_bytes);
+    }
   }
   std::memcpy(bytes_ + 8 * full_words, &last, sizeof last);
-  zero_bytes |= zero_byte_bits(last) << (8 * full_words);
+  size_ = not_yet_found;
+}
+
+// The first zero byte of the storage, found with a few word operations and
+// no branch that depends on the text, so that texts of every length cost the
+// same.  The last word always holds a zero.
+template <std::size_t N>
+std::size_t FieldText<N>::stored_size() const {
+  if constexpr (std::endian::native != std::endian::little) {
+    const void* nul = std::memchr(bytes_, '\0', N);
+    return nul == nullptr ? N : static_cast<std::size_t>(static_cast<const char*>(nul) - bytes_);
+  }
+  std::uint64_t zero_bytes = 0;  // bit i set: byte i may be zero
+  for (std::size_t i = 0; i <= full_words; ++i) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes_ + 8 * i, sizeof word);
+    zero_bytes |= zero_byte_bits(word) << (8 * i);
+  }
   const auto at = static_cast<std::size_t>(std::countr_zero(zero_bytes));
-  size_ = at < N ? at : N;
+  return at < N ? at : N;
 }
 
 inline constexpr std::size_t user_name_chars = 30;
@@ -182,6 +200,9 @@ struct OpenUserFileResult {
   bool ok = false;
   std::string dos_path;  // the composed path, for the failure window
   bool used_lan_path = false;
+  // Whole records in the file when it was opened, the unexamined first one
+  // included: a hint for sizing, as GT may add users meanwhile.
+  long records = 0;
 };
 
 // Composes the path (lan_path or gt_home, then USER.CTL or _USER.CTL), maps

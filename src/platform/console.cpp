@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,25 +16,95 @@ bool is_control(std::uint8_t ch) {
   return ch < 16 && ((controls >> ch) & 1u) != 0;
 }
 
-// Fills count cells from first with one cell, four cells to a store: the
-// examining window clears its name row for every record of a run.
+// Fills count cells from first with one cell, four cells to a store, the last
+// store ending the run over the one before it: the examining window clears
+// its name row for every record of a run, and a run of any length then costs
+// the same few steps.
 void fill_cells(Cell* first, std::size_t count, Cell value) {
   static_assert(sizeof(Cell) == 2, "a cell is two bytes");
   const Cell four[4] = {value, value, value, value};
   std::uint64_t pattern = 0;
   std::memcpy(&pattern, four, sizeof pattern);
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
+  if (count < 4) {
+    for (std::size_t i = 0; i < count; ++i) {
+      first[i] = value;
+    }
+    return;
+  }
+  for (std::size_t i = 0; i + 4 < count; i += 4) {
     std::memcpy(static_cast<void*>(first + i), &pattern, sizeof pattern);
   }
-  for (; i < count; ++i) {
-    first[i] = value;
-  }
+  std::memcpy(static_cast<void*>(first + count - 4), &pattern, sizeof pattern);
 }
 
 bool rect_on_screen(int left, int top, int right, int bottom) {
   return left >= 1 && top >= 1 && right <= screen_cols && bottom <= screen_rows && left <= right &&
          top <= bottom;
+}
+
+// Whether any of the eight bytes of a word is below 16, where the controls
+// lie (exact for the word as a whole, whatever the byte order).
+bool has_byte_below_16(std::uint64_t word) {
+  return ((word - 0x1010101010101010u) & ~word & 0x8080808080808080u) != 0;
+}
+
+// Four bytes of a word, each in the low byte of its own 16-bit lane.
+std::uint64_t spread_bytes(std::uint64_t four) {
+  four = (four | (four << 16)) & 0x0000FFFF0000FFFFu;
+  return (four | (four << 8)) & 0x00FF00FF00FF00FFu;
+}
+
+// Stores the glyphs of text[0, count) into count cells with one attribute.
+// Eight at a time as whole words when the bytes are in memory order (each
+// cell is its character then its attribute), the last eight ending the run
+// over the ones before; shorter runs, and other byte orders, one by one.
+void store_glyphs(Cell* cell, const char* text, std::size_t count, std::uint8_t attr) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (count >= 8) {
+      const std::uint64_t attrs = 0x0100010001000100u * attr;
+      const auto store8 = [&](std::size_t i) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, text + i, sizeof eight);
+        const std::uint64_t low = spread_bytes(eight & 0xFFFFFFFFu) | attrs;
+        const std::uint64_t high = spread_bytes(eight >> 32) | attrs;
+        std::memcpy(static_cast<void*>(cell + i), &low, sizeof low);
+        std::memcpy(static_cast<void*>(cell + i + 4), &high, sizeof high);
+      };
+      for (std::size_t i = 0; i + 8 < count; i += 8) {
+        store8(i);
+      }
+      store8(count - 8);
+      return;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    cell[i] = Cell{static_cast<std::uint8_t>(text[i]), attr};
+  }
+}
+
+// How many of the bytes at text, at most `limit`, come before the first
+// control.
+std::size_t glyph_run(const char* text, std::size_t limit) {
+  if (limit >= 8) {
+    // Whole words, the last one ending at the limit, while none holds a byte
+    // below 16: then every byte is a glyph.
+    bool low_byte = false;
+    for (std::size_t n = 0; n + 8 < limit && !low_byte; n += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, text + n, sizeof eight);
+      low_byte = has_byte_below_16(eight);
+    }
+    std::uint64_t last = 0;
+    std::memcpy(&last, text + limit - 8, sizeof last);
+    if (!low_byte && !has_byte_below_16(last)) {
+      return limit;
+    }
+  }
+  std::size_t n = 0;
+  while (n < limit && !is_control(static_cast<std::uint8_t>(text[n]))) {
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -169,6 +240,7 @@ void Console::output(std::uint8_t ch) {
 // last column stored straight into the row: there each glyph only takes its
 // cell and moves the cursor one column right.  The last column, where
 // wrapping and scrolling happen, and the controls go through output().
+// Every name a bulletin run examines comes through here.
 void Console::output_bytes(const char* text, std::size_t size) {
   const int width = window_.right - window_.left + 1;
   const char* const end = text + size;
@@ -179,22 +251,30 @@ void Console::output_bytes(const char* text, std::size_t size) {
       ++text;
       continue;
     }
-    // Locals, not members, in the loop: a store of a byte may alias any
-    // member, which would make the compiler reload them for every cell.
-    const std::uint8_t attr = attr_;
-    Cell* cell = &cells_[screen_cursor_row() - 1][screen_cursor_col() - 1];
-    const char* const run_end =
-        text + std::min<std::size_t>(static_cast<std::size_t>(end - text),
-                                     static_cast<std::size_t>(width - cur_x_));
-    const char* p = text;
-    for (; p < run_end && !is_control(static_cast<std::uint8_t>(*p)); ++p) {
-      cell->ch = static_cast<std::uint8_t>(*p);
-      cell->attr = attr;
-      ++cell;
-    }
-    cur_x_ += static_cast<int>(p - text);
-    text = p;
+    const std::size_t room = static_cast<std::size_t>(width - cur_x_);
+    const std::size_t run = glyph_run(text, std::min(static_cast<std::size_t>(end - text), room));
+    store_glyphs(&cells_[screen_cursor_row() - 1][screen_cursor_col() - 1], text, run, attr_);
+    cur_x_ += static_cast<int>(run);
+    text += run;
   }
+}
+
+bool Console::replace_row(int x, std::string_view glyphs) {
+  const int width = window_.right - window_.left + 1;
+  const std::size_t n = glyphs.size();
+  if (x < 1 || static_cast<std::size_t>(x) + n > static_cast<std::size_t>(width) ||
+      glyph_run(glyphs.data(), n) != n) {
+    return false;
+  }
+  Cell* const row = &cells_[screen_cursor_row() - 1][window_.left - 1];
+  const Cell blank{' ', attr_};
+  const auto before = static_cast<std::size_t>(x - 1);
+  fill_cells(row, before, blank);
+  store_glyphs(row + before, glyphs.data(), n, attr_);
+  fill_cells(row + before + n, static_cast<std::size_t>(width) - before - n, blank);
+  cur_x_ = x + static_cast<int>(n);
+  notify();
+  return true;
 }
 
 void Console::put_char(std::uint8_t ch) {

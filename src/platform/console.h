@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zam::platform {
 
@@ -137,6 +138,13 @@ class Console {
   // The first size bytes of text, NUL bytes included (as glyphs), with one
   // notification for the whole text.
   void put_bytes(const char* text, std::size_t size);
+  // The cursor's row of the window blanked from column 1 in the current
+  // colours, with the glyphs written from column x, and the cursor after
+  // them: what clear_to_eol from column 1 and put_text at column x give,
+  // in one pass.  Only for text without a control (LF, CR, BEL, BS) that ends
+  // before the window's last column, so that nothing wraps; for any other
+  // text, or an x outside the window, false with nothing changed.
+  bool replace_row(int x, std::string_view glyphs);
   // printf semantics, formatted into a bounded buffer (longer output is cut).
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void vprint(const char* format, std::va_list args);

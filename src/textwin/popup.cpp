@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -134,15 +135,43 @@ void popup_window(std::int16_t x1,
 namespace {
 
 // How much of text centred_line writes: its first `size` bytes, of which
-// `counted` take room.  The text ends at a NUL or after max_size bytes.
+// `counted` take room.  The text ends at a NUL or after max_size bytes, all
+// of which may be read.
 struct CentredSpan {
   std::size_t size = 0;
   int counted = 0;
 };
 
+// Whether any of the size bytes at text (eight or more) is below 14, looked
+// at in whole words, the last one ending with the text.
+bool has_byte_below_14(const char* text, std::size_t size) {
+  const auto below_14 = [](const char* at) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, at, sizeof eight);
+    return ((eight - 0x0E0E0E0E0E0E0E0Eu) & ~eight & 0x8080808080808080u) != 0;
+  };
+  for (std::size_t i = 0; i + 8 < size; i += 8) {
+    if (below_14(text + i)) {
+      return true;
+    }
+  }
+  return below_14(text + size - 8);
+}
+
 CentredSpan centred_span(const char* text, std::size_t max_size, int width) {
   CentredSpan span;
   if (text == nullptr || max_size == 0 || text[0] == '\0') {
+    return span;
+  }
+  // A text of nine characters or more with none after the first below 14,
+  // where NUL and the characters that take no room lie, is checked in whole
+  // words, the last one ending with the text: then every character counts
+  // until the width is reached.  The name of every record a run examines is
+  // measured here.
+  if (max_size >= 9 && !has_byte_below_14(text + 1, max_size - 1)) {
+    span.size =
+        max_size < static_cast<std::size_t>(width) ? max_size : static_cast<std::size_t>(width);
+    span.counted = static_cast<int>(span.size) - 1;
     return span;
   }
   std::size_t end = 1;
@@ -181,18 +210,23 @@ void write_centred(const char* text, std::size_t max_size) {
   const bool leading_lf = line.size > 0 && text[0] == '\n';
   const int target_row = leading_lf ? row + 1 : row;
 
+  const int column = (width - 1) / 2 - line.counted / 2 + 1;
+  // A line of glyphs alone, such as a name, in one pass.
+  if (!leading_lf && con.replace_row(column, std::string_view(text, line.size))) {
+    return;
+  }
   // Below the window the move is ignored, and the clear then starts at the
   // cursor on the current row: that row scrolls away under the line feed.
   con.go_to(1, target_row);
   con.clear_to_eol();
-  con.go_to((width - 1) / 2 - line.counted / 2 + 1, row);
+  con.go_to(column, row);
   con.put_bytes(text, line.size);
 }
 
 }  // namespace
 
 CentredText centred_text(const char* text, int width) {
-  const CentredSpan span = centred_span(text, SIZE_MAX, width);
+  const CentredSpan span = centred_span(text, text == nullptr ? 0 : std::strlen(text), width);
   CentredText result;
   if (span.size > 0) {
     result.text.assign(text, span.size);
@@ -202,7 +236,7 @@ CentredText centred_text(const char* text, int width) {
 }
 
 void centred_line(const char* text) {
-  write_centred(text, SIZE_MAX);
+  write_centred(text, text == nullptr ? 0 : std::strlen(text));
 }
 
 void centred_line(std::string_view text) {

@@ -3,6 +3,8 @@
 // golden_run_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "bulletin/ansi_bulletin.h"
@@ -137,6 +139,28 @@ TEST(TitleLine, LengthAndIndent) {
   config::set_field_text(record.bbs_name, "The Board");
   record.include_days = -5;
   EXPECT_EQ(make_title_line(record).text, "New Users Joining The Board In The Past -5 Days");
+}
+
+// Dates and counts are formatted once and remembered: in any order, with
+// values that share a place in the memory, each text stays printf's.
+TEST(BulletinText, RememberedDatesAndCountsAreAlwaysPrintfs) {
+  std::mt19937 random(1234);
+  RowFields fields;
+  for (int i = 0; i < 20000; ++i) {
+    const int year = 1900 + static_cast<int>(random() % 200);
+    const int month = 1 + static_cast<int>(random() % 12);
+    const int day = static_cast<int>(random() % 32);
+    const auto calls = static_cast<std::int16_t>(random() % 3 == 0 ? random() : random() % 5000);
+    char stored[16];
+    std::snprintf(stored, sizeof stored, "%04d%02d%02d", year, month, day);
+    format_row_fields({"N", "C", stored, calls}, 2, fields);
+    const PrintedDate date = printed_date(stored);
+    char want[64];
+    std::snprintf(want, sizeof want, "% 2d-%02d-%02d", date.month, date.day, date.year);
+    ASSERT_EQ(fields.first_call, want) << stored;
+    std::snprintf(want, sizeof want, "%3d", calls);
+    ASSERT_EQ(fields.calls, want) << calls;
+  }
 }
 
 TEST(BulletinText, DosTextAndCallerText) {

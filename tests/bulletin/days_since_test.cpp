@@ -64,20 +64,28 @@ TEST(DaysSince, TextsThatAreNotDatesGiveNoCount) {
   const platform::LocalDate today = date(2024, 3, 15);
   const DaysCase cases[] = {
   // Not three numbers.
-      {1,         "", today, std::nullopt},
-      {1, "ab-cd-ef", today, std::nullopt},
-      {1,    "03-15", today, std::nullopt},
-      {1,  "3/15/24", today, std::nullopt},
-      {1, "-3-15-24", today, std::nullopt},
-      {2,  "2024031", today,           14}, // a one-digit day still reads
-      {2,   "202403", today, std::nullopt},
-      {2, "ABCDEFGH", today, std::nullopt},
+      {1,                              "", today, std::nullopt},
+      {1,                      "ab-cd-ef", today, std::nullopt},
+      {1,                         "03-15", today, std::nullopt},
+      {1,                       "3/15/24", today, std::nullopt},
+      {1,                      "-3-15-24", today, std::nullopt},
+      {2,                       "2024031", today,           14}, // a one-digit day still reads
+      {2,                        "202403", today, std::nullopt},
+      {2,                      "ABCDEFGH", today, std::nullopt},
+ // Eight characters that are not all digits take the general reading: a
+  // neighbour of the digits as the last one ends the day after one digit.
+      {2,                      "2024031:", today,           14},
+      {2,                      "2024031/", today,           14},
+      {2,                   "2024031\xBA", today,           14},
+      {2,                   "2024031\xB0", today,           14},
+      {2,                "202403\x80\x31", today, std::nullopt},
+      {2, "2\xFF\x32\x34\x30\x33\x30\x31", today, std::nullopt},
  // Months outside 1 to 12 never reach the month table.
-      {1, "00-10-24", today, std::nullopt},
-      {1, "13-01-24", today, std::nullopt},
-      {1, "99-99-99", today, std::nullopt},
-      {2, "20241301", today, std::nullopt},
-      {2, "20240001", today, std::nullopt},
+      {1,                      "00-10-24", today, std::nullopt},
+      {1,                      "13-01-24", today, std::nullopt},
+      {1,                      "99-99-99", today, std::nullopt},
+      {2,                      "20241301", today, std::nullopt},
+      {2,                      "20240001", today, std::nullopt},
   };
   for (const DaysCase& c : cases) {
     const std::optional<std::int16_t> got = days_since(c.text, DateRule{c.layout, c.today});

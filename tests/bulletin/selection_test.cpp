@@ -146,25 +146,30 @@ TEST(SelectNewUsers, ShowsEveryNameAndKeepsSelectedUsersInFileOrder) {
   records[1].skip_flag_a = 1;
   records[3].call_count = -5;
   records[3].calling_from = "Nowhere";
-  std::size_t next = 0;
-  std::vector<std::string> shown;
-  const UserList list = select_new_users(
-      [&](gt::UserRecord& record) {
-        if (next == records.size()) {
-          return false;
-        }
-        record = records[next++];
-        return true;
-      },
-      settings_for(2), [&](std::string_view name) { shown.emplace_back(name); });
-  EXPECT_EQ(shown, (std::vector<std::string>{"ANN", "BOB", "CAT", "DAN"}));
   const UserList expected = {
       {"ANN", "Springfield", "20240310",  7},
       {"CAT", "Springfield", "20240310",  7},
       {"DAN",     "Nowhere", "20240310", -5},
   };
-  EXPECT_EQ(list, expected);
-  EXPECT_EQ(users_added(list), 3);
+  // The count of records is only a hint for setting room aside, whether
+  // right, too small or far too large.
+  for (long records_hint : {0L, 5L, 2L, 1000000L}) {
+    SCOPED_TRACE(records_hint);
+    std::size_t next = 0;
+    std::vector<std::string> shown;
+    const UserList list = select_new_users(
+        [&](gt::UserRecord& record) {
+          if (next == records.size()) {
+            return false;
+          }
+          record = records[next++];
+          return true;
+        },
+        settings_for(2), [&](std::string_view name) { shown.emplace_back(name); }, records_hint);
+    EXPECT_EQ(shown, (std::vector<std::string>{"ANN", "BOB", "CAT", "DAN"}));
+    EXPECT_EQ(list, expected);
+    EXPECT_EQ(users_added(list), 3);
+  }
 }
 
 TEST(SelectNewUsers, TheAddedCountIsSixteenBits) {

@@ -239,7 +239,8 @@ TEST(ConsoleOutput, TextIsOneChangeForTheObserver) {
 // and without wrapping, whatever mix of glyphs and controls.
 TEST(ConsoleOutput, TextIsTheSameAsOneCharacterAtATime) {
   std::mt19937 random(20240315);
-  const char alphabet[] = "abcXYZ \n\r\a\b\x1B\xDB";
+  // Controls, other bytes below 16 (glyphs, as is NUL), and glyphs.
+  const char alphabet[] = "abcXYZ \n\r\a\b\x1B\xDB\x01\x0E\x0F\x10\xFF\0q";
   const Rect windows[] = {
       { 1,  1, 80, 25},
       {11,  6, 15,  8},
@@ -257,8 +258,9 @@ TEST(ConsoleOutput, TextIsTheSameAsOneCharacterAtATime) {
     for (int i = 0; i < length; ++i) {
       text += alphabet[random() % (sizeof alphabet - 1)];
     }
-    if (round % 5 == 0) {
-      text += std::string(static_cast<std::size_t>(random() % 100), 'w');
+    if (round % 3 == 0) {
+      // A long run of glyphs, as a name is, at a random place.
+      text.insert(random() % (text.size() + 1), std::string(random() % 100, 'w'));
     }
     const int x = 1 + static_cast<int>(random() % static_cast<unsigned>(win.right - win.left + 1));
     const int y = 1 + static_cast<int>(random() % static_cast<unsigned>(win.bottom - win.top + 1));
@@ -317,6 +319,66 @@ TEST(ConsoleOutput, ABatchIsOneChangeAndBellsRingAtOnce) {
   EXPECT_EQ(observer.changes, 1);
   con.put_char('d');
   EXPECT_EQ(observer.changes, 2);
+}
+
+// replace_row is clear_to_eol from column 1 and the text at column x, done
+// in one pass; anything it cannot do that way it refuses, changing nothing.
+TEST(ConsoleOutput, ReplaceRowIsClearThenTextOrNothing) {
+  struct ReplaceCase {
+    const char* what;
+    int x;
+    std::string glyphs;
+    bool done;
+  };
+  const ReplaceCase cases[] = {
+      {                 "a name in the middle",  9,                     "JOHN SMITH",  true},
+      {                        "from column 1",  1,  "ABCDEFGHIJKLMNOPQRSTUVWXYZ012",  true},
+      {     "up to the column before the last", 20,                     "0123456789",  true},
+      {        "nothing, which blanks the row",  5,                               "",  true},
+      {"glyphs below 16 that are not controls",  3, std::string("\0\x01\x0E\x1B\xFF",    5),true},
+ // Refused: the last column would wrap, a control, x off the window.
+      {             "reaching the last column", 21,                     "0123456789", false     },
+      {                          "a line feed",  3,                         "AB\nCD", false},
+      {                    "a carriage return",  3,                         "AB\rCD", false     },
+      {                               "a bell",  3,                         "AB\aCD", false},
+      {                          "a backspace",  3,                         "AB\bCD", false     },
+      {                               "x of 0",  0,                             "AB", false},
+      {                    "x past the window", 31,                               "", false     },
+  };
+  for (const ReplaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Console fast;
+    Console slow;
+    CountingObserver observer;
+    for (Console* con : {&fast, &slow}) {
+      for (int row = 1; row <= screen_rows; ++row) {
+        for (int col = 1; col <= screen_cols; ++col) {
+          con->set_cell(col, row, Cell{static_cast<std::uint8_t>('a' + (col + row) % 26), 0x07});
+        }
+      }
+      con->set_window(35, 11, 64, 13);
+      con->set_attribute(0x4F);
+      con->go_to(7, 3);
+    }
+    fast.set_observer(&observer);
+    EXPECT_EQ(fast.replace_row(c.x, c.glyphs), c.done);
+    if (c.done) {
+      slow.go_to(1, 3);
+      slow.clear_to_eol();
+      slow.go_to(c.x, 3);
+      slow.put_text(c.glyphs);
+      EXPECT_EQ(observer.changes, 1);
+    } else {
+      EXPECT_EQ(observer.changes, 0);
+    }
+    EXPECT_EQ(fast.cursor_x(), slow.cursor_x());
+    EXPECT_EQ(fast.cursor_y(), slow.cursor_y());
+    for (int row = 1; row <= screen_rows; ++row) {
+      for (int col = 1; col <= screen_cols; ++col) {
+        ASSERT_EQ(fast.cell(col, row), slow.cell(col, row)) << col << "," << row;
+      }
+    }
+  }
 }
 
 TEST(ConsoleOutput, BytesWriteNulAsAGlyph) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/memory_backend.h"
@@ -306,6 +307,43 @@ TEST_F(PopupTest, CentredLineWithLeadingLfOnLastRowScrolls) {
   EXPECT_EQ(con().row_text(9).substr(10, 30), std::string(13, ' ') + "Hi" + std::string(15, ' '));
   EXPECT_EQ(con().cell(24, 9), (Cell{'H', 0x1F}));
   EXPECT_EQ(con().cursor_y(), 4);
+}
+
+// A text given with its length is written as the same text ending in a NUL
+// would be: it ends at its length, or at a NUL within it.
+TEST_F(PopupTest, CentredLineOfAViewIsTheSameAsOfItsText) {
+  const std::string long_name = "BARTHOLOMEW JEBEDIAH HORNSWOGGLE THE THIRD";
+  struct ViewCase {
+    std::string_view view;
+    const char* same_as;
+  };
+  const ViewCase cases[] = {
+      {             std::string_view("NAMEXYZ",                    4), "NAME"},
+      {            std::string_view("AL\0BERT",                    7),   "AL"},
+      {            std::string_view(long_name),     long_name.c_str()       },
+      {std::string_view("\nNEXT ROW PLEASE\a"), "\nNEXT ROW PLEASE\a"       },
+      {                     std::string_view(),                    ""       },
+  };
+  for (const ViewCase& c : cases) {
+    SCOPED_TRACE(c.same_as);
+    std::string shown[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      platform::use_memory_backend();
+      paint_pattern();
+      con().set_window(35, 10, 66, 14);
+      con().go_to(1, 2);
+      if (pass == 0) {
+        centred_line(c.view);
+      } else {
+        centred_line(c.same_as);
+      }
+      shown[pass] = testing::screen_snapshot() + " cursor " + std::to_string(con().cursor_x()) +
+                    "," + std::to_string(con().cursor_y());
+    }
+    EXPECT_EQ(testing::first_difference(shown[0], shown[1]), "");
+    EXPECT_EQ(shown[0].substr(shown[0].find(" cursor ")),
+              shown[1].substr(shown[1].find(" cursor ")));
+  }
 }
 
 TEST_F(PopupTest, CentredLineLeavesTheCallersTextAlone) {
