@@ -76,15 +76,7 @@ void write_ansi_header(std::string& out, const ConfigRecord& record, const Title
 
   out += "  ";
   append_colours(out, r, slot_border, slot_bgnd1);
-  out += "\xC6";
-  append_repeated(out, "\xCD", 28);
-  out += "\xD1";
-  append_repeated(out, "\xCD", 28);
-  out += "\xD1";
-  append_repeated(out, "\xCD", 10);
-  out += "\xD1";
-  append_repeated(out, "\xCD", 5);
-  out += "\xB5";
+  append_column_rule(out, '\xC6', '\xD1', '\xB5');
   append_colours(out, r, slot_shadow, slot_bgnd2);
   out += "\xDB";
   append_colours(out, r, slot_border, slot_bgnd2);
@@ -136,15 +128,7 @@ void write_ansi_footer(std::string& out, const ConfigRecord& record) {
   using namespace config;
   out += "  ";
   append_colours(out, record, slot_border, slot_bgnd1);
-  out += "\xD4";
-  append_repeated(out, "\xCD", 28);
-  out += "\xCF";
-  append_repeated(out, "\xCD", 28);
-  out += "\xCF";
-  append_repeated(out, "\xCD", 10);
-  out += "\xCF";
-  append_repeated(out, "\xCD", 5);
-  out += "\xBE";
+  append_column_rule(out, '\xD4', '\xCF', '\xBE');
   append_colours(out, record, slot_shadow, slot_bgnd2);
   out += "\xDB\x1B[K\n";
   // The shadow under the table keeps the shadow colours just set.

@@ -44,15 +44,9 @@ void write_ascii_header(std::string& out,
   append_repeated(out, "\xCD", 74);
   out += "\xB8\n";
   out += "  \xB3        Callers Name                Calling From          First Call Calls\xB3\n";
-  out += "  \xC6";
-  append_repeated(out, "\xCD", 28);
-  out += "\xD1";
-  append_repeated(out, "\xCD", 28);
-  out += "\xD1";
-  append_repeated(out, "\xCD", 10);
-  out += "\xD1";
-  append_repeated(out, "\xCD", 5);
-  out += "\xB5\n";
+  out += "  ";
+  append_column_rule(out, '\xC6', '\xD1', '\xB5');
+  out += "\n";
 }
 
 RowPieces ascii_row_pieces(char ascii_bits) {
@@ -82,15 +76,9 @@ void write_ascii_footer(std::string& out, char ascii_bits) {
     out += "+\n\n";
     return;
   }
-  out += "  \xD4";
-  append_repeated(out, "\xCD", 28);
-  out += "\xCF";
-  append_repeated(out, "\xCD", 28);
-  out += "\xCF";
-  append_repeated(out, "\xCD", 10);
-  out += "\xCF";
-  append_repeated(out, "\xCD", 5);
-  out += "\xBE\n\n";
+  out += "  ";
+  append_column_rule(out, '\xD4', '\xCF', '\xBE');
+  out += "\n\n";
 }
 
 }  // namespace zam::bulletin

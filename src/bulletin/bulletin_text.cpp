@@ -115,6 +115,18 @@ void append_all(std::string& out, std::initializer_list<std::string_view> pieces
   }
 }
 
+void append_column_rule(std::string& out, char left, char tee, char right) {
+  out += left;
+  append_repeated(out, "\xCD", 28);
+  out += tee;
+  append_repeated(out, "\xCD", 28);
+  out += tee;
+  append_repeated(out, "\xCD", 10);
+  out += tee;
+  append_repeated(out, "\xCD", 5);
+  out += right;
+}
+
 void append_repeated(std::string& out, std::string_view piece, int count) {
   for (int i = 0; i < count; ++i) {
     out.append(piece);

@@ -20,6 +20,10 @@ void append_all(std::string& out, std::initializer_list<std::string_view> pieces
 // count copies of piece; nothing when count is 0 or less.
 void append_repeated(std::string& out, std::string_view piece, int count);
 
+// The table's double rule across its four columns (28, 28, 10 and 5 wide):
+// left, the columns joined by tee, right.  Both bulletins' 8-bit tables use it.
+void append_column_rule(std::string& out, char left, char tee, char right);
+
 // Text that callers typed (name, city, first call), made safe to send to
 // every caller's terminal: each byte below 0x20 and 0x7F becomes '?'; every
 // other byte, CP437 letters included, stays as it is.
