@@ -8,30 +8,13 @@
 
 #include "platform/console.h"
 #include "platform/process.h"
+#include "textwin/frame_chars.h"
 
 namespace zam::textwin {
 
 namespace {
 
 using platform::Console;
-
-struct FrameChars {
-  unsigned char top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
-};
-
-constexpr FrameChars single_frame{0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
-constexpr FrameChars double_frame{0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC};
-constexpr FrameChars no_frame{' ', ' ', ' ', ' ', ' ', ' '};
-
-const FrameChars& frame_chars(int frame) {
-  if (frame == 1) {
-    return single_frame;
-  }
-  if (frame == 2) {
-    return double_frame;
-  }
-  return no_frame;
-}
 
 constexpr unsigned char full_block = 0xDB;
 
@@ -82,23 +65,11 @@ void popup_window(std::int16_t x1,
   // Without wrapping, the last column of each row (and of the screen) keeps
   // the cursor in place, so nothing scrolls.
   con.set_wrap(false);
-  const FrameChars& chars = frame_chars(frame);
   for (int r = 1; r <= height; ++r) {
-    unsigned char edge_left = chars.vertical;
-    unsigned char middle = ' ';
-    unsigned char edge_right = chars.vertical;
-    if (r == 1) {
-      edge_left = chars.top_left;
-      middle = chars.horizontal;
-      edge_right = chars.top_right;
-    } else if (r == height) {
-      edge_left = chars.bottom_left;
-      middle = chars.horizontal;
-      edge_right = chars.bottom_right;
-    }
+    const FrameRow edges = frame_row(frame, r, height);
     char* row = row_buffer.get();
     for (int c = 0; c < width; ++c) {
-      row[c] = static_cast<char>(c == 0 ? edge_left : c == width - 1 ? edge_right : middle);
+      row[c] = static_cast<char>(c == 0 ? edges.left : c == width - 1 ? edges.right : edges.middle);
     }
     row[width] = '\0';
     con.go_to(1, r);

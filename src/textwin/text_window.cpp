@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/console.h"
+#include "textwin/frame_chars.h"
 
 namespace zam::textwin {
 
@@ -12,20 +13,6 @@ namespace {
 using platform::Console;
 
 constexpr std::uint8_t dim_shadow_attr = 0x07;
-
-struct FrameChars {
-  std::uint8_t top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
-};
-
-FrameChars frame_chars(int frame) {
-  if (frame == 1) {
-    return {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
-  }
-  if (frame == 2) {
-    return {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC};
-  }
-  return {' ', ' ', ' ', ' ', ' ', ' '};
-}
 
 bool is_mono_mode(int mode) {
   return mode == 0 || mode == 2 || mode == 7;
@@ -131,27 +118,15 @@ int window_create(TextWindow& window,
   con.save_rect(window.left, window.top, window.right, window.bottom, window.image.get());
 
   const auto attr = static_cast<std::uint8_t>(text_colour + 16 * (background & 7));
-  const FrameChars chars = frame_chars(window.frame);
   const int width = x2 - x1 + 1;
   const int height = y2 - y1 + 1;
   auto dim = [&](int col, int row) { image_cell(window, col, row)[1] = dim_shadow_attr; };
   for (int r = 1; r <= height; ++r) {
     const int row = y1 + r - 1;
-    std::uint8_t edge_left = chars.vertical;
-    std::uint8_t middle = ' ';
-    std::uint8_t edge_right = chars.vertical;
-    if (r == 1) {
-      edge_left = chars.top_left;
-      middle = chars.horizontal;
-      edge_right = chars.top_right;
-    } else if (r == height) {
-      edge_left = chars.bottom_left;
-      middle = chars.horizontal;
-      edge_right = chars.bottom_right;
-    }
+    const FrameRow edges = frame_row(window.frame, r, height);
     for (int c = 0; c < width; ++c) {
       std::uint8_t* cell = image_cell(window, x1 + c, row);
-      cell[0] = c == 0 ? edge_left : c == width - 1 ? edge_right : middle;
+      cell[0] = c == 0 ? edges.left : c == width - 1 ? edges.right : edges.middle;
       cell[1] = attr;
     }
     if (shadow != 0 && (r >= shadow_row || r == height)) {
