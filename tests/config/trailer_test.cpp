@@ -85,51 +85,6 @@ std::size_t count_of(const std::string& haystack, const std::string& needle) {
   return n;
 }
 
-struct ForkOptions {
-  bool drop_root = false;    // run as `nobody` when we are root
-  long file_size_limit = 0;  // RLIMIT_FSIZE when above 0
-};
-
-// Runs body in a forked child and returns the text it reports (or why the
-// child could not run it).  Limits and a changed uid stay in the child.
-std::string in_child(const ForkOptions& options, const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    return "pipe failed";
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string report;
-    if (options.file_size_limit > 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
-                             static_cast<rlim_t>(options.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (options.drop_root && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) {
-      report = "cannot drop root";
-    } else {
-      report = body();
-    }
-    ssize_t ignored = write(fds[1], report.data(), report.size());
-    (void)ignored;
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string report;
-  char buffer[1024];
-  ssize_t n = 0;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
-    report.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return report;
-}
-
 std::string save_report() {
   SaveResult result = save_configuration();
   return (result.saved ? "saved" : "refused") + std::string(" ") + result.reason;
@@ -279,7 +234,7 @@ TEST_F(Trailer, ReadOnlyFileOrDirectoryForAnotherUser) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(chmod(program_.c_str(), c.file_mode), 0);
     ASSERT_EQ(chmod(dir_.path().c_str(), c.dir_mode), 0);
-    EXPECT_EQ(in_child({true, 0}, save_report), c.expected);
+    EXPECT_EQ(test::run_in_fork({true, 0}, save_report), c.expected);
     EXPECT_TRUE(read_file(program_) == original_);
     EXPECT_EQ(list_dir(dir_.path()), std::vector<std::string>{"zam"});
   }
@@ -287,7 +242,7 @@ TEST_F(Trailer, ReadOnlyFileOrDirectoryForAnotherUser) {
   // from the modes.
   ASSERT_EQ(chmod(program_.c_str(), 0644), 0);
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
-  EXPECT_EQ(in_child({true, 0}, save_report), "saved ");
+  EXPECT_EQ(test::run_in_fork({true, 0}, save_report), "saved ");
   EXPECT_EQ(read_file(program_).size(), original_.size() + 185);
 }
 
@@ -295,7 +250,8 @@ TEST_F(Trailer, FailingWriteLeavesOriginalIntact) {
   Times before = times_of(program_);
   live_config() = sample_record();
   long limit = static_cast<long>(original_.size() / 2);
-  EXPECT_EQ(in_child({false, limit}, save_report), "refused " + program_ + ": File too large");
+  EXPECT_EQ(test::run_in_fork({false, limit}, save_report),
+            "refused " + program_ + ": File too large");
   EXPECT_EQ(times_of(program_), before);
   EXPECT_TRUE(read_file(program_) == original_);
   EXPECT_EQ(list_dir(dir_.path()), std::vector<std::string>{"zam"});

@@ -374,41 +374,18 @@ TEST(SafeWriter, FailingWriteLeavesTargetIntact) {
   const std::string path = dir / "target";
   const std::string original(4096, 'o');
   write_file(path, original);
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(pipe_fds[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {8192, 8192};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const std::string report = test::run_in_fork({false, 8192}, [&] {
     SafeWriter writer;
-    std::string report;
     if (!writer.open(path)) {
-      report = "open failed: " + writer.error();
-    } else {
-      bool first = writer.write(std::string(6000, 'a'));
-      bool second = writer.write(std::string(6000, 'b'));
-      bool third = writer.write("c");
-      bool committed = writer.commit();
-      report = std::string(first ? "1" : "0") + (second ? "1" : "0") + (third ? "1" : "0") +
-               (committed ? "1" : "0") + " " + writer.error();
+      return "open failed: " + writer.error();
     }
-    ssize_t ignored = write(pipe_fds[1], report.data(), report.size());
-    (void)ignored;
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  std::string report;
-  char buffer[512];
-  ssize_t n = 0;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
-    report.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+    bool first = writer.write(std::string(6000, 'a'));
+    bool second = writer.write(std::string(6000, 'b'));
+    bool third = writer.write("c");
+    bool committed = writer.commit();
+    return std::string(first ? "1" : "0") + (second ? "1" : "0") + (third ? "1" : "0") +
+           (committed ? "1" : "0") + " " + writer.error();
+  });
   EXPECT_EQ(report, "1000 " + path + ": File too large");
   EXPECT_EQ(read_file(path), original);
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"target"});

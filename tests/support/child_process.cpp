@@ -1,6 +1,8 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,8 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 namespace zam::test {
 
@@ -143,8 +143,8 @@ ChildResult run_child(const ChildOptions& options) {
     drain(out_i, out_pipe[0], result.out, out_open);
     drain(err_i, err_pipe[0], result.err, err_open);
     if (in_i >= 0 && (fds[in_i].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      ssize_t put = write(in_fd, options.stdin_data.data() + written,
-                          options.stdin_data.size() - written);
+      ssize_t put =
+          write(in_fd, options.stdin_data.data() + written, options.stdin_data.size() - written);
       if (put > 0) {
         written += static_cast<std::size_t>(put);
       }
@@ -171,6 +171,45 @@ ChildResult run_child(const ChildOptions& options) {
     result.exit_code = 128 + WTERMSIG(status);
   }
   return result;
+}
+
+std::string run_in_fork(const ForkOptions& options, const std::function<std::string()>& body) {
+  constexpr uid_t nobody = 65534;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    return "pipe failed";
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string report;
+    if (options.file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
+                             static_cast<rlim_t>(options.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.drop_root && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) {
+      report = "cannot drop root";
+    } else {
+      report = body();
+    }
+    ssize_t ignored = write(fds[1], report.data(), report.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string report;
+  char buffer[1024];
+  ssize_t n = 0;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return report;
 }
 
 std::string zam_binary() {
