@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "platform/dos_path.h"
-#include "platform/environment.h"
+#include "platform/files/dos_path.h"
+#include "platform/process/environment.h"
 
 namespace {
 

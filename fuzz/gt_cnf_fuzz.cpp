@@ -12,10 +12,10 @@
 
 #include "fuzz_check.h"
 #include "gt/gt_home.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "platform/memory_backend.h"
-#include "platform/process.h"
+#include "platform/backend/memory_backend.h"
+#include "platform/files/files.h"
+#include "platform/process/environment.h"
+#include "platform/process/process.h"
 
 namespace {
 

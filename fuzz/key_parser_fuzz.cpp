@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/key_parser.h"
+#include "platform/backend/key_parser.h"
 
 namespace {
 

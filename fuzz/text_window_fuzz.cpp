@@ -11,9 +11,9 @@
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
-#include "platform/console.h"
-#include "platform/memory_backend.h"
-#include "platform/process.h"
+#include "platform/backend/memory_backend.h"
+#include "platform/console/console.h"
+#include "platform/process/process.h"
 #include "textwin/popup.h"
 #include "textwin/text_window.h"
 

@@ -17,8 +17,8 @@
 #include "config/config_record.h"
 #include "config/trailer.h"
 #include "fuzz_check.h"
-#include "platform/memory_backend.h"
-#include "platform/process.h"
+#include "platform/backend/memory_backend.h"
+#include "platform/process/process.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "bulletin/bulletin_files.h"
 
 #include "bulletin/bulletin_text.h"
-#include "platform/dos_path.h"
+#include "platform/files/dos_path.h"
 
 namespace zam::bulletin {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "bulletin/bulletin_text.h"
 #include "config/config_record.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace zam::bulletin {
 

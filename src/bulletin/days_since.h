@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/environment.h"
+#include "platform/process/environment.h"
 
 namespace zam::bulletin {
 

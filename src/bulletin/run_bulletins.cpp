@@ -12,7 +12,7 @@
 #include "bulletin/user_sort.h"
 #include "config/config_record.h"
 #include "gt/user_file.h"
-#include "platform/process.h"
+#include "platform/process/process.h"
 
 namespace zam::bulletin {
 namespace {

@@ -1,6 +1,6 @@
 #include "bulletin/run_screens.h"
 
-#include "platform/process.h"
+#include "platform/process/process.h"
 #include "textwin/popup.h"
 
 namespace zam::bulletin {

@@ -1,6 +1,6 @@
 #include "config/config_record.h"
 
-#include "platform/ascii.h"
+#include "platform/console/ascii.h"
 
 namespace zam::config {
 namespace {

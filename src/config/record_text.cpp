@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/ascii.h"
-#include "platform/dos_path.h"
+#include "platform/console/ascii.h"
+#include "platform/files/dos_path.h"
 
 namespace zam::config {
 namespace {

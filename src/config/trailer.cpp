@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/ascii.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/process.h"
+#include "platform/console/ascii.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/process/process.h"
 
 namespace zam::config {
 namespace {

@@ -16,7 +16,7 @@
 #include "config/config_record.h"
 #include "config/record_text.h"
 #include "config/trailer.h"
-#include "platform/process.h"
+#include "platform/process/process.h"
 
 namespace {
 

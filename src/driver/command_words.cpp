@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/ascii.h"
+#include "platform/console/ascii.h"
 
 namespace zam::driver {
 bool is_config_word(const char* arg) {

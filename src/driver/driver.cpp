@@ -7,7 +7,7 @@
 #include "driver/first_run_notice.h"
 #include "editor/edit_configuration.h"
 #include "gt/gt_home.h"
-#include "platform/process.h"
+#include "platform/process/process.h"
 
 namespace zam::driver {
 

@@ -1,9 +1,8 @@
 #include "driver/first_run_notice.h"
 
-#include "driver/drain_keyboard.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "platform/backend/keyboard.h"
+#include "platform/console/console.h"
+#include "platform/process/speaker.h"
 #include "textwin/popup.h"
 
 namespace zam::driver {
@@ -25,7 +24,7 @@ void show_first_run_notice() {
   textwin::centred_line("Your Configuration Options\n");
   textwin::centred_line("Please Press Enter For Config Mode\n");
 
-  drain_keyboard();
+  platform::drain_keyboard();
   platform::wait_key();
 }
 

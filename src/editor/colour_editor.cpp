@@ -3,8 +3,8 @@
 #include <string>
 
 #include "editor/editor_keys.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/backend/keyboard.h"
+#include "platform/console/console.h"
 #include "textwin/popup.h"
 
 namespace zam::editor {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/environment.h"
+#include "platform/console/console.h"
+#include "platform/process/command.h"
+#include "platform/process/environment.h"
 
 namespace zam::editor {
 

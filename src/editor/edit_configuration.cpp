@@ -3,15 +3,14 @@
 #include <string>
 
 #include "config/trailer.h"
-#include "driver/drain_keyboard.h"
 #include "editor/colour_editor.h"
 #include "editor/dos_shell.h"
 #include "editor/main_screen.h"
 #include "editor/pickers.h"
 #include "editor/value_prompts.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
+#include "platform/backend/keyboard.h"
+#include "platform/console/console.h"
+#include "platform/process/process.h"
 
 namespace zam::editor {
 
@@ -121,7 +120,7 @@ void edit_configuration() {
   con.set_cursor_shape(platform::CursorShape::hidden);
   create_editor_windows(windows);
   textwin::window_show(windows.main_window);
-  driver::drain_keyboard();
+  platform::drain_keyboard();
   con.set_background(1);
 
   while (!leave) {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "config/config_record.h"
-#include "platform/ascii.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "platform/backend/keyboard.h"
+#include "platform/console/ascii.h"
+#include "platform/console/console.h"
+#include "platform/process/speaker.h"
 #include "textwin/popup.h"
 
 namespace zam::editor {

@@ -4,7 +4,7 @@
 
 #include "config/config_record.h"
 #include "editor/editor_keys.h"
-#include "platform/keyboard.h"
+#include "platform/backend/keyboard.h"
 
 namespace zam::editor {
 

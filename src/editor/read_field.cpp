@@ -1,7 +1,7 @@
 #include "editor/read_field.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/backend/keyboard.h"
+#include "platform/console/console.h"
 
 namespace zam::editor {
 

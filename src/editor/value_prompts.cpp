@@ -4,11 +4,11 @@
 
 #include "config/config_record.h"
 #include "editor/read_field.h"
-#include "platform/ascii.h"
-#include "platform/console.h"
-#include "platform/dos_path.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "platform/backend/keyboard.h"
+#include "platform/console/ascii.h"
+#include "platform/console/console.h"
+#include "platform/files/dos_path.h"
+#include "platform/process/speaker.h"
 
 namespace zam::editor {
 

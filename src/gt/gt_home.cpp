@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/ascii.h"
-#include "platform/console.h"
-#include "platform/dos_path.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "platform/process.h"
+#include "platform/console/ascii.h"
+#include "platform/console/console.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/files.h"
+#include "platform/process/environment.h"
+#include "platform/process/process.h"
 
 namespace zam::gt {
 namespace {

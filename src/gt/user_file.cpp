@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/dos_path.h"
-#include "platform/files.h"
-#include "platform/process.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/files.h"
+#include "platform/process/process.h"
 
 namespace zam::gt {
 namespace {

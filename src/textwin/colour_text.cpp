@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "textwin/text_window.h"
 
 namespace zam::textwin {

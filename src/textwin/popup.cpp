@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "platform/console.h"
-#include "platform/process.h"
+#include "platform/console/console.h"
+#include "platform/process/process.h"
 #include "textwin/frame_chars.h"
 
 namespace zam::textwin {

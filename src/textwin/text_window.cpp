@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "textwin/frame_chars.h"
 
 namespace zam::textwin {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "platform/environment.h"
+#include "platform/process/environment.h"
 
 namespace zam::bulletin {
 namespace {

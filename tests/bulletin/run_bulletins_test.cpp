@@ -15,10 +15,10 @@
 #include "child_process.h"
 #include "config/config_record.h"
 #include "gt/gt_home.h"
-#include "platform/console.h"
-#include "platform/environment.h"
-#include "platform/memory_backend.h"
-#include "platform/process.h"
+#include "platform/backend/memory_backend.h"
+#include "platform/console/console.h"
+#include "platform/process/environment.h"
+#include "platform/process/process.h"
 
 namespace zam::bulletin {
 namespace {

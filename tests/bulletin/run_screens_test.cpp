@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/memory_backend.h"
-#include "platform/process.h"
+#include "platform/backend/memory_backend.h"
+#include "platform/console/console.h"
+#include "platform/process/process.h"
 
 namespace zam::bulletin {
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "child_process.h"
-#include "platform/console.h"
-#include "platform/memory_backend.h"
-#include "platform/process.h"
+#include "platform/backend/memory_backend.h"
+#include "platform/console/console.h"
+#include "platform/process/process.h"
 
 namespace zam::config {
 namespace {

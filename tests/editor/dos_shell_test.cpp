@@ -10,7 +10,7 @@
 #include <string>
 
 #include "editor_harness.h"
-#include "platform/command.h"
+#include "platform/process/command.h"
 
 namespace zam::editor {
 namespace {

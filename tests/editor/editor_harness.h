@@ -18,12 +18,12 @@
 #include "config/config_record.h"
 #include "editor/edit_configuration.h"
 #include "editor/editor_keys.h"
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/environment.h"
-#include "platform/keyboard.h"
-#include "platform/memory_backend.h"
-#include "platform/process.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/keyboard.h"
+#include "platform/backend/memory_backend.h"
+#include "platform/console/console.h"
+#include "platform/process/environment.h"
+#include "platform/process/process.h"
 
 namespace zam::editor::testing {
 

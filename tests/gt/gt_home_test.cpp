@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "child_process.h"
-#include "platform/console.h"
-#include "platform/environment.h"
-#include "platform/memory_backend.h"
-#include "platform/process.h"
+#include "platform/backend/memory_backend.h"
+#include "platform/console/console.h"
+#include "platform/process/environment.h"
+#include "platform/process/process.h"
 
 namespace zam::gt {
 namespace {

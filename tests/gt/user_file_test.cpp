@@ -11,8 +11,8 @@
 
 #include "child_process.h"
 #include "gt/gt_home.h"
-#include "platform/environment.h"
-#include "platform/memory_backend.h"
+#include "platform/backend/memory_backend.h"
+#include "platform/process/environment.h"
 
 namespace zam::gt {
 namespace {

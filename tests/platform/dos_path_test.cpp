@@ -1,4 +1,4 @@
-#include "platform/dos_path.h"
+#include "platform/files/dos_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "platform/environment.h"
+#include "platform/process/environment.h"
 
 namespace zam::platform {
 namespace {

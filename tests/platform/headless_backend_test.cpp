@@ -1,4 +1,4 @@
-#include "platform/headless_backend.h"
+#include "platform/backend/headless_backend.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/speaker.h"
+#include "platform/process/speaker.h"
 
 namespace zam::platform {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/keyboard.h"
+#include "platform/backend/keyboard.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_backend.h"
-#include "platform/process.h"
+#include "platform/backend/memory_backend.h"
+#include "platform/process/process.h"
 
 namespace zam::platform {
 namespace {
@@ -45,6 +45,22 @@ TEST(WaitKey, NoMoreKeysEndsTheProcessWithCodeFour) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "no keyboard: the configuration editor needs a terminal, or keys on standard input\n");
   EXPECT_TRUE(keys.shut_down);
+}
+
+TEST(DrainKeyboard, DiscardsEverythingWaitingAndNothingElse) {
+  MemoryBackend& backend = use_memory_backend({0x1C0D});
+  // A letter, a function key (two codes when read a character at a time) and ESC.
+  backend.typed_ahead = {0x1E61, 0x3B00, 0x011B};
+  drain_keyboard();
+  EXPECT_TRUE(backend.typed_ahead.empty());
+  EXPECT_FALSE(key_waiting());
+  EXPECT_EQ(wait_key(), 0x1C0D) << "the key pressed later is still there";
+}
+
+TEST(DrainKeyboard, ReturnsAtOnceWhenNothingWaits) {
+  MemoryBackend& backend = use_memory_backend({0x1C0D});
+  drain_keyboard();
+  EXPECT_EQ(backend.keys.size(), 1u);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "platform/memory_backend.h"
+#include "platform/backend/memory_backend.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/process.h"
-#include "platform/speaker.h"
+#include "platform/process/process.h"
+#include "platform/process/speaker.h"
 
 namespace zam::platform {
 namespace {

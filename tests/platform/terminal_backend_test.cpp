@@ -1,4 +1,4 @@
-#include "platform/terminal_backend.h"
+#include "platform/backend/terminal_backend.h"
 
 #include <gtest/gtest.h>
 

@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
-#include "platform/speaker.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/keyboard.h"
+#include "platform/console/console.h"
+#include "platform/process/process.h"
+#include "platform/process/speaker.h"
 
 namespace {
 

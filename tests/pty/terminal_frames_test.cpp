@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/cp437.h"
-#include "platform/terminal_backend.h"
+#include "platform/backend/terminal_backend.h"
+#include "platform/console/cp437.h"
 
 namespace zam::platform {
 namespace {

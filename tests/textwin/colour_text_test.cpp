@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/memory_backend.h"
+#include "platform/backend/memory_backend.h"
+#include "platform/console/console.h"
 #include "screen_pattern.h"
 #include "textwin/text_window.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace zam::textwin::testing {
 

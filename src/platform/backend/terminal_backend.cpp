@@ -1,4 +1,4 @@
-#include "platform/terminal_backend.h"
+#include "platform/backend/terminal_backend.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <ctime>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/speaker.h"
+#include "platform/console/cp437.h"
+#include "platform/process/speaker.h"
 
 namespace zam::platform {
 

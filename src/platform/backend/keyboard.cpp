@@ -1,9 +1,9 @@
-#include "platform/keyboard.h"
+#include "platform/backend/keyboard.h"
 
 #include <optional>
 
-#include "platform/backend.h"
-#include "platform/process.h"
+#include "platform/backend/backend.h"
+#include "platform/process/process.h"
 
 namespace zam::platform {
 
@@ -40,6 +40,12 @@ int read_char() {
     return 0;
   }
   return key & 0xFF;
+}
+
+void drain_keyboard() {
+  while (key_waiting()) {
+    read_char();
+  }
 }
 
 void discard_pending_scan_code() {

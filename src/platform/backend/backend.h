@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace zam::platform {
 

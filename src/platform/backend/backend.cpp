@@ -1,11 +1,11 @@
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "platform/headless_backend.h"
-#include "platform/terminal_backend.h"
+#include "platform/backend/headless_backend.h"
+#include "platform/backend/terminal_backend.h"
 
 namespace zam::platform {
 

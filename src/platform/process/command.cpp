@@ -1,4 +1,4 @@
-#include "platform/command.h"
+#include "platform/process/command.h"
 
 #include <fcntl.h>
 #include <sys/types.h>
@@ -9,9 +9,9 @@
 #include <csignal>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/dos_path.h"
-#include "platform/environment.h"
+#include "platform/backend/backend.h"
+#include "platform/files/dos_path.h"
+#include "platform/process/environment.h"
 
 namespace zam::platform {
 

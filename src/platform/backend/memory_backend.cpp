@@ -1,7 +1,7 @@
-#include "platform/memory_backend.h"
+#include "platform/backend/memory_backend.h"
 
-#include "platform/keyboard.h"
-#include "platform/process.h"
+#include "platform/backend/keyboard.h"
+#include "platform/process/process.h"
 
 namespace zam::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/dos_path.h"
+#include "platform/files/dos_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ascii.h"
-#include "platform/environment.h"
+#include "platform/console/ascii.h"
+#include "platform/process/environment.h"
 
 namespace zam::platform {
 namespace {

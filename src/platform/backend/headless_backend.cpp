@@ -1,4 +1,4 @@
-#include "platform/headless_backend.h"
+#include "platform/backend/headless_backend.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/cp437.h"
-#include "platform/speaker.h"
+#include "platform/console/cp437.h"
+#include "platform/process/speaker.h"
 
 namespace zam::platform {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/key_parser.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/key_parser.h"
 
 namespace zam::platform {
 

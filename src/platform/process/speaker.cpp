@@ -1,9 +1,9 @@
-#include "platform/speaker.h"
+#include "platform/process/speaker.h"
 
 #include <cerrno>
 #include <ctime>
 
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
 
 namespace zam::platform {
 

@@ -1,8 +1,8 @@
-#include "platform/key_parser.h"
+#include "platform/backend/key_parser.h"
 
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/console/cp437.h"
 
 namespace zam::platform {
 

@@ -18,6 +18,11 @@ bool key_waiting();
 // (function and cursor keys) gives 0, and its scan code on the next call.
 int read_char();
 
+// Reads and discards every key that is waiting, without echo; a function or
+// cursor key that reads as two codes is discarded whole.  Returns at once when
+// nothing is waiting (always so headless, where stdin keys are a script).
+void drain_keyboard();
+
 // Forgets a scan code that read_char still owes (tests start afresh with it).
 void discard_pending_scan_code();
 
