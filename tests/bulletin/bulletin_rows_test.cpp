@@ -1,6 +1,6 @@
 // Rows, titles and text handling of the two bulletins, against bytes written
-// out by hand.  Whole files are compared with the golden files in
-// run_bulletins_test.cpp.
+// out by hand.  Whole files are compared with the golden files in tests/data
+// by run_bulletins_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdio>

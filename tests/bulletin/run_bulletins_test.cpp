@@ -14,11 +14,11 @@
 
 #include "child_process.h"
 #include "config/config_record.h"
+#include "exit_code.h"
 #include "gt/gt_home.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
 
 namespace zam::bulletin {
 namespace {
@@ -65,11 +65,7 @@ class Board {
     platform::set_clock_for_testing([today] { return today; });
     config::live_config() = record_;
     platform::use_memory_backend();
-    try {
-      run_bulletins(layout_);
-    } catch (const platform::ProcessEnded& ended) {
-      return ended.code;
-    }
+    return test::exit_code_of([this] { run_bulletins(layout_); }).value_or(-1);
   }
 
  private:
@@ -171,13 +167,7 @@ TEST(RunBulletins, NothingToDoWhenBothPathsAreNone) {
     console().set_text_colour(2);
     const platform::Cell untouched = console().cell(1, 1);
     config::live_config() = board.record();
-    int code = -1;
-    try {
-      run_bulletins(1);
-    } catch (const platform::ProcessEnded& ended) {
-      code = ended.code;
-    }
-    EXPECT_EQ(code, 0) << ascii;
+    EXPECT_EQ(test::exit_code_of([] { run_bulletins(1); }), 0) << ascii;
     EXPECT_EQ(console().row_text(3).substr(4, 13), "Nothing To Do") << ascii;
     EXPECT_EQ(console().cell(5, 3).attr, 0x02) << ascii;
     EXPECT_EQ(console().cell(1, 1), untouched) << ascii;

@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
+#include "exit_code.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
-#include "platform/process/process.h"
 
 namespace zam::bulletin {
 namespace {
@@ -26,15 +25,6 @@ std::string text_at(int row, int from, int length) {
                                         static_cast<std::size_t>(length));
 }
 
-int ended_code(const std::function<void()>& screen) {
-  try {
-    screen();
-  } catch (const platform::ProcessEnded& ended) {
-    return ended.code;
-  }
-  return -1;
-}
-
 TEST(OpenFailure, NamesThePathWithTheHint) {
   struct Case {
     bool lan;
@@ -49,7 +39,7 @@ TEST(OpenFailure, NamesThePathWithTheHint) {
   for (const Case& c : cases) {
     platform::use_memory_backend();
     console().set_cursor_shape(CursorShape::hidden);
-    EXPECT_EQ(ended_code([&] { show_open_failure(c.path, c.lan); }), 1) << c.hint;
+    EXPECT_EQ(test::exit_code_of([&] { show_open_failure(c.path, c.lan); }), 1) << c.hint;
     // The red window over a cleared screen, its shadow in dark grey.
     EXPECT_EQ(console().cell(20, 5), (platform::Cell{0xC9, attr(4, 15)}));
     EXPECT_EQ(console().cell(61, 9), (platform::Cell{0xBC, attr(4, 15)}));
@@ -87,7 +77,7 @@ TEST(RunScreens, ExaminingShowsTheLastNameUntilTheClosingScreens) {
   EXPECT_EQ(text_at(13, 36, 30), std::string(14, ' ') + "AL" + std::string(14, ' '));
   EXPECT_EQ(console().cell(50, 13).attr, attr(4, 15));
 
-  EXPECT_EQ(ended_code([&] { show_closing_screens(0, save); }), 0);
+  EXPECT_EQ(test::exit_code_of([&] { show_closing_screens(0, save); }), 0);
   // The saved screen is back: no examining window, no standby line.
   EXPECT_EQ(console().row_text(13).find("AL"), std::string::npos);
   EXPECT_EQ(console().cell(44, 11), (platform::Cell{0xCD, attr(1, 15)}));

@@ -18,6 +18,7 @@
 #include "config/config_record.h"
 #include "editor/edit_configuration.h"
 #include "editor/editor_keys.h"
+#include "exit_code.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/keyboard.h"
 #include "platform/backend/memory_backend.h"
@@ -221,11 +222,7 @@ class EditorTest : public ::testing::Test {
     return run_started();
   }
   int run_started() {
-    try {
-      edit_configuration();
-    } catch (const platform::ProcessEnded& ended) {
-      return ended.code;
-    }
+    return test::exit_code_of(edit_configuration).value_or(-1);
   }
 
   // The 177 stored record bytes, or nullopt when the file carries no trailer
