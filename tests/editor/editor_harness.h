@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cell_attr.h"
 #include "child_process.h"
 #include "config/config_record.h"
 #include "editor/edit_configuration.h"
@@ -252,6 +253,11 @@ class EditorTest : public ::testing::Test {
   RecordingBackend* backend_ = nullptr;
 };
 
+// An EditorTest (or a fixture derived from it) run once for each case of a table, each case on a
+// fresh fixture: TEST_P on it, INSTANTIATE_TEST_SUITE_P with ValuesIn(table).
+template <class Case, class Fixture = EditorTest>
+class EditorCaseTest : public Fixture, public ::testing::WithParamInterface<Case> {};
+
 // The stored record of the built-in defaults, written out by hand from the
 // record layout: offsets, little-endian 16-bit values, zeros behind texts.
 inline std::string default_record_bytes() {
@@ -280,9 +286,6 @@ inline std::string default_record_bytes() {
   return bytes;
 }
 
-// Cell attribute for a text colour on a background.
-constexpr std::uint8_t attr(int text_colour, int background) {
-  return static_cast<std::uint8_t>((text_colour & 0x8F) | (background & 7) << 4);
-}
+using test::attr;
 
 }  // namespace zam::editor::testing
