@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "exit_code.h"
 #include "platform/backend/memory_backend.h"
 
@@ -42,13 +45,30 @@ TEST(WaitKey, NoMoreKeysEndsTheProcessWithCodeFour) {
 }
 
 TEST(DrainKeyboard, DiscardsEverythingWaitingAndNothingElse) {
-  MemoryBackend& backend = use_memory_backend({0x1C0D});
-  // A letter, a function key (two codes when read a character at a time) and ESC.
-  backend.typed_ahead = {0x1E61, 0x3B00, 0x011B};
-  drain_keyboard();
-  EXPECT_TRUE(backend.typed_ahead.empty());
+  // Letters, function and cursor keys (two codes when read a character at a
+  // time) and ESC; a two-code key last leaves nothing of itself behind.
+  const std::vector<std::uint16_t> typed[] = {
+      {0x1E61, 0x3B00, 0x011B},
+      {0x4800       },
+      {0x1E61, 0x5900       },
+  };
+  for (const auto& keys : typed) {
+    MemoryBackend& backend = use_memory_backend({0x1C0D});
+    backend.typed_ahead = {keys.begin(), keys.end()};
+    drain_keyboard();
+    EXPECT_TRUE(backend.typed_ahead.empty());
+    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(read_char(), 13) << "the key pressed later comes next, after " << keys.size();
+  }
+}
+
+TEST(KeyWaiting, TheScanCodeReadCharOwesIsWaiting) {
+  use_memory_backend({0x4800, 0x1C0D});
   EXPECT_FALSE(key_waiting());
-  EXPECT_EQ(wait_key(), 0x1C0D) << "the key pressed later is still there";
+  EXPECT_EQ(read_char(), 0);
+  EXPECT_TRUE(key_waiting());
+  EXPECT_EQ(read_char(), 0x48);
+  EXPECT_FALSE(key_waiting());
 }
 
 TEST(DrainKeyboard, ReturnsAtOnceWhenNothingWaits) {
