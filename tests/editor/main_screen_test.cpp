@@ -243,7 +243,7 @@ TEST_F(MainScreenTest, KeyOutsideTheTableShowsTheErrorBox) {
 }
 
 TEST_F(MainScreenTest, AbortQuestion) {
-  EXPECT_EQ(run({key_esc}), 4);
+  EXPECT_EQ(run({key::esc}), 4);
   testing::RecordingBackend& b = screens();
   ASSERT_EQ(b.at_keys.size(), 2u);
   const Screen& q = b.at_keys[1];
@@ -267,19 +267,19 @@ TEST_F(MainScreenTest, AbortAnswers) {
     bool leaves;
   };
   const Case cases[] = {
-      {    "Y",       "Y",  true},
-      {    "y",       "y",  true},
-      {"Enter", key_enter, false},
-      {    "n",       "n", false},
-      {    "N",       "N", false},
-      {  "ESC",   key_esc, false},
-      {   "F1",    key_f1, false},
-      {"Alt+Y",    0x1500, false},
+      {    "Y",        "Y",  true},
+      {    "y",        "y",  true},
+      {"Enter", key::enter, false},
+      {    "n",        "n", false},
+      {    "N",        "N", false},
+      {  "ESC",   key::esc, false},
+      {   "F1",    key::f1, false},
+      {"Alt+Y",     0x1500, false},
   };
   for (const Case& c : cases) {
     SetUp();
     // Key 8 changes a setting first; a "no" keeps it, S then stores it.
-    const int code = run({"8", key_esc, c.answer, "S"});
+    const int code = run({"8", key::esc, c.answer, "S"});
     EXPECT_EQ(code, 0) << c.name;
     testing::RecordingBackend& b = screens();
     if (c.leaves) {
@@ -306,7 +306,7 @@ TEST_F(MainScreenTest, AbortAnswers) {
 
 TEST_F(MainScreenTest, FunctionKeyAnswerLeavesNothingBehind) {
   // ESC, then Up as the answer; the next prompt must not see Up's scan code.
-  run({key_esc, key_up, "3", "Zed\r"});
+  run({key::esc, key::up, "3", "Zed\r"});
   EXPECT_EQ(config::field_text(config::live_config().bbs_name), "Zed");
 }
 
@@ -327,7 +327,7 @@ TEST_F(MainScreenTest, SaveStoresTheTrailer) {
 TEST_F(MainScreenTest, FailedSaveKeepsEverythingAndSaysSo) {
   ASSERT_EQ(chmod(program_.c_str(), 0444), 0);
   ::testing::internal::CaptureStderr();
-  const int code = run({"8", "S", key_esc, "Y"});
+  const int code = run({"8", "S", key::esc, "Y"});
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(program_unchanged());
