@@ -20,45 +20,48 @@ constexpr std::uint8_t plain = attr(15, 1);  // white on blue
 
 using PickerTest = EditorTest;
 
-TEST_F(PickerTest, ChoicesAndWrapAround) {
-  struct Case {
-    const char* name;
-    Keys keys;
-    char gt_version;  // before and after
-    char gt_after;
-    char sort_order;
-    char sort_after;
-  };
-  const Case cases[] = {
+struct PickerChoice {
+  const char* name;
+  Keys keys;
+  char gt_version;  // before and after
+  char gt_after;
+  char sort_order;
+  char sort_after;
+};
+const PickerChoice picker_choices[] = {
   // Enter at once stores '1' whatever the field held.
-      {       "7 Enter",            {"7", key::enter},'2', '1','6', '6'                                                                                        },
-      {       "B Enter",                                    {"B", key::enter}, '2', '2', '6', '1'},
+    {       "7 Enter",              {"7", key::enter},'2', '1','6', '6'                                                                                      },
+    {       "B Enter",                                    {"B", key::enter}, '2', '2', '6', '1'},
  // Up from the first entry wraps to the last; Down from the last to the first.
-      {          "7 Up",                           {"7", key::up, key::enter}, '1', '2', '1', '1'},
-      {     "7 Up Down",                {"7", key::up, key::down, key::enter}, '1', '1', '1', '1'},
-      {   "7 Down Down",              {"7", key::down, key::down, key::enter}, '1', '1', '1', '1'},
-      {          "b Up",                           {"b", key::up, key::enter}, '1', '1', '1', '8'},
-      {     "b Up Down",                {"b", key::up, key::down, key::enter}, '1', '1', '3', '1'},
-      {     "B Down x4",     {"B", testing::repeat(key::down, 4), key::enter}, '1', '1', '1', '5'},
-      {     "B Down x8",     {"B", testing::repeat(key::down, 8), key::enter}, '1', '1', '7', '1'},
-      {       "B Up x3",       {"B", testing::repeat(key::up, 3), key::enter}, '1', '1', '1', '6'},
+    {          "7 Up",                           {"7", key::up, key::enter}, '1', '2', '1', '1'},
+    {     "7 Up Down",                {"7", key::up, key::down, key::enter}, '1', '1', '1', '1'},
+    {   "7 Down Down",              {"7", key::down, key::down, key::enter}, '1', '1', '1', '1'},
+    {          "b Up",                           {"b", key::up, key::enter}, '1', '1', '1', '8'},
+    {     "b Up Down",                {"b", key::up, key::down, key::enter}, '1', '1', '3', '1'},
+    {     "B Down x4",     {"B", testing::repeat(key::down, 4), key::enter}, '1', '1', '1', '5'},
+    {     "B Down x8",     {"B", testing::repeat(key::down, 8), key::enter}, '1', '1', '7', '1'},
+    {       "B Up x3",       {"B", testing::repeat(key::up, 3), key::enter}, '1', '1', '1', '6'},
  // Other keys change nothing, ESC, digits and keypad arrows with NumLock
   // on (which report digits) included.
-      {"B ignored keys",
-       {"B", key::esc, "2", 0x4838, 0x5032, key::f1, key::down, key::enter},
-       '1', '1',
-       '1', '2'                                                                                  },
-      {"7 ignored keys", {"7", key::esc, key::f1, "s", key::down, key::enter}, '1', '2', '1', '1'},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    config::live_config().gt_version = c.gt_version;
-    config::live_config().sort_order = c.sort_order;
-    run(c.keys);
-    EXPECT_EQ(config::live_config().gt_version, c.gt_after) << c.name;
-    EXPECT_EQ(config::live_config().sort_order, c.sort_after) << c.name;
-  }
+    {"B ignored keys",
+     {"B", key::esc, "2", 0x4838, 0x5032, key::f1, key::down, key::enter},
+     '1', '1',
+     '1', '2'                                                                                  },
+    {"7 ignored keys", {"7", key::esc, key::f1, "s", key::down, key::enter}, '1', '2', '1', '1'},
+};
+
+using ChoicesAndWrapAround = testing::EditorCaseTest<PickerChoice>;
+
+TEST_P(ChoicesAndWrapAround, Case) {
+  const PickerChoice& c = GetParam();
+  config::live_config().gt_version = c.gt_version;
+  config::live_config().sort_order = c.sort_order;
+  run(c.keys);
+  EXPECT_EQ(config::live_config().gt_version, c.gt_after) << c.name;
+  EXPECT_EQ(config::live_config().sort_order, c.sort_after) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(PickerTest, ChoicesAndWrapAround, ::testing::ValuesIn(picker_choices));
 
 TEST_F(PickerTest, GtVersionPicture) {
   run({"7", key::up, key::enter});
