@@ -14,10 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cell_attr.h"
 #include "child_process.h"
 #include "config/config_record.h"
 #include "editor/edit_configuration.h"
 #include "editor/editor_keys.h"
+#include "exit_code.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/keyboard.h"
 #include "platform/backend/memory_backend.h"
@@ -221,11 +223,7 @@ class EditorTest : public ::testing::Test {
     return run_started();
   }
   int run_started() {
-    try {
-      edit_configuration();
-    } catch (const platform::ProcessEnded& ended) {
-      return ended.code;
-    }
+    return test::exit_code_of(edit_configuration).value_or(-1);
   }
 
   // The 177 stored record bytes, or nullopt when the file carries no trailer
@@ -255,6 +253,11 @@ class EditorTest : public ::testing::Test {
   RecordingBackend* backend_ = nullptr;
 };
 
+// An EditorTest (or a fixture derived from it) run once for each case of a table, each case on a
+// fresh fixture: TEST_P on it, INSTANTIATE_TEST_SUITE_P with ValuesIn(table).
+template <class Case, class Fixture = EditorTest>
+class EditorCaseTest : public Fixture, public ::testing::WithParamInterface<Case> {};
+
 // The stored record of the built-in defaults, written out by hand from the
 // record layout: offsets, little-endian 16-bit values, zeros behind texts.
 inline std::string default_record_bytes() {
@@ -283,9 +286,6 @@ inline std::string default_record_bytes() {
   return bytes;
 }
 
-// Cell attribute for a text colour on a background.
-constexpr std::uint8_t attr(int text_colour, int background) {
-  return static_cast<std::uint8_t>((text_colour & 0x8F) | (background & 7) << 4);
-}
+using test::attr;
 
 }  // namespace zam::editor::testing

@@ -189,58 +189,65 @@ TEST_F(MainScreenTest, LabelForSecondGtVersion) {
   EXPECT_EQ(at_key(0).text(32, 21, 33), "  Descending By # Calls          ");
 }
 
-TEST_F(MainScreenTest, StrayValuesAreRepairedAndSavedRepaired) {
-  struct Case {
-    char gt_version;
-    char sort_order;
-  };
-  for (const Case c : {
-           Case{'3', '9'},
-           Case{'0', '0'},
-           Case{'x', ':'}
-  }) {
-    SetUp();
-    config::live_config().gt_version = c.gt_version;
-    config::live_config().sort_order = c.sort_order;
-    EXPECT_EQ(run({"S"}), 0);
-    const Screen& s = at_key(0);
-    EXPECT_EQ(s.text(55, 13, 13), "14.00 - 18.00") << c.gt_version;
-    EXPECT_EQ(s.text(32, 21, 33), "  Ascending By User's Last Name  ") << c.sort_order;
-    const std::optional<std::string> stored = stored_record();
-    ASSERT_TRUE(stored) << c.gt_version;
-    EXPECT_EQ(*stored, testing::default_record_bytes()) << c.gt_version;
-  }
+struct StrayValues {
+  char gt_version;
+  char sort_order;
+};
+
+using StrayValuesAreRepairedAndSavedRepaired = testing::EditorCaseTest<StrayValues>;
+
+TEST_P(StrayValuesAreRepairedAndSavedRepaired, Case) {
+  const StrayValues& c = GetParam();
+  config::live_config().gt_version = c.gt_version;
+  config::live_config().sort_order = c.sort_order;
+  EXPECT_EQ(run({"S"}), 0);
+  const Screen& s = at_key(0);
+  EXPECT_EQ(s.text(55, 13, 13), "14.00 - 18.00") << c.gt_version;
+  EXPECT_EQ(s.text(32, 21, 33), "  Ascending By User's Last Name  ") << c.sort_order;
+  const std::optional<std::string> stored = stored_record();
+  ASSERT_TRUE(stored) << c.gt_version;
+  EXPECT_EQ(*stored, testing::default_record_bytes()) << c.gt_version;
 }
 
-TEST_F(MainScreenTest, KeyOutsideTheTableShowsTheErrorBox) {
-  for (const std::uint16_t key : {0x1C0D, 0x4800, 0x1F13, 0x1F00, 0x4D00}) {
-    SetUp();
-    EXPECT_EQ(run({key}), 4) << std::hex << key;
-    testing::RecordingBackend& b = screens();
-    ASSERT_EQ(b.at_pauses.size(), 1u) << std::hex << key;
-    const Screen& box = b.at_pauses[0];
-    EXPECT_EQ(box.cell(32, 21), (platform::Cell{0xC9, attr(15, red)}));
-    EXPECT_EQ(box.cell(46, 23), (platform::Cell{0xBC, attr(15, red)}));
-    EXPECT_EQ(box.text(34, 22, 11), "=> ERROR <=");
-    EXPECT_EQ(box.cell(34, 22).attr, attr(142, red));
-    EXPECT_EQ(box.cell(33, 22), (platform::Cell{' ', attr(15, red)}));
-    // Dim shadow: right rows 22-23, bottom row 24 from column 33.
-    EXPECT_EQ(box.cell(47, 22).attr, 0x07);
-    EXPECT_EQ(box.cell(33, 24).attr, 0x07);
+INSTANTIATE_TEST_SUITE_P(MainScreenTest,
+                         StrayValuesAreRepairedAndSavedRepaired,
+                         ::testing::Values(StrayValues{'3', '9'},
+                                           StrayValues{'0', '0'},
+                                           StrayValues{'x', ':'}));
 
-    std::vector<std::pair<int, long>> falling;
-    for (int f = 800; f >= 100; f -= 50) {
-      falling.emplace_back(f, 25);
-    }
-    EXPECT_EQ(b.tone_durations(), falling) << std::hex << key;
-    EXPECT_EQ(b.tones.back().freq_hz, 0);
-    EXPECT_EQ(b.elapsed_ms, 15 * 25 + 1000);
-    // The box is gone and nothing changed.
-    ASSERT_EQ(b.at_keys.size(), 2u);
-    EXPECT_EQ(b.at_keys[1], b.at_keys[0]) << std::hex << key;
-    EXPECT_TRUE(program_unchanged());
+using KeyOutsideTheTableShowsTheErrorBox = testing::EditorCaseTest<std::uint16_t>;
+
+TEST_P(KeyOutsideTheTableShowsTheErrorBox, Case) {
+  const std::uint16_t key = GetParam();
+  EXPECT_EQ(run({key}), 4) << std::hex << key;
+  testing::RecordingBackend& b = screens();
+  ASSERT_EQ(b.at_pauses.size(), 1u) << std::hex << key;
+  const Screen& box = b.at_pauses[0];
+  EXPECT_EQ(box.cell(32, 21), (platform::Cell{0xC9, attr(15, red)}));
+  EXPECT_EQ(box.cell(46, 23), (platform::Cell{0xBC, attr(15, red)}));
+  EXPECT_EQ(box.text(34, 22, 11), "=> ERROR <=");
+  EXPECT_EQ(box.cell(34, 22).attr, attr(142, red));
+  EXPECT_EQ(box.cell(33, 22), (platform::Cell{' ', attr(15, red)}));
+  // Dim shadow: right rows 22-23, bottom row 24 from column 33.
+  EXPECT_EQ(box.cell(47, 22).attr, 0x07);
+  EXPECT_EQ(box.cell(33, 24).attr, 0x07);
+
+  std::vector<std::pair<int, long>> falling;
+  for (int f = 800; f >= 100; f -= 50) {
+    falling.emplace_back(f, 25);
   }
+  EXPECT_EQ(b.tone_durations(), falling) << std::hex << key;
+  EXPECT_EQ(b.tones.back().freq_hz, 0);
+  EXPECT_EQ(b.elapsed_ms, 15 * 25 + 1000);
+  // The box is gone and nothing changed.
+  ASSERT_EQ(b.at_keys.size(), 2u);
+  EXPECT_EQ(b.at_keys[1], b.at_keys[0]) << std::hex << key;
+  EXPECT_TRUE(program_unchanged());
 }
+
+INSTANTIATE_TEST_SUITE_P(MainScreenTest,
+                         KeyOutsideTheTableShowsTheErrorBox,
+                         ::testing::Values(0x1C0D, 0x4800, 0x1F13, 0x1F00, 0x4D00));
 
 TEST_F(MainScreenTest, AbortQuestion) {
   EXPECT_EQ(run({key_esc}), 4);
@@ -260,49 +267,52 @@ TEST_F(MainScreenTest, AbortQuestion) {
   }));
 }
 
-TEST_F(MainScreenTest, AbortAnswers) {
-  struct Case {
-    const char* name;
-    Keys answer;
-    bool leaves;
-  };
-  const Case cases[] = {
-      {    "Y",       "Y",  true},
-      {    "y",       "y",  true},
-      {"Enter", key_enter, false},
-      {    "n",       "n", false},
-      {    "N",       "N", false},
-      {  "ESC",   key_esc, false},
-      {   "F1",    key_f1, false},
-      {"Alt+Y",    0x1500, false},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    // Key 8 changes a setting first; a "no" keeps it, S then stores it.
-    const int code = run({"8", key_esc, c.answer, "S"});
-    EXPECT_EQ(code, 0) << c.name;
-    testing::RecordingBackend& b = screens();
-    if (c.leaves) {
-      EXPECT_TRUE(program_unchanged()) << c.name;
-      EXPECT_EQ(b.at_keys.size(), 3u) << c.name;
-    } else {
-      const std::optional<std::string> stored = stored_record();
-      ASSERT_TRUE(stored) << c.name;
-      EXPECT_EQ((*stored)[122], 'N') << c.name;
-      // Back on the main screen with the prompt window gone.
-      const Screen& back = b.at_keys.back();
-      EXPECT_EQ(back.text(50, 15, 1), "N") << c.name;
-      EXPECT_EQ(back.cell(28, 19), b.at_keys[0].cell(28, 19)) << c.name;
-    }
-    // Both ways out end with the farewell on a black screen.
-    const Screen final_screen = Screen::capture();
-    EXPECT_EQ(final_screen.text(1, 2, 29), "Thank you for Using ZAM 2.00 ") << c.name;
-    EXPECT_EQ(final_screen.cell(1, 2).attr, attr(7, 0)) << c.name;
-    EXPECT_EQ(final_screen.row_text(1), std::string(80, ' ')) << c.name;
-    EXPECT_EQ(final_screen.cell(80, 25), (platform::Cell{' ', attr(7, 0)})) << c.name;
-    EXPECT_EQ(final_screen.cursor, platform::CursorShape::normal) << c.name;
+struct AbortAnswer {
+  const char* name;
+  Keys answer;
+  bool leaves;
+};
+const AbortAnswer abort_answers[] = {
+    {    "Y",       "Y",  true},
+    {    "y",       "y",  true},
+    {"Enter", key_enter, false},
+    {    "n",       "n", false},
+    {    "N",       "N", false},
+    {  "ESC",   key_esc, false},
+    {   "F1",    key_f1, false},
+    {"Alt+Y",    0x1500, false},
+};
+
+using AbortAnswers = testing::EditorCaseTest<AbortAnswer>;
+
+TEST_P(AbortAnswers, Case) {
+  const AbortAnswer& c = GetParam();
+  // Key 8 changes a setting first; a "no" keeps it, S then stores it.
+  const int code = run({"8", key_esc, c.answer, "S"});
+  EXPECT_EQ(code, 0) << c.name;
+  testing::RecordingBackend& b = screens();
+  if (c.leaves) {
+    EXPECT_TRUE(program_unchanged()) << c.name;
+    EXPECT_EQ(b.at_keys.size(), 3u) << c.name;
+  } else {
+    const std::optional<std::string> stored = stored_record();
+    ASSERT_TRUE(stored) << c.name;
+    EXPECT_EQ((*stored)[122], 'N') << c.name;
+    // Back on the main screen with the prompt window gone.
+    const Screen& back = b.at_keys.back();
+    EXPECT_EQ(back.text(50, 15, 1), "N") << c.name;
+    EXPECT_EQ(back.cell(28, 19), b.at_keys[0].cell(28, 19)) << c.name;
   }
+  // Both ways out end with the farewell on a black screen.
+  const Screen final_screen = Screen::capture();
+  EXPECT_EQ(final_screen.text(1, 2, 29), "Thank you for Using ZAM 2.00 ") << c.name;
+  EXPECT_EQ(final_screen.cell(1, 2).attr, attr(7, 0)) << c.name;
+  EXPECT_EQ(final_screen.row_text(1), std::string(80, ' ')) << c.name;
+  EXPECT_EQ(final_screen.cell(80, 25), (platform::Cell{' ', attr(7, 0)})) << c.name;
+  EXPECT_EQ(final_screen.cursor, platform::CursorShape::normal) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(MainScreenTest, AbortAnswers, ::testing::ValuesIn(abort_answers));
 
 TEST_F(MainScreenTest, FunctionKeyAnswerLeavesNothingBehind) {
   // ESC, then Up as the answer; the next prompt must not see Up's scan code.

@@ -20,45 +20,48 @@ constexpr std::uint8_t plain = attr(15, 1);  // white on blue
 
 using PickerTest = EditorTest;
 
-TEST_F(PickerTest, ChoicesAndWrapAround) {
-  struct Case {
-    const char* name;
-    Keys keys;
-    char gt_version;  // before and after
-    char gt_after;
-    char sort_order;
-    char sort_after;
-  };
-  const Case cases[] = {
+struct PickerChoice {
+  const char* name;
+  Keys keys;
+  char gt_version;  // before and after
+  char gt_after;
+  char sort_order;
+  char sort_after;
+};
+const PickerChoice picker_choices[] = {
   // Enter at once stores '1' whatever the field held.
-      {       "7 Enter",         {"7", key_enter},'2', '1','6', '6'                                                                                    },
-      {       "B Enter",                                 {"B", key_enter}, '2', '2', '6', '1'},
+    {       "7 Enter",           {"7", key_enter},'2', '1','6', '6'                                                                                  },
+    {       "B Enter",                                 {"B", key_enter}, '2', '2', '6', '1'},
  // Up from the first entry wraps to the last; Down from the last to the first.
-      {          "7 Up",                         {"7", key_up, key_enter}, '1', '2', '1', '1'},
-      {     "7 Up Down",               {"7", key_up, key_down, key_enter}, '1', '1', '1', '1'},
-      {   "7 Down Down",             {"7", key_down, key_down, key_enter}, '1', '1', '1', '1'},
-      {          "b Up",                         {"b", key_up, key_enter}, '1', '1', '1', '8'},
-      {     "b Up Down",               {"b", key_up, key_down, key_enter}, '1', '1', '3', '1'},
-      {     "B Down x4",   {"B", testing::repeat(key_down, 4), key_enter}, '1', '1', '1', '5'},
-      {     "B Down x8",   {"B", testing::repeat(key_down, 8), key_enter}, '1', '1', '7', '1'},
-      {       "B Up x3",     {"B", testing::repeat(key_up, 3), key_enter}, '1', '1', '1', '6'},
+    {          "7 Up",                         {"7", key_up, key_enter}, '1', '2', '1', '1'},
+    {     "7 Up Down",               {"7", key_up, key_down, key_enter}, '1', '1', '1', '1'},
+    {   "7 Down Down",             {"7", key_down, key_down, key_enter}, '1', '1', '1', '1'},
+    {          "b Up",                         {"b", key_up, key_enter}, '1', '1', '1', '8'},
+    {     "b Up Down",               {"b", key_up, key_down, key_enter}, '1', '1', '3', '1'},
+    {     "B Down x4",   {"B", testing::repeat(key_down, 4), key_enter}, '1', '1', '1', '5'},
+    {     "B Down x8",   {"B", testing::repeat(key_down, 8), key_enter}, '1', '1', '7', '1'},
+    {       "B Up x3",     {"B", testing::repeat(key_up, 3), key_enter}, '1', '1', '1', '6'},
  // Other keys change nothing, ESC, digits and keypad arrows with NumLock
   // on (which report digits) included.
-      {"B ignored keys",
-       {"B", key_esc, "2", 0x4838, 0x5032, key_f1, key_down, key_enter},
-       '1', '1',
-       '1', '2'                                                                              },
-      {"7 ignored keys", {"7", key_esc, key_f1, "s", key_down, key_enter}, '1', '2', '1', '1'},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    config::live_config().gt_version = c.gt_version;
-    config::live_config().sort_order = c.sort_order;
-    run(c.keys);
-    EXPECT_EQ(config::live_config().gt_version, c.gt_after) << c.name;
-    EXPECT_EQ(config::live_config().sort_order, c.sort_after) << c.name;
-  }
+    {"B ignored keys",
+     {"B", key_esc, "2", 0x4838, 0x5032, key_f1, key_down, key_enter},
+     '1', '1',
+     '1', '2'                                                                              },
+    {"7 ignored keys", {"7", key_esc, key_f1, "s", key_down, key_enter}, '1', '2', '1', '1'},
+};
+
+using ChoicesAndWrapAround = testing::EditorCaseTest<PickerChoice>;
+
+TEST_P(ChoicesAndWrapAround, Case) {
+  const PickerChoice& c = GetParam();
+  config::live_config().gt_version = c.gt_version;
+  config::live_config().sort_order = c.sort_order;
+  run(c.keys);
+  EXPECT_EQ(config::live_config().gt_version, c.gt_after) << c.name;
+  EXPECT_EQ(config::live_config().sort_order, c.sort_after) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(PickerTest, ChoicesAndWrapAround, ::testing::ValuesIn(picker_choices));
 
 TEST_F(PickerTest, GtVersionPicture) {
   run({"7", key_up, key_enter});

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "exit_code.h"
 #include "platform/backend/memory_backend.h"
-#include "platform/process/process.h"
 
 namespace zam::platform {
 namespace {
@@ -35,13 +35,7 @@ TEST(WaitKey, TypedAheadFirstThenTheScript) {
 TEST(WaitKey, NoMoreKeysEndsTheProcessWithCodeFour) {
   MemoryBackend& keys = use_memory_backend({});
   testing::internal::CaptureStderr();
-  int code = -1;
-  try {
-    wait_key();
-  } catch (const ProcessEnded& ended) {
-    code = ended.code;
-  }
-  EXPECT_EQ(code, 4);
+  EXPECT_EQ(test::exit_code_of([] { wait_key(); }), 4);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "no keyboard: the configuration editor needs a terminal, or keys on standard input\n");
   EXPECT_TRUE(keys.shut_down);
