@@ -77,6 +77,10 @@ void run_bulletins(int layout, const ScanOptions& scan) {
   }
 
   show_examining_window();
+  // A file read within a frame would otherwise end before the examining
+  // window reached the terminal: the window goes out now, and its first name
+  // as soon as it is drawn, each in a frame of its own.
+  show_screen_now();
   // Today is read once, so that every record and every comparison of the
   // run counts from the same day.
   const DateRule dates = date_rule_for_today(layout);
