@@ -21,6 +21,7 @@
 #include "editor/editor_keys.h"
 #include "exit_code.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/headless_backend.h"
 #include "platform/backend/keyboard.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
@@ -63,6 +64,17 @@ struct Screen {
   std::string row_text(int row) const {
     return text(1, row, platform::screen_cols);
   }
+  // The characters of the whole screen as final_screen_text gives them: UTF-8, one line per
+  // row, blanks cut at the end of each row and empty rows at the bottom.
+  std::string picture() const {
+    platform::Console con;
+    for (int row = 1; row <= platform::screen_rows; ++row) {
+      for (int col = 1; col <= platform::screen_cols; ++col) {
+        con.set_cell(col, row, cell(col, row));
+      }
+    }
+    return platform::final_screen_text(con);
+  }
   bool operator==(const Screen&) const = default;
 };
 
@@ -74,23 +86,24 @@ class RecordingBackend : public platform::MemoryBackend {
   std::vector<Screen> at_keys;    // before each key was taken
   std::vector<Screen> at_pauses;  // at each wait of 1000 ms or more
   std::vector<Screen> at_suspends;
+  std::vector<Screen> in_order;  // all of the above, as they came
   bool can_suspend = false;
   int suspends = 0;
   int resumes = 0;
 
   std::optional<std::uint16_t> wait_key() override {
-    at_keys.push_back(Screen::capture());
+    keep(at_keys);
     return MemoryBackend::wait_key();
   }
   void wait_ms(int delay_ms) override {
     if (delay_ms >= 1000) {
-      at_pauses.push_back(Screen::capture());
+      keep(at_pauses);
     }
     MemoryBackend::wait_ms(delay_ms);
   }
   bool suspend() override {
     ++suspends;
-    at_suspends.push_back(Screen::capture());
+    keep(at_suspends);
     return can_suspend;
   }
   void resume() override {
@@ -108,6 +121,12 @@ class RecordingBackend : public platform::MemoryBackend {
       out.emplace_back(tones[i].freq_hz, end - tones[i].at_ms);
     }
     return out;
+  }
+
+ private:
+  void keep(std::vector<Screen>& screens) {
+    screens.push_back(Screen::capture());
+    in_order.push_back(screens.back());
   }
 };
 
@@ -146,9 +165,9 @@ inline std::uint16_t key_for_char(char ch) {
     case '|':
       return code(0x2B);
     case '\r':
-      return key_enter;
+      return key::enter;
     case '\x1B':
-      return key_esc;
+      return key::esc;
     case '\b':
       return 0x0E08;
     default:
