@@ -15,6 +15,7 @@
 #include "child_process.h"
 #include "config/config_record.h"
 #include "exit_code.h"
+#include "fake_clock.h"
 #include "gt/gt_home.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
@@ -46,7 +47,6 @@ class Board {
     record_.gt_version = layout == 2 ? '2' : '1';
   }
   ~Board() {
-    platform::set_clock_for_testing({});
     platform::set_env("ZAM_DRIVE_C", std::nullopt);
   }
 
@@ -62,7 +62,7 @@ class Board {
 
   // Runs with the console in memory and returns the exit code.
   int run(platform::LocalDate today) {
-    platform::set_clock_for_testing([today] { return today; });
+    clock_.today = today;
     config::live_config() = record_;
     platform::use_memory_backend();
     return test::exit_code_of([this] { run_bulletins(layout_); }).value_or(-1);
@@ -70,6 +70,7 @@ class Board {
 
  private:
   int layout_ = 1;
+  test::FakeClock clock_;
   test::TempDir dir_;
   config::ConfigRecord record_;
 };

@@ -3,12 +3,12 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/console/cp437.h"
-#include "platform/process/speaker.h"
+#include "platform/files/fd_io.h"
+#include "platform/process/clock.h"
+#include "platform/process/environment.h"
 
 namespace zam::platform {
 
@@ -18,36 +18,13 @@ bool is_blank(std::uint8_t ch) {
   return ch == ' ' || ch == 0x00;
 }
 
-void write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // Whether a byte can be read at once (or the input has ended).
 bool input_ready(int fd) {
   pollfd pfd{fd, POLLIN, 0};
-  int n = 0;
-  do {
-    n = ::poll(&pfd, 1, 0);
-  } while (n < 0 && errno == EINTR);
-  return n > 0;
+  return retry_interrupted([&] { return ::poll(&pfd, 1, 0); }) > 0;
 }
 
 }  // namespace
-
-bool no_color_requested() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && value[0] != '\0';
-}
 
 std::string final_screen_text(const Console& console) {
   std::string text;
@@ -86,10 +63,7 @@ std::optional<std::uint16_t> HeadlessBackend::wait_key() {
       return std::nullopt;
     }
     char buffer[256];
-    const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    const long n = read_some(input_fd_, buffer, sizeof buffer);
     if (n <= 0) {
       input_ended_ = true;
       parser_.resolve_pending(keys_);

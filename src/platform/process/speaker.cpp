@@ -1,20 +1,8 @@
 #include "platform/process/speaker.h"
 
-#include <cerrno>
-#include <ctime>
-
 #include "platform/backend/backend.h"
 
 namespace zam::platform {
-
-namespace {
-
-std::function<void(int)>& test_sleeper() {
-  static std::function<void(int)> sleeper;
-  return sleeper;
-}
-
-}  // namespace
 
 void sound(int freq_hz) {
   backend().tone(freq_hz);
@@ -26,23 +14,6 @@ void nosound() {
 
 void delay(int delay_ms) {
   backend().wait_ms(delay_ms);
-}
-
-void sleep_ms(int delay_ms) {
-  if (test_sleeper()) {
-    test_sleeper()(delay_ms);
-    return;
-  }
-  if (delay_ms <= 0) {
-    return;
-  }
-  timespec left{delay_ms / 1000, static_cast<long>(delay_ms % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
-
-void set_sleep_for_testing(std::function<void(int delay_ms)> sleeper) {
-  test_sleeper() = std::move(sleeper);
 }
 
 }  // namespace zam::platform
