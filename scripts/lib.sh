@@ -1,7 +1,8 @@
 # Shared by the project's scripts: installs what the build and the tests need.
 # shellcheck shell=bash
 
-zam_packages=(cmake g++ make libgtest-dev libvterm-dev tmux libbenchmark-dev clang libclang-rt-14-dev)
+zam_packages=(cmake g++ make libgtest-dev libvterm-dev tmux libbenchmark-dev clang libclang-rt-14-dev
+  clang-format clang-tidy)
 
 zam_install_packages() {
   local missing=()

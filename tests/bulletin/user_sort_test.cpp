@@ -145,8 +145,8 @@ class EntryMaker {
                                         "[a",
                                         "Z",
                                         "z",
-                                        "\x8E"
-                                        "ric",
+                                        ("\x8E"
+                                         "ric"),
                                         "lee",
                                         "Van"};
     BulletinEntry entry;
