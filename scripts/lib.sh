@@ -1,7 +1,8 @@
 # Shared by the project's scripts: installs what the build and the tests need.
 # shellcheck shell=bash
 
-zam_packages=(cmake g++ make libgtest-dev libvterm-dev tmux libbenchmark-dev clang libclang-rt-14-dev)
+zam_packages=(cmake g++ make libgtest-dev libvterm-dev tmux libbenchmark-dev clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix wine64 faketime)
 
 zam_install_packages() {
   local missing=()
