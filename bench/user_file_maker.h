@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace zam::bench {
 
@@ -19,13 +18,6 @@ struct MadeUser {
   std::uint8_t skip_flag_b = 0;
   std::uint8_t zero_skip_byte = 1;
 };
-
-// The first-call text of a date this many days before today (local time):
-// "MM-DD-YY" in layout 1, "YYYYMMDD" in layout 2.
-std::string first_call_text(int days_ago, int layout);
-
-// One record of the layout's size.
-std::vector<std::uint8_t> encode_record(const MadeUser& user, int layout);
 
 // A user of the benchmark's mix for record number index (1 and up): every
 // tenth is new and listed with include_days 30; the others are too old, or

@@ -5,8 +5,9 @@
 //   zamcfg set PROGRAM name=value...
 //   zamcfg copy FROM TO
 //
-// Exit codes: 0 done; 1 no stored configuration; 2 bad usage or a refused
-// value; 3 a file that cannot be read or written.
+// Exit codes: 0 done; 1 no stored configuration, or a file to write that is
+// not a zam program file; 2 bad usage or a refused value; 3 a file that
+// cannot be read or written.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "config/config_record.h"
+#include "config/program_marker.h"
 #include "config/record_text.h"
 #include "config/trailer.h"
 #include "platform/process/process.h"
@@ -24,6 +26,7 @@ using zam::config::ConfigRecord;
 
 constexpr int exit_done = 0;
 constexpr int exit_no_configuration = 1;
+constexpr int exit_not_program = 1;
 constexpr int exit_usage = 2;
 constexpr int exit_file_error = 3;
 
@@ -53,7 +56,27 @@ bool read_stored(const std::string& program, zam::config::StoredConfig& stored, 
   return true;
 }
 
+// Settings go only into a zam program file: anything else is left as it is.
+bool writable_program(const std::string& program, int* code) {
+  zam::config::ProgramFileCheck check = zam::config::check_program_file(program);
+  if (!check.opened) {
+    say(check.error);
+    *code = exit_file_error;
+    return false;
+  }
+  if (!check.is_program) {
+    say(program + " is not a zam program file; nothing written");
+    *code = exit_not_program;
+    return false;
+  }
+  return true;
+}
+
 int save(const std::string& program, const ConfigRecord& record) {
+  int code = exit_done;
+  if (!writable_program(program, &code)) {
+    return code;
+  }
   zam::platform::set_program_path(program);
   zam::config::live_config() = record;
   zam::config::SaveResult result = zam::config::save_configuration();

@@ -5,6 +5,7 @@
 #include "config/trailer.h"
 #include "driver/command_words.h"
 #include "driver/first_run_notice.h"
+#include "driver/program_marker.h"
 #include "editor/edit_configuration.h"
 #include "gt/gt_home.h"
 #include "platform/process/process.h"
@@ -12,6 +13,7 @@
 namespace zam::driver {
 
 void run_program(int argc, char** argv) {
+  keep_program_marker();
   platform::init_program_path(argc > 0 ? argv[0] : "");
   gt::locate_gt_home();
   const bool found = config::load_configuration();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board.h"
 #include "bulletin/ascii_bulletin.h"
 #include "bulletin/bulletin_text.h"
 #include "child_process.h"
@@ -19,94 +20,41 @@
 namespace zam::bulletin {
 namespace {
 
-// First-call text for a date days_ago before today, layout 2 (YYYYMMDD).
+// A user of layout 2 who first called days_ago days before today.
+test::UserSpec user(std::string name,
+                    std::string city,
+                    int days_ago,
+                    std::int16_t calls,
+                    std::uint32_t level = 10) {
+  return {std::move(name), std::move(city), test::first_call_days_ago(days_ago, 2), calls, level};
+}
+
 std::string days_ago_text(int days_ago) {
-  std::time_t when = std::time(nullptr) - static_cast<std::time_t>(days_ago) * 86400;
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y%m%d", &local);
-  return text;
+  return test::first_call_days_ago(days_ago, 2);
 }
 
-struct User {
-  std::string name;
-  std::string city;
-  int days_ago = 0;
-  std::int16_t calls = 0;
-  std::uint32_t level = 10;
-};
-
-std::string layout2_record(const User& user) {
-  std::string record(512, '\0');
-  record.replace(1, user.name.size(), user.name);
-  const std::string date = days_ago_text(user.days_ago);
-  record.replace(32, date.size(), date);
-  record.replace(104, user.city.size(), user.city);
-  record[156] = 1;
-  for (int i = 0; i < 4; ++i) {
-    record[177 + static_cast<std::size_t>(i)] = static_cast<char>(user.level >> (8 * i));
-  }
-  record[215] = static_cast<char>(static_cast<std::uint16_t>(user.calls) & 0xFF);
-  record[216] = static_cast<char>(static_cast<std::uint16_t>(user.calls) >> 8);
-  return record;
-}
-
-class ZamBoard {
+// A board of layout 2 with a C:\BBS for the bulletins.
+class ZamBoard : public test::Board {
  public:
-  ZamBoard() {
-    test::make_dirs(dir_ / "GT");
-    test::make_dirs(dir_ / "BBS");
-    test::write_file(dir_ / "GT/GT.CNF", "; test board\r\n");
-    test::copy_file(test::zam_binary(), program());
-  }
-
-  std::string program() const {
-    return dir_ / "zam";
+  ZamBoard() : Board(2) {
+    test::make_dirs(path("BBS"));
   }
   std::string path(const std::string& name) const {
-    return dir_ / name;
+    return drive_c() + "/" + name;
   }
-
-  void write_users(const std::vector<User>& users) {
-    std::string file = layout2_record({"GT FIRST RECORD", "", 0, 0, 10});
-    for (const User& user : users) {
-      file += layout2_record(user);
-    }
-    test::write_file(dir_ / "GT/_USER.CTL", file);
-  }
-
-  void set(std::vector<std::string> assignments) {
-    test::ChildOptions options;
-    options.argv = {test::zamcfg_binary(), "set", program()};
-    options.argv.insert(options.argv.end(), assignments.begin(), assignments.end());
-    const test::ChildResult result = test::run_child(options);
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-  }
-
   test::ChildResult run(std::optional<long> file_size_limit = std::nullopt) const {
-    test::ChildOptions options;
-    options.file_size_limit = file_size_limit;
-    options.argv = {program()};
-    options.env = {
-        {     "GTPATH",    "C:\\GT"},
-        {"ZAM_DRIVE_C", dir_.path()}
-    };
-    return test::run_child(options);
+    return run_zam({}, "", file_size_limit);
   }
-
- private:
-  test::TempDir dir_;
 };
 
 TEST(ZamRun, WritesBothBulletinsAndShowsTheSummary) {
   ZamBoard board;
   board.write_users({
-      {"JOHN VAN DYKE", "Springfield, IL",   3,  12},
-      {  "ALICE SMITH",    "Portland, OR",  10,   5},
-      {    "OLD TIMER",     "Kingman, AZ", 300,  99},
-      {        "SYSOP",       "Back Room",   1, 900,200},
-      {    "BOB ADAMS",       "Salem, OR",   0,   1   },
+      user("JOHN VAN DYKE", "Springfield, IL", 3, 12),
+      user("ALICE SMITH", "Portland, OR", 10, 5),
+      user("OLD TIMER", "Kingman, AZ", 300, 99),
+      user("SYSOP", "Back Room", 1, 900, 200),
+      user("BOB ADAMS", "Salem, OR", 0, 1),
   });
   board.set({"gt_version=2", "sort_order=1", "ascii_path=C:\\BBS\\NEW.TXT",
              "ansi_path=C:\\BBS\\NEW.ANS", "bbs_name=Test Board"});
@@ -136,9 +84,7 @@ TEST(ZamRun, WritesBothBulletinsAndShowsTheSummary) {
 
 TEST(ZamRun, AnUnwritableBulletinIsNamedOnStandardError) {
   ZamBoard board;
-  board.write_users({
-      {"BOB ADAMS", "Salem, OR", 0, 1}
-  });
+  board.write_users({user("BOB ADAMS", "Salem, OR", 0, 1)});
   board.set({"gt_version=2", "ascii_path=C:\\NOPE\\NEW.TXT", "ansi_path=C:\\BBS\\NEW.ANS"});
   const test::ChildResult result = board.run();
   EXPECT_EQ(result.exit_code, 0);
@@ -153,9 +99,9 @@ TEST(ZamRun, AnUnwritableBulletinIsNamedOnStandardError) {
 // temporary file behind.
 TEST(ZamRun, AFailedWriteKeepsYesterdaysBulletin) {
   ZamBoard board;
-  std::vector<User> users;
+  std::vector<test::UserSpec> users;
   for (int i = 0; i < 200; ++i) {
-    users.push_back({"USER NUMBER " + std::to_string(i), "Somewhere", i % 20, 1});
+    users.push_back(user("USER NUMBER " + std::to_string(i), "Somewhere", i % 20, 1));
   }
   board.write_users(users);
   board.set({"gt_version=2", "ascii_path=C:\\BBS\\NEW.TXT", "ansi_path=C:\\BBS\\NEW.ANS"});
@@ -177,9 +123,7 @@ TEST(ZamRun, AFailedWriteKeepsYesterdaysBulletin) {
 
 TEST(ZamRun, NothingToDoAndMissingUserFile) {
   ZamBoard board;
-  board.write_users({
-      {"BOB ADAMS", "Salem, OR", 0, 1}
-  });
+  board.write_users({user("BOB ADAMS", "Salem, OR", 0, 1)});
   board.set({"gt_version=2", "ascii_path=NONE", "ansi_path=none"});
   test::ChildResult result = board.run();
   EXPECT_EQ(result.exit_code, 0);

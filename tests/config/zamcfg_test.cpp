@@ -21,7 +21,7 @@ class Zamcfg : public ::testing::Test {
  protected:
   void SetUp() override {
     program_ = dir_ / "zam";
-    copy_file(zamcfg_binary(), program_);
+    copy_file(zam_binary(), program_);
     original_ = read_file(program_);
   }
 
@@ -137,7 +137,7 @@ TEST_F(Zamcfg, FilesThatCannotBeReadOrWritten) {
 
 TEST_F(Zamcfg, CopyCarriesTheRecordToANewBuild) {
   const std::string fresh = dir_ / "new-build";
-  copy_file(zamcfg_binary(), fresh);
+  copy_file(zam_binary(), fresh);
   // Nothing stored yet: nothing to copy, and the target stays as it was.
   ChildResult none = zamcfg({"copy", program_, fresh});
   EXPECT_EQ(none.exit_code, 1);
@@ -153,6 +153,29 @@ TEST_F(Zamcfg, CopyCarriesTheRecordToANewBuild) {
   ChildResult to_missing = zamcfg({"copy", program_, dir_ / "missing"});
   EXPECT_EQ(to_missing.exit_code, 3);
   EXPECT_NE(to_missing.err.find("missing: No such file or directory"), std::string::npos);
+}
+
+// A mistyped path must not gain a trailer: set and copy write only into a
+// file that carries the zam program marker.
+TEST_F(Zamcfg, SetAndCopyRefuseAFileThatIsNotZam) {
+  const std::string other_program = dir_ / "ls";
+  copy_file(zamcfg_binary(), other_program);
+  const std::string text_file = dir_ / "notes.txt";
+  write_file(text_file, "include_days=7\n");
+  ASSERT_EQ(zamcfg({"set", program_, "bbs_name=Source"}).exit_code, 0);
+  for (const std::string& target : {other_program, text_file}) {
+    SCOPED_TRACE(target);
+    const std::string before = read_file(target);
+    const std::string refusal =
+        "zamcfg: " + target + " is not a zam program file; nothing written\n";
+    ChildResult set = zamcfg({"set", target, "include_days=7"});
+    EXPECT_EQ(set.exit_code, 1);
+    EXPECT_EQ(set.err, refusal);
+    ChildResult copy = zamcfg({"copy", program_, target});
+    EXPECT_EQ(copy.exit_code, 1);
+    EXPECT_EQ(copy.err, refusal);
+    EXPECT_TRUE(read_file(target) == before);
+  }
 }
 
 // Values no editor stores, written into a trailer by hand, are shown as they are.

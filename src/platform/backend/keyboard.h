@@ -1,8 +1,10 @@
 // The keyboard services, BIOS style.  A key code is 16 bits: scan code in the
-// high byte, character in the low byte (0x011B ESC, 0x1C0D Enter, 0x4800 Up).
+// high byte, character in the low byte; keys.h names them.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/backend/keys.h"
 
 namespace zam::platform {
 

@@ -87,6 +87,17 @@ std::string temporary_name(const std::string& directory, const std::string& base
 
 }  // namespace
 
+// No sticky world-writable folders here, and the links Windows has (reparse
+// points) are resolved by the system as it opens the file.
+bool may_follow_link(const LinkPlace&) {
+  return true;
+}
+
+bool resolve_path(const std::string& path, std::string& resolved, std::string&) {
+  resolved = path;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // File
 

@@ -13,30 +13,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "user_records.h"
 
 namespace zam::test {
-
-// Today as the user file stores a first call: layout 1 "MM-DD-YY", layout 2 "YYYYMMDD".
-std::string first_call_today(int layout);
-// A date far enough back to fall outside any include_days up to 999.
-std::string first_call_long_ago(int layout);
-
-struct UserSpec {
-  std::string name;
-  std::string city;
-  std::string first_call;
-  std::int16_t calls = 1;
-  std::uint32_t access = 'A';
-  std::uint8_t zero_skip_byte = 1;
-  std::uint8_t skip_flag_a = 0;
-  std::uint8_t skip_flag_b = 0;
-};
-
-// One record of the layout's size, texts cut to their spans.
-std::string user_record(int layout, const UserSpec& user);
-// A whole user file: an unexamined first record, then one record per user.
-std::string user_file(int layout, const std::vector<UserSpec>& users);
-int record_size(int layout);
 
 class Board {
  public:

@@ -9,84 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace zam::test {
-
-namespace {
-
-std::tm today_tm() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
-
-void put_text(std::string& record, std::size_t offset, std::size_t span, const std::string& text) {
-  std::size_t n = std::min(text.size(), span - 1);
-  record.replace(offset, n, text.substr(0, n));
-  record[offset + n] = '\0';
-}
-
-void put_le(std::string& record, std::size_t offset, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) {
-    record[offset + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  }
-}
-
-}  // namespace
-
-std::string first_call_today(int layout) {
-  std::tm t = today_tm();
-  char text[48];
-  if (layout == 1) {
-    std::snprintf(text, sizeof text, "%02d-%02d-%02d", t.tm_mon + 1, t.tm_mday, t.tm_year % 100);
-  } else {
-    std::snprintf(text, sizeof text, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-  }
-  return text;
-}
-
-std::string first_call_long_ago(int layout) {
-  // 1981 lies before every date of the 1981-2080 window.
-  return layout == 1 ? "01-01-81" : "19810101";
-}
-
-int record_size(int layout) {
-  return layout == 1 ? 176 : 512;
-}
-
-std::string user_record(int layout, const UserSpec& user) {
-  std::string record(static_cast<std::size_t>(record_size(layout)), '\0');
-  record[0] = static_cast<char>(user.skip_flag_a);
-  put_text(record, 1, 31, user.name);
-  put_text(record, 32, 9, user.first_call);
-  if (layout == 1) {
-    put_le(record, 66, static_cast<std::uint16_t>(user.calls), 2);
-    record[68] = static_cast<char>(user.skip_flag_b);
-    put_text(record, 71, 42, user.city);
-    record[113] = static_cast<char>(user.zero_skip_byte);
-    record[134] = static_cast<char>(user.access & 0xFF);
-  } else {
-    put_le(record, 215, static_cast<std::uint16_t>(user.calls), 2);
-    record[70] = static_cast<char>(user.skip_flag_b);
-    put_text(record, 104, 52, user.city);
-    record[156] = static_cast<char>(user.zero_skip_byte);
-    put_le(record, 177, user.access, 4);
-  }
-  return record;
-}
-
-std::string user_file(int layout, const std::vector<UserSpec>& users) {
-  // The first record is never examined: fill it with something that would be
-  // listed if it were.
-  UserSpec header{"FIRST RECORD", "NOWHERE", first_call_today(layout)};
-  std::string file = user_record(layout, header);
-  for (const auto& user : users) {
-    file += user_record(layout, user);
-  }
-  return file;
-}
 
 Board::Board(int layout) : layout_(layout) {
   make_dirs(gt_dir());
