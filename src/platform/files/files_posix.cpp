@@ -256,6 +256,29 @@ long File::read(void* buffer, std::size_t size) {
   return static_cast<long>(got);
 }
 
+long File::read_at(void* buffer, std::size_t size, long offset) const {
+  if (fd_ < 0 || offset < 0) {
+    return -1;
+  }
+  char* p = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n =
+        ::pread(fd_, p + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return -1;
+    }
+    if (n == 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
 bool File::write(const void* buffer, std::size_t size) {
   if (fd_ < 0) {
     error_ = system_error_text(path_, EBADF);

@@ -164,6 +164,36 @@ long File::read(void* buffer, std::size_t size) {
   return static_cast<long>(got);
 }
 
+long File::read_at(void* buffer, std::size_t size, long offset) const {
+  if (fd_ < 0 || offset < 0) {
+    return -1;
+  }
+  // Each ReadFile names its own offset, so threads may read at once; the
+  // file position moves too, which no reader mixing read() with it relies on.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  char* p = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  while (got < size) {
+    const std::size_t want = size - got < max_io_bytes ? size - got : max_io_bytes;
+    const unsigned long long at = static_cast<unsigned long long>(offset) + got;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD n = 0;
+    if (ReadFile(handle, p + got, static_cast<DWORD>(want), &n, &where) == 0) {
+      if (GetLastError() == ERROR_HANDLE_EOF) {
+        break;
+      }
+      return -1;
+    }
+    if (n == 0) {
+      break;
+    }
+    got += n;
+  }
+  return static_cast<long>(got);
+}
+
 bool File::write(const void* buffer, std::size_t size) {
   if (fd_ < 0) {
     error_ = system_error_text(path_, EBADF);
