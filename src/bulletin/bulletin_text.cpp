@@ -204,7 +204,7 @@ void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields
                               (std::uint64_t{static_cast<std::uint16_t>(date.day)} << 32) |
                               std::uint64_t{static_cast<std::uint32_t>(date.year)};
     fields.first_call.assign(dates.text(key, [&date](char* buffer, std::size_t size) {
-      return std::snprintf(buffer, size, "% 2d-%02d-%02d", date.month, date.day, date.year);
+      return std::snprintf(buffer, size, "%2d-%02d-%02d", date.month, date.day, date.year);
     }));
   } else {
     set_caller_text(fields.first_call, entry.first_call, 8, false);

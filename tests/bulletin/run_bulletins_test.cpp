@@ -14,11 +14,11 @@
 
 #include "child_process.h"
 #include "config/config_record.h"
+#include "exit_code.h"
 #include "gt/gt_home.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
 
 namespace zam::bulletin {
 namespace {
@@ -65,11 +65,7 @@ class Board {
     platform::set_clock_for_testing([today] { return today; });
     config::live_config() = record_;
     platform::use_memory_backend();
-    try {
-      run_bulletins(layout_);
-    } catch (const platform::ProcessEnded& ended) {
-      return ended.code;
-    }
+    return test::exit_code_of([this] { run_bulletins(layout_); }).value_or(-1);
   }
 
  private:
@@ -80,16 +76,18 @@ class Board {
 
 const platform::LocalDate march_15_2024{124, 2, 15};
 const platform::LocalDate november_15_2024{124, 10, 15};
+const platform::LocalDate december_15_2024{124, 11, 15};
 
 struct GoldenCase {
   const char* golden;
   int layout;
   std::function<void(config::ConfigRecord&)> settings;
+  platform::LocalDate today;
 };
 
 TEST(RunBulletins, WritesTheGoldenBulletins) {
   const GoldenCase cases[] = {
-      {          "l1_8bit", 1,[](config::ConfigRecord&) {}},
+      {          "l1_8bit", 1,[](config::ConfigRecord&) {},    march_15_2024},
       {  "l1_7bit_noclear", 1,
        [](config::ConfigRecord& r) {
        r.ascii_bits = '7';
@@ -98,14 +96,14 @@ TEST(RunBulletins, WritesTheGoldenBulletins) {
        config::set_field_text(r.exclude_levels, "XQ");
        config::set_field_text(r.bbs_name, "The Zamrite Test Board");
        r.colours = {12, 15, 2, 11, 14, 13, 15, 8, 1, 0};
-       }                     },
+       },    march_15_2024                     },
       {          "l2_8bit", 2,
        [](config::ConfigRecord& r) {
        r.sort_order = '5';
        r.include_days = 60;
        config::set_field_text(r.exclude_levels, "none");
        config::set_field_text(r.bbs_name, "Night Owl BBS");
-       }                     },
+       }, november_15_2024                     },
       {"l2_7bit_longtitle", 2,
        [](config::ConfigRecord& r) {
        r.ascii_bits = '7';
@@ -115,12 +113,20 @@ TEST(RunBulletins, WritesTheGoldenBulletins) {
        config::set_field_text(r.exclude_levels, "X");
        config::set_field_text(r.bbs_name, "The Longest Board Name Of Them All!");
        r.colours = {5, 10, 6, 7, 1, 2, 3, 4, 5, 6};
-       }                     },
+       }, november_15_2024                     },
+ // October to December: the month is two wide like the others.
+      {      "l2_december", 2,
+       [](config::ConfigRecord& r) {
+       r.sort_order = '3';
+       r.include_days = 75;
+       config::set_field_text(r.exclude_levels, "NONE");
+       config::set_field_text(r.bbs_name, "Winter BBS");
+       }, december_15_2024                     },
   };
   for (const GoldenCase& c : cases) {
     Board board(c.layout, c.layout == 2 ? "user_layout2.ctl" : "user_layout1.ctl");
     c.settings(board.record());
-    EXPECT_EQ(board.run(c.layout == 2 ? november_15_2024 : march_15_2024), 0) << c.golden;
+    EXPECT_EQ(board.run(c.today), 0) << c.golden;
     const std::string golden = fixture(c.golden);
     EXPECT_EQ(test::read_file(board.path("BBS/NEW.ASC")), test::read_file(golden + ".asc"))
         << c.golden;
@@ -161,13 +167,7 @@ TEST(RunBulletins, NothingToDoWhenBothPathsAreNone) {
     console().set_text_colour(2);
     const platform::Cell untouched = console().cell(1, 1);
     config::live_config() = board.record();
-    int code = -1;
-    try {
-      run_bulletins(1);
-    } catch (const platform::ProcessEnded& ended) {
-      code = ended.code;
-    }
-    EXPECT_EQ(code, 0) << ascii;
+    EXPECT_EQ(test::exit_code_of([] { run_bulletins(1); }), 0) << ascii;
     EXPECT_EQ(console().row_text(3).substr(4, 13), "Nothing To Do") << ascii;
     EXPECT_EQ(console().cell(5, 3).attr, 0x02) << ascii;
     EXPECT_EQ(console().cell(1, 1), untouched) << ascii;

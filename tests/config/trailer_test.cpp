@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "exit_code.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
 #include "platform/process/process.h"
@@ -277,13 +278,7 @@ TEST_F(Trailer, UnopenableProgramFileEndsWithCode2) {
   console.set_background(1);
   console.go_to(5, 3);
   platform::set_program_path(dir_ / "gone");
-  int code = -1;
-  try {
-    load_configuration();
-  } catch (const platform::ProcessEnded& ended) {
-    code = ended.code;
-  }
-  EXPECT_EQ(code, 2);
+  EXPECT_EQ(test::exit_code_of([] { load_configuration(); }), 2);
   const std::string message = "Fatal Error Reading Configuration";
   EXPECT_EQ(console.row_text(3).substr(4, message.size() + 1), message + " ");
   for (std::size_t i = 0; i < message.size(); ++i) {

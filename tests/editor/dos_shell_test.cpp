@@ -89,30 +89,35 @@ class DosShellTest : public EditorTest {
   std::string script_;
 };
 
-TEST_F(DosShellTest, PromptForTheChildAndRestoredAfterwards) {
-  struct Case {
-    std::optional<std::string> prompt;
-    Keys keys;
-    std::string recorded;
-  };
-  const Case cases[] = {
-      {      "$p$g",      {"D"},                             "EXIT Returns To ZAM$_$p$g|\n"},
-      {std::nullopt,      {"d"},                                 "EXIT Returns To ZAM$_|\n"},
-      {          "",      {"D"},                                 "EXIT Returns To ZAM$_|\n"},
+struct ShellPrompt {
+  std::optional<std::string> prompt;
+  Keys keys;
+  std::string recorded;
+};
+const ShellPrompt shell_prompts[] = {
+    {      "$p$g",      {"D"},                             "EXIT Returns To ZAM$_$p$g|\n"},
+    {std::nullopt,      {"d"},                                 "EXIT Returns To ZAM$_|\n"},
+    {          "",      {"D"},                                 "EXIT Returns To ZAM$_|\n"},
  // Two shells from one visit: the reminder once each time.
-      {      "$p$g", {"D", "d"}, "EXIT Returns To ZAM$_$p$g|\nEXIT Returns To ZAM$_$p$g|\n"},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    platform::set_env("PROMPT", c.prompt);
-    start(c.keys).can_suspend = true;
-    EXPECT_EQ(run_started(), 4);
-    EXPECT_EQ(recorded(), c.recorded) << c.prompt.value_or("(unset)");
-    EXPECT_EQ(platform::get_env("PROMPT"), c.prompt) << c.prompt.value_or("(unset)");
-    EXPECT_EQ(screens().suspends, static_cast<int>(c.keys.codes.size()));
-    EXPECT_EQ(screens().resumes, static_cast<int>(c.keys.codes.size()));
-  }
+    {      "$p$g", {"D", "d"}, "EXIT Returns To ZAM$_$p$g|\nEXIT Returns To ZAM$_$p$g|\n"},
+};
+
+using PromptForTheChildAndRestoredAfterwards = testing::EditorCaseTest<ShellPrompt, DosShellTest>;
+
+TEST_P(PromptForTheChildAndRestoredAfterwards, Case) {
+  const ShellPrompt& c = GetParam();
+  platform::set_env("PROMPT", c.prompt);
+  start(c.keys).can_suspend = true;
+  EXPECT_EQ(run_started(), 4);
+  EXPECT_EQ(recorded(), c.recorded) << c.prompt.value_or("(unset)");
+  EXPECT_EQ(platform::get_env("PROMPT"), c.prompt) << c.prompt.value_or("(unset)");
+  EXPECT_EQ(screens().suspends, static_cast<int>(c.keys.codes.size()));
+  EXPECT_EQ(screens().resumes, static_cast<int>(c.keys.codes.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(DosShellTest,
+                         PromptForTheChildAndRestoredAfterwards,
+                         ::testing::ValuesIn(shell_prompts));
 
 TEST_F(DosShellTest, ScreenBeforeTheShellAndRepaintAfter) {
   start({"D"}).can_suspend = true;

@@ -197,6 +197,28 @@ TEST(TextReader, MissingFile) {
   EXPECT_EQ(reader.next_chunk(78), std::nullopt);
 }
 
+TEST(MayFollowLink, TheKernelsProtectedSymlinksRule) {
+  struct Row {
+    const char* what;
+    unsigned link_uid, directory_uid, directory_mode, our_uid;
+    bool follow;
+  };
+  const Row rows[] = {
+      {     "another's link in root's /tmp", 1000,    0, 01777,    0, false},
+      {                      "our own link", 1000,    0, 01777, 1000,  true},
+      {        "the directory owner's link", 1000, 1000, 01777,    0,  true},
+      {     "root's link, followed by root",    0, 1000, 01777,    0,  true},
+      {    "sticky but not writable by all", 1000,    0, 01770,    0,  true},
+      {    "writable by all but not sticky", 1000,    0, 00777,    0,  true},
+      {"sticky and writable by others only", 1000,    0, 01757,    0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(may_follow_link({r.link_uid, r.directory_uid, r.directory_mode | S_IFDIR, r.our_uid}),
+              r.follow);
+  }
+}
+
 TEST(SafeWriter, CreatesANewFile) {
   TempDir dir;
   SafeWriter writer;

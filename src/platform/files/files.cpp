@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -38,39 +39,104 @@ std::string base_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows a chain of symbolic links to the file they finally name, which need
-// not exist yet (a dangling link names the file to create).  Returns false
-// with errno set when a link cannot be read or the chain loops.
-bool resolve_links(const std::string& path, std::string& resolved) {
-  std::string current = path;
-  for (int hop = 0; hop < max_link_hops; ++hop) {
+std::vector<std::string> path_components(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    std::size_t slash = path.find('/', at);
+    if (slash == std::string::npos) {
+      slash = path.size();
+    }
+    if (slash > at) {
+      parts.push_back(path.substr(at, slash - at));
+    }
+    at = slash + 1;
+  }
+  return parts;
+}
+
+std::string refused_link_text(const std::string& link, unsigned link_uid, unsigned dir_uid) {
+  return link + ": symbolic link not followed: it belongs to uid " + std::to_string(link_uid) +
+         ", in a sticky world-writable directory of uid " + std::to_string(dir_uid) +
+         ", and we are uid " + std::to_string(static_cast<unsigned>(geteuid()));
+}
+
+}  // namespace
+
+bool may_follow_link(const LinkPlace& place) {
+  const bool shared =
+      (place.directory_mode & S_ISVTX) != 0 && (place.directory_mode & S_IWOTH) != 0;
+  return !shared || place.link_uid == place.our_uid || place.link_uid == place.directory_uid;
+}
+
+bool resolve_path(const std::string& path, std::string& resolved, std::string& error) {
+  std::vector<std::string> todo = path_components(path);
+  std::reverse(todo.begin(), todo.end());  // the next component is at the back
+  // What is resolved so far, never ending with a slash: "" stands for the
+  // root when rooted, else for the current directory.
+  bool rooted = !path.empty() && path.front() == '/';
+  std::string done;
+  int hops = 0;
+  while (!todo.empty()) {
+    const std::string part = todo.back();
+    todo.pop_back();
+    if (part == ".") {
+      continue;
+    }
+    const std::string next = done.empty() && !rooted ? part : done + "/" + part;
     struct stat st {};
-    if (lstat(current.c_str(), &st) != 0) {
-      if (errno == ENOENT) {
-        resolved = current;
+    if (lstat(next.c_str(), &st) != 0) {
+      const int err = errno;
+      if (err == ENOENT && todo.empty()) {
+        resolved = next;  // the file to create
         return true;
       }
+      // A missing directory is named whole, up to the file's own name.
+      std::string named = next;
+      for (std::size_t i = todo.size(); err == ENOENT && i > 1; --i) {
+        named += "/" + todo[i - 1];
+      }
+      error = system_error_text(named, err);
       return false;
     }
     if (!S_ISLNK(st.st_mode)) {
-      resolved = current;
-      return true;
+      done = next;
+      continue;
     }
-    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
-    ssize_t n = readlink(current.c_str(), target.data(), target.size() - 1);
-    if (n < 0) {
+    if (++hops > max_link_hops) {
+      error = system_error_text(path, ELOOP);
       return false;
     }
-    std::string link(target.data(), static_cast<std::size_t>(n));
+    struct stat dir {};
+    const std::string directory = !done.empty() ? done : rooted ? "/" : ".";
+    if (stat(directory.c_str(), &dir) != 0) {
+      error = system_error_text(directory, errno);
+      return false;
+    }
+    const LinkPlace place{st.st_uid, dir.st_uid, dir.st_mode, geteuid()};
+    if (!may_follow_link(place)) {
+      error = refused_link_text(next, st.st_uid, dir.st_uid);
+      return false;
+    }
+    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+    const ssize_t n = readlink(next.c_str(), target.data(), target.size() - 1);
+    if (n < 0) {
+      error = system_error_text(next, errno);
+      return false;
+    }
+    const std::string link(target.data(), static_cast<std::size_t>(n));
+    std::vector<std::string> more = path_components(link);
+    todo.insert(todo.end(), more.rbegin(), more.rend());
     if (!link.empty() && link.front() == '/') {
-      current = link;
-    } else {
-      current = directory_of(current) + "/" + link;
+      done.clear();
+      rooted = true;
     }
   }
-  errno = ELOOP;
-  return false;
+  resolved = !done.empty() ? done : rooted ? "/" : ".";
+  return true;
 }
+
+namespace {
 
 // Whether the mode bits let us write a file: the owner's bit when we own it,
 // else the group's when we are in its group, else the others' bit.  Root
@@ -186,6 +252,29 @@ long File::read(void* buffer, std::size_t size) {
         continue;
       }
       error_ = system_error_text(path_, errno);
+      return -1;
+    }
+    if (n == 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+long File::read_at(void* buffer, std::size_t size, long offset) const {
+  if (fd_ < 0 || offset < 0) {
+    return -1;
+  }
+  char* p = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n =
+        ::pread(fd_, p + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
       return -1;
     }
     if (n == 0) {
@@ -344,8 +433,7 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
   reserved_ = false;
   direct_ = false;
   have_original_ = false;
-  if (!resolve_links(target_host_path, target_)) {
-    error_ = system_error_text(target_host_path, errno);
+  if (!resolve_path(target_host_path, target_, error_)) {
     return false;
   }
 

@@ -12,6 +12,25 @@ namespace zam::platform {
 // "path: strerror(errno)".
 std::string system_error_text(const std::string& path, int error_number);
 
+// Where a symbolic link lies, for the rule that decides whether to follow it.
+struct LinkPlace {
+  unsigned link_uid = 0;        // the link's owner
+  unsigned directory_uid = 0;   // the owner of the directory holding it
+  unsigned directory_mode = 0;  // that directory's mode bits
+  unsigned our_uid = 0;         // the effective uid following it
+};
+// The kernel's protected-symlinks rule, applied whether or not the kernel is
+// set to apply it: a link in a sticky, world-writable directory (such as /tmp
+// or a shared bulletin folder) is followed only when it is ours or belongs to
+// the directory's owner.  Anyone may plant a link there; following it would
+// let them choose the file that we replace.
+bool may_follow_link(const LinkPlace& place);
+
+// Resolves every symbolic link in path, as open() would, under
+// may_follow_link.  The last component need not exist (it is the file to
+// create).  False with error ("link: reason" or "path: strerror") otherwise.
+bool resolve_path(const std::string& path, std::string& resolved, std::string& error);
+
 enum class OpenMode { read_only, read_write, read_shared };
 
 // A raw file descriptor, owned.  Every failure leaves error() set to
@@ -36,6 +55,10 @@ class File {
   // Reads up to size bytes; retries on EINTR and short reads until size bytes
   // or end of file.  Returns the bytes read, or -1 on error.
   long read(void* buffer, std::size_t size);
+  // Reads up to size bytes from offset on, without moving the file position,
+  // the same way; -1 on error, with error() left alone, so that threads may
+  // read separate ranges of one file at once.
+  long read_at(void* buffer, std::size_t size, long offset) const;
   // Writes all bytes or fails.
   bool write(const void* buffer, std::size_t size);
   bool seek(long offset);  // from the start
@@ -104,7 +127,8 @@ class SafeWriter {
   SafeWriter(const SafeWriter&) = delete;
   SafeWriter& operator=(const SafeWriter&) = delete;
 
-  // target_host_path: symlinks are resolved and the real file is replaced.
+  // target_host_path: symlinks are resolved (under may_follow_link) and the
+  // real file is replaced.
   // Fails, writing nothing, when an existing regular target has no write
   // permission bit for us (root counts as its owner, so a file without the
   // owner's write bit is read-only even to root, like the DOS attribute), or

@@ -1,6 +1,7 @@
 #include "platform/process/process.h"
 
 #include <limits.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,6 +32,16 @@ std::function<void(int)>& end_hook() {
 }
 
 }  // namespace
+
+int usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) {
+    return 1;
+  }
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? count : 1;
+}
 
 void init_program_path(const char* argv0) {
   if (path_resolved) {
