@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "exit_code.h"
 #include "platform/backend/memory_backend.h"
 
@@ -42,13 +45,30 @@ TEST(WaitKey, NoMoreKeysEndsTheProcessWithCodeFour) {
 }
 
 TEST(DrainKeyboard, DiscardsEverythingWaitingAndNothingElse) {
-  MemoryBackend& backend = use_memory_backend({key::enter});
-  // A letter, a function key (two codes when read a character at a time) and ESC.
-  backend.typed_ahead = {key::typed('a'), key::f1, key::esc};
-  drain_keyboard();
-  EXPECT_TRUE(backend.typed_ahead.empty());
+  // Letters, function and cursor keys (two codes when read a character at a
+  // time) and ESC; a two-code key last leaves nothing of itself behind.
+  const std::vector<std::uint16_t> typed[] = {
+      {key::typed('a'),         key::f1, key::esc},
+      {        key::up                },
+      {key::typed('a'), key::shift_f(6)         },
+  };
+  for (const auto& keys : typed) {
+    MemoryBackend& backend = use_memory_backend({key::enter});
+    backend.typed_ahead = {keys.begin(), keys.end()};
+    drain_keyboard();
+    EXPECT_TRUE(backend.typed_ahead.empty());
+    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(read_char(), 13) << "the key pressed later comes next, after " << keys.size();
+  }
+}
+
+TEST(KeyWaiting, TheScanCodeReadCharOwesIsWaiting) {
+  use_memory_backend({key::up, key::enter});
   EXPECT_FALSE(key_waiting());
-  EXPECT_EQ(wait_key(), key::enter) << "the key pressed later is still there";
+  EXPECT_EQ(read_char(), 0);
+  EXPECT_TRUE(key_waiting());
+  EXPECT_EQ(read_char(), 0x48);
+  EXPECT_FALSE(key_waiting());
 }
 
 TEST(DrainKeyboard, ReturnsAtOnceWhenNothingWaits) {

@@ -13,7 +13,8 @@ namespace zam::platform {
 // exit code 4.
 std::uint16_t wait_key();
 
-// Whether a key is waiting.
+// Whether a key is waiting: one typed ahead, or the scan code that read_char
+// still owes.
 bool key_waiting();
 
 // One character without echo, DOS style: a key whose character byte is 0
