@@ -9,6 +9,7 @@
 #include "bulletin/days_since.h"
 #include "bulletin/run_screens.h"
 #include "bulletin/selection.h"
+#include "bulletin/user_scan.h"
 #include "bulletin/user_sort.h"
 #include "config/config_record.h"
 #include "gt/user_file.h"
@@ -45,7 +46,7 @@ void commit(std::unique_ptr<BulletinFile>& file) {
 
 }  // namespace
 
-void run_bulletins(int layout) {
+void run_bulletins(int layout, const ScanOptions& scan) {
   const gt::OpenUserFileResult user_file = gt::open_user_file(layout);
   if (!user_file.ok) {
     show_open_failure(user_file.dos_path, user_file.used_lan_path);
@@ -76,11 +77,23 @@ void run_bulletins(int layout) {
   }
 
   show_examining_window();
+  // A file read within a frame would otherwise end before the examining
+  // window reached the terminal: the window goes out now, and its first name
+  // as soon as it is drawn, each in a frame of its own.
+  show_screen_now();
   // Today is read once, so that every record and every comparison of the
   // run counts from the same day.
   const DateRule dates = date_rule_for_today(layout);
-  UserList list = select_new_users(gt::next_user_record, selection_settings(record, dates),
-                                   show_examined_user, user_file.records);
+  bool shown = false;
+  const auto show_name = [&shown](std::string_view name) {
+    show_examined_user(name);
+    if (!shown) {
+      shown = true;
+      show_screen_now();
+    }
+  };
+  UserList list = scan_user_file(layout, selection_settings(record, dates), examined_user_width(),
+                                 show_name, user_file.records, scan);
   const int order = record.sort_order - '0';
   sort_user_list(list, order, dates);
 

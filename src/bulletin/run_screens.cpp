@@ -1,5 +1,6 @@
 #include "bulletin/run_screens.h"
 
+#include "platform/backend/backend.h"
 #include "platform/process/process.h"
 #include "textwin/popup.h"
 
@@ -70,6 +71,19 @@ void show_examining_window() {
 
 void show_examined_user(std::string_view user_name) {
   centred_line(user_name);
+}
+
+int examined_user_width() {
+  const platform::Rect window = console().window();
+  return window.right - window.left + 1;
+}
+
+void show_screen_now() {
+  platform::backend().flush();
+}
+
+bool ExaminedNames::keeps_to_its_row(const Name& name) const {
+  return textwin::centred_line_keeps_to_its_row(name.view(), width_);
 }
 
 void show_closing_screens(std::int16_t users_added, const ScreenSave& save) {

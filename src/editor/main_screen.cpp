@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/config_record.h"
+#include "editor/editor_keys.h"
 #include "platform/backend/keyboard.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
@@ -25,33 +26,33 @@ struct KeyAction {
 
 // Keypad digits arrive with the keypad key's scan code when NumLock is on.
 constexpr KeyAction key_table[] = {
-    {0x0231,   EditorAction::prompt_include_days},
-    {0x4F31,   EditorAction::prompt_include_days},
-    {0x0332,     EditorAction::prompt_min_access},
-    {0x5032,     EditorAction::prompt_min_access},
-    {0x0433,       EditorAction::prompt_bbs_name},
-    {0x5133,       EditorAction::prompt_bbs_name},
-    {0x0534,     EditorAction::prompt_ascii_path},
-    {0x4B34,     EditorAction::prompt_ascii_path},
-    {0x0635,      EditorAction::prompt_ansi_path},
-    {0x4C35,      EditorAction::prompt_ansi_path},
-    {0x0736,         EditorAction::colour_editor},
-    {0x4D36,         EditorAction::colour_editor},
-    {0x0837,     EditorAction::gt_version_picker},
-    {0x4737,     EditorAction::gt_version_picker},
-    {0x0938,   EditorAction::toggle_clear_screen},
-    {0x4838,   EditorAction::toggle_clear_screen},
-    {0x0A39,     EditorAction::toggle_ascii_bits},
-    {0x4939,     EditorAction::toggle_ascii_bits},
-    {0x1E41, EditorAction::prompt_exclude_levels},
-    {0x1E61, EditorAction::prompt_exclude_levels},
-    {0x3042,           EditorAction::sort_picker},
-    {0x3062,           EditorAction::sort_picker},
-    {0x1F53,        EditorAction::save_and_leave},
-    {0x1F73,        EditorAction::save_and_leave},
-    {0x2044,             EditorAction::dos_shell},
-    {0x2064,             EditorAction::dos_shell},
-    {0x011B,        EditorAction::abort_question},
+    {key::typed('1'),   EditorAction::prompt_include_days},
+    {  key::keypad_1,   EditorAction::prompt_include_days},
+    {key::typed('2'),     EditorAction::prompt_min_access},
+    {  key::keypad_2,     EditorAction::prompt_min_access},
+    {key::typed('3'),       EditorAction::prompt_bbs_name},
+    {  key::keypad_3,       EditorAction::prompt_bbs_name},
+    {key::typed('4'),     EditorAction::prompt_ascii_path},
+    {  key::keypad_4,     EditorAction::prompt_ascii_path},
+    {key::typed('5'),      EditorAction::prompt_ansi_path},
+    {  key::keypad_5,      EditorAction::prompt_ansi_path},
+    {key::typed('6'),         EditorAction::colour_editor},
+    {  key::keypad_6,         EditorAction::colour_editor},
+    {key::typed('7'),     EditorAction::gt_version_picker},
+    {  key::keypad_7,     EditorAction::gt_version_picker},
+    {key::typed('8'),   EditorAction::toggle_clear_screen},
+    {  key::keypad_8,   EditorAction::toggle_clear_screen},
+    {key::typed('9'),     EditorAction::toggle_ascii_bits},
+    {  key::keypad_9,     EditorAction::toggle_ascii_bits},
+    {key::typed('A'), EditorAction::prompt_exclude_levels},
+    {key::typed('a'), EditorAction::prompt_exclude_levels},
+    {key::typed('B'),           EditorAction::sort_picker},
+    {key::typed('b'),           EditorAction::sort_picker},
+    {key::typed('S'),        EditorAction::save_and_leave},
+    {key::typed('s'),        EditorAction::save_and_leave},
+    {key::typed('D'),             EditorAction::dos_shell},
+    {key::typed('d'),             EditorAction::dos_shell},
+    {       key::esc,        EditorAction::abort_question},
 };
 
 // The main screen's wording; the sort picker says "# Of Calls" for 7 and 8.

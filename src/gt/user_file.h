@@ -213,5 +213,10 @@ struct OpenUserFileResult {
 OpenUserFileResult open_user_file(int layout);
 // The next record of the file opened by open_user_file, or false at the end.
 bool next_user_record(UserRecord& record);
+// Up to size bytes of the file opened by open_user_file, from byte offset
+// on: fewer only at the end of the file, -1 on a read error.  Leaves
+// next_user_record's place alone, and threads may read separate ranges at
+// once.
+long read_user_file_at(long offset, void* buffer, long size);
 
 }  // namespace zam::gt

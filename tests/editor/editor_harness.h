@@ -165,9 +165,9 @@ inline std::uint16_t key_for_char(char ch) {
     case '|':
       return code(0x2B);
     case '\r':
-      return key_enter;
+      return key::enter;
     case '\x1B':
-      return key_esc;
+      return key::esc;
     case '\b':
       return 0x0E08;
     default:

@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(MainScreenTest,
                          ::testing::Values(0x1C0D, 0x4800, 0x1F13, 0x1F00, 0x4D00));
 
 TEST_F(MainScreenTest, AbortQuestion) {
-  EXPECT_EQ(run({key_esc}), 4);
+  EXPECT_EQ(run({key::esc}), 4);
   testing::RecordingBackend& b = screens();
   ASSERT_EQ(b.at_keys.size(), 2u);
   const Screen& q = b.at_keys[1];
@@ -294,14 +294,14 @@ struct AbortAnswer {
   bool leaves;
 };
 const AbortAnswer abort_answers[] = {
-    {    "Y",       "Y",  true},
-    {    "y",       "y",  true},
-    {"Enter", key_enter, false},
-    {    "n",       "n", false},
-    {    "N",       "N", false},
-    {  "ESC",   key_esc, false},
-    {   "F1",    key_f1, false},
-    {"Alt+Y",    0x1500, false},
+    {    "Y",        "Y",  true},
+    {    "y",        "y",  true},
+    {"Enter", key::enter, false},
+    {    "n",        "n", false},
+    {    "N",        "N", false},
+    {  "ESC",   key::esc, false},
+    {   "F1",    key::f1, false},
+    {"Alt+Y",     0x1500, false},
 };
 
 using AbortAnswers = testing::EditorCaseTest<AbortAnswer>;
@@ -309,7 +309,7 @@ using AbortAnswers = testing::EditorCaseTest<AbortAnswer>;
 TEST_P(AbortAnswers, Case) {
   const AbortAnswer& c = GetParam();
   // Key 8 changes a setting first; a "no" keeps it, S then stores it.
-  const int code = run({"8", key_esc, c.answer, "S"});
+  const int code = run({"8", key::esc, c.answer, "S"});
   EXPECT_EQ(code, 0) << c.name;
   testing::RecordingBackend& b = screens();
   if (c.leaves) {
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(MainScreenTest, AbortAnswers, ::testing::ValuesIn(abort
 
 TEST_F(MainScreenTest, FunctionKeyAnswerLeavesNothingBehind) {
   // ESC, then Up as the answer; the next prompt must not see Up's scan code.
-  run({key_esc, key_up, "3", "Zed\r"});
+  run({key::esc, key::up, "3", "Zed\r"});
   EXPECT_EQ(config::field_text(config::live_config().bbs_name), "Zed");
 }
 
@@ -358,7 +358,7 @@ TEST_F(MainScreenTest, SaveStoresTheTrailer) {
 TEST_F(MainScreenTest, FailedSaveKeepsEverythingAndSaysSo) {
   ASSERT_EQ(chmod(program_.c_str(), 0444), 0);
   ::testing::internal::CaptureStderr();
-  const int code = run({"8", "S", key_esc, "Y"});
+  const int code = run({"8", "S", key::esc, "Y"});
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(program_unchanged());

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(PromptTest, TextAnswers, ::testing::ValuesIn(text_answe
 TEST_F(PromptTest, ReadFieldRules) {
   const std::uint16_t key_left = 0x4B00;
   const std::uint16_t key_backspace = 0x0E08;
-  run({"3", "ab", key_backspace, "c", key_left, "d", key_f1, key_up, 0x5300, key_esc, "\x07",
+  run({"3", "ab", key_backspace, "c", key_left, "d", key::f1, key::up, 0x5300, key::esc, "\x07",
        "\r"});
   // a, b, erase, c, erase, d; F1, Up and Delete ignored; ESC and a bell typed.
   EXPECT_EQ(config::field_text(config::live_config().bbs_name), "ad\x1B\x07");

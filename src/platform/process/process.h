@@ -14,6 +14,10 @@ const std::string& program_path();
 // For tests and zamcfg, which work on some other program file.
 void set_program_path(std::string path);
 
+// How many processors this process may run on (its affinity mask), at
+// least 1.
+int usable_processors();
+
 // A line for standard error, written after the screen has been left, so that
 // it is not drawn over or hidden by the final frame.
 void defer_error_message(std::string line);
