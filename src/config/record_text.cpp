@@ -46,13 +46,20 @@ int colour_limit(int slot) {
   return slot < first_background_slot ? 15 : 7;
 }
 
+// Appended rather than written as "F" + ..., on which g++ 12 at -O3 gives a
+// false -Wrestrict warning.
 std::string slot_name(int slot) {
-  return "F" + std::to_string(slot + 1);
+  std::string name = "F";
+  name += std::to_string(slot + 1);
+  return name;
 }
 
 std::string colour_rule(int slot) {
-  return "colours: " + slot_name(slot) + " must be a number from 0 to " +
-         std::to_string(colour_limit(slot));
+  std::string rule = "colours: ";
+  rule += slot_name(slot);
+  rule += " must be a number from 0 to ";
+  rule += std::to_string(colour_limit(slot));
+  return rule;
 }
 
 std::optional<std::int16_t> parse_colour(std::string_view text, int slot) {
@@ -153,8 +160,10 @@ std::string record_text(const ConfigRecord& record) {
   line("exclude_levels", field_text(record.exclude_levels));
   std::string colours;
   for (int slot = 0; slot < colour_slot_count; ++slot) {
-    colours +=
-        (slot == 0 ? "" : ",") + std::to_string(record.colours[static_cast<std::size_t>(slot)]);
+    if (slot != 0) {
+      colours += ',';
+    }
+    colours += std::to_string(record.colours[static_cast<std::size_t>(slot)]);
   }
   line("colours", colours);
   return out;

@@ -115,6 +115,24 @@ TEST_F(Zamcfg, RefusedValuesAndBadUsageSaveNothing) {
   }
 }
 
+TEST_F(Zamcfg, HelpAndVersionGoToStandardOutput) {
+  for (const std::string arg : {"--help", "-h"}) {
+    ChildResult r = zamcfg({arg});
+    EXPECT_EQ(r.exit_code, 0) << arg;
+    EXPECT_EQ(r.err, "") << arg;
+    EXPECT_TRUE(r.out.starts_with("usage: zamcfg show PROGRAM\n")) << r.out;
+    EXPECT_NE(r.out.find("man zamcfg"), std::string::npos) << r.out;
+  }
+  ChildResult version = zamcfg({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("zamcfg 2.00 (build ")) << version.out;
+  // Bad usage still goes to standard error.
+  ChildResult bad = zamcfg({"--help", "x"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_TRUE(bad.err.starts_with("usage: zamcfg")) << bad.err;
+}
+
 TEST_F(Zamcfg, FilesThatCannotBeReadOrWritten) {
   const std::string missing = dir_ / "missing";
   ChildResult show = zamcfg({"show", missing});
