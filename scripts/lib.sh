@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 zam_packages=(cmake g++ make libgtest-dev libvterm-dev tmux libbenchmark-dev clang libclang-rt-14-dev
-  groff)
+  groff g++-mingw-w64-x86-64-posix wine64 faketime)
 
 zam_install_packages() {
   local missing=()
