@@ -53,6 +53,10 @@ std::string command_interpreter() {
   return "cmd.exe";
 }
 
+bool interpreter_from_comspec() {
+  return true;  // COMSPEC or cmd.exe: a DOS-style interpreter either way
+}
+
 // COMSPEC is the system's own setting on Windows, a native path: it is not
 // mapped through ZAM_DRIVE_<letter> as a DOS path from GT's files is.
 CommandOutcome run_command_interpreter(std::string_view) {
