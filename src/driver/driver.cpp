@@ -1,10 +1,14 @@
 #include "driver/driver.h"
 
+#include <cstdio>
+#include <string>
+
 #include "bulletin/run_bulletins.h"
 #include "config/config_record.h"
 #include "config/trailer.h"
 #include "driver/command_words.h"
 #include "driver/first_run_notice.h"
+#include "driver/program_info.h"
 #include "driver/program_marker.h"
 #include "editor/edit_configuration.h"
 #include "gt/gt_home.h"
@@ -12,8 +16,26 @@
 
 namespace zam::driver {
 
+namespace {
+
+[[noreturn]] void print_and_end(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  platform::end_process(0);
+}
+
+}  // namespace
+
 void run_program(int argc, char** argv) {
   keep_program_marker();
+  // Before anything else: no GT file is opened and no screen is started.
+  switch (info_request(argc > 1 ? argv[1] : nullptr)) {
+    case InfoRequest::help:
+      print_and_end(help_text());
+    case InfoRequest::version:
+      print_and_end(version_text());
+    case InfoRequest::none:
+      break;
+  }
   platform::init_program_path(argc > 0 ? argv[0] : "");
   gt::locate_gt_home();
   const bool found = config::load_configuration();

@@ -1,11 +1,6 @@
 #include "platform/backend/backend.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
-
-#include "platform/backend/headless_backend.h"
-#include "platform/backend/terminal_backend.h"
 
 namespace zam::platform {
 
@@ -28,13 +23,6 @@ void shutdown_at_exit() {
 }
 
 }  // namespace
-
-std::unique_ptr<Backend> choose_backend() {
-  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
-    return std::make_unique<TerminalBackend>();
-  }
-  return std::make_unique<HeadlessBackend>();
-}
 
 void install_backend(std::unique_ptr<Backend> backend) {
   Console& screen = console_instance();

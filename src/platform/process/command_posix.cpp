@@ -1,5 +1,3 @@
-#include "platform/process/command.h"
-
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -11,6 +9,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/files/dos_path.h"
+#include "platform/process/command.h"
 #include "platform/process/environment.h"
 
 namespace zam::platform {
