@@ -12,6 +12,7 @@
 #include "driver/program_marker.h"
 #include "editor/edit_configuration.h"
 #include "gt/gt_home.h"
+#include "platform/backend/backend.h"
 #include "platform/process/process.h"
 
 namespace zam::driver {
@@ -41,7 +42,11 @@ void run_program(int argc, char** argv) {
   const bool found = config::load_configuration();
   const char* first_arg = argc > 1 ? argv[1] : nullptr;
 
-  switch (choose_job(found, first_arg, config::live_config().gt_version)) {
+  const Job job = choose_job(found, first_arg, config::live_config().gt_version);
+  if (job == Job::first_run || job == Job::editor) {
+    platform::set_console_use(platform::ConsoleUse::editor);
+  }
+  switch (job) {
     case Job::first_run:
       show_first_run_notice();
       editor::edit_configuration();
