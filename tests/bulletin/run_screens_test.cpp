@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "cell_attr.h"
 #include "exit_code.h"
@@ -95,6 +98,113 @@ TEST(RunScreens, ExaminingShowsTheLastNameUntilTheClosingScreens) {
   EXPECT_EQ(console().screen_cursor_col(), 80);
   EXPECT_EQ(console().screen_cursor_row(), 24);
   EXPECT_EQ(console().window(), (platform::Rect{1, 1, 80, 25}));
+}
+
+// Everything of the console that a frame or a later drawing can show.
+struct Screen {
+  std::array<platform::Cell, platform::screen_cols * platform::screen_rows> cells{};
+  int col = 0;
+  int row = 0;
+  platform::Rect window;
+  bool operator==(const Screen&) const = default;
+};
+
+Screen screen_now() {
+  Screen s;
+  for (int row = 1; row <= platform::screen_rows; ++row) {
+    for (int col = 1; col <= platform::screen_cols; ++col) {
+      s.cells[static_cast<std::size_t>((row - 1) * platform::screen_cols + col - 1)] =
+          console().cell(col, row);
+    }
+  }
+  s.col = console().screen_cursor_col();
+  s.row = console().screen_cursor_row();
+  s.window = console().window();
+  return s;
+}
+
+// Names as callers choose them: plain ones of every length, ones that fill
+// the window's 30 columns and so wrap and scroll it, and ones with the line
+// feeds, carriage returns, backspaces and bells that move the cursor.
+std::string random_name(std::mt19937& rng) {
+  const auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::string name;
+  const int kind = below(10);
+  const int length = kind < 6 ? below(30) : kind < 8 ? 28 + below(3) : 1 + below(30);
+  for (int i = 0; i < length; ++i) {
+    char c = static_cast<char>('A' + below(26));
+    if (kind >= 8 && below(4) == 0) {
+      const char controls[] = {'\n', '\r', '\b', '\a', '\x01', '\x1B'};
+      c = controls[below(6)];
+    } else if (below(8) == 0) {
+      c = ' ';
+    }
+    name += c;
+  }
+  return name;
+}
+
+// Drawing only the names ExaminedNames keeps must give, after each drawing
+// (when a frame may be flushed), the screen that drawing every name up to
+// some examined one gives, never going back; at the end of each stretch
+// exactly the screen of every name so far; and at the end the same screen
+// and the same bells.
+TEST(ExaminedNames, DrawingTheKeptNamesShowsWhatDrawingEveryNameShows) {
+  std::mt19937 rng(14);
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::vector<ExaminedNames::Name> names(1 + rng() % 300);
+    std::vector<bool> stretch_ends(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      names[i] = random_name(rng);
+      stretch_ends[i] = rng() % 23 == 0;
+    }
+
+    platform::MemoryBackend& every = platform::use_memory_backend();
+    show_opening_screens();
+    show_examining_window();
+    std::vector<Screen> eager{screen_now()};  // eager[i]: after the first i names
+    for (const ExaminedNames::Name& name : names) {
+      show_examined_user(name.view());
+      eager.push_back(screen_now());
+    }
+    const int eager_bells = every.bells;
+
+    platform::MemoryBackend& kept = platform::use_memory_backend();
+    show_opening_screens();
+    show_examining_window();
+    ExaminedNames lazy(examined_user_width());
+    std::size_t matched = 0;  // the eager screen the last drawing showed
+    int drawings = 0;
+    const auto draw_kept = [&](std::size_t examined) {
+      for (const ExaminedNames::Name& name : lazy.kept()) {
+        show_examined_user(name.view());
+        ++drawings;
+        const Screen now = screen_now();
+        while (matched <= examined && !(eager[matched] == now)) {
+          ++matched;
+        }
+        ASSERT_LE(matched, examined) << "a drawing showed a screen no prefix of the names gives";
+      }
+      lazy.clear_kept();
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      lazy.examine(names[i]);
+      if (stretch_ends[i]) {
+        lazy.close();
+      }
+      draw_kept(i + 1);
+      if (stretch_ends[i]) {
+        ASSERT_EQ(screen_now(), eager[i + 1]) << "at the end of a stretch, after name " << i;
+        matched = i + 1;
+      }
+    }
+    lazy.close();
+    draw_kept(names.size());
+    EXPECT_EQ(screen_now(), eager.back());
+    EXPECT_EQ(kept.bells, eager_bells);
+    EXPECT_LE(drawings, static_cast<int>(names.size()));
+  }
 }
 
 }  // namespace

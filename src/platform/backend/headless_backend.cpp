@@ -1,12 +1,9 @@
 #include "platform/backend/headless_backend.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "platform/backend/headless_io.h"
 #include "platform/console/cp437.h"
-#include "platform/files/fd_io.h"
 #include "platform/process/clock.h"
 #include "platform/process/environment.h"
 
@@ -16,12 +13,6 @@ namespace {
 
 bool is_blank(std::uint8_t ch) {
   return ch == ' ' || ch == 0x00;
-}
-
-// Whether a byte can be read at once (or the input has ended).
-bool input_ready(int fd) {
-  pollfd pfd{fd, POLLIN, 0};
-  return retry_interrupted([&] { return ::poll(&pfd, 1, 0); }) > 0;
 }
 
 }  // namespace
@@ -51,6 +42,7 @@ HeadlessBackend::HeadlessBackend(int input_fd, int output_fd)
 
 void HeadlessBackend::start(Console& console) {
   console_ = &console;
+  prepare_input(input_fd_);
   console.set_observer(this);
   console.set_video_mode(no_color_requested() ? video_mode_mono : video_mode_colour);
 }
@@ -63,7 +55,7 @@ std::optional<std::uint16_t> HeadlessBackend::wait_key() {
       return std::nullopt;
     }
     char buffer[256];
-    const long n = read_some(input_fd_, buffer, sizeof buffer);
+    const long n = read_input(input_fd_, buffer, sizeof buffer);
     if (n <= 0) {
       input_ended_ = true;
       parser_.resolve_pending(keys_);
@@ -87,7 +79,7 @@ void HeadlessBackend::shutdown() {
     return;
   }
   std::fflush(stdout);
-  write_all(output_fd_, final_screen_text(*console_));
+  write_output(output_fd_, final_screen_text(*console_));
 }
 
 }  // namespace zam::platform

@@ -11,28 +11,27 @@ ClockSource* installed_source = nullptr;
 }  // namespace
 
 LocalDate local_date() {
-  return installed_source != nullptr ? installed_source->local_date() : system_clock::local_date();
+  return installed_source != nullptr ? installed_source->local_date() : system_local_date();
 }
 
 long long monotonic_ms() {
-  return installed_source != nullptr ? installed_source->monotonic_ms()
-                                     : system_clock::monotonic_ms();
+  return installed_source != nullptr ? installed_source->monotonic_ms() : system_monotonic_ms();
 }
 
 long long coarse_monotonic_ms() {
   return installed_source != nullptr ? installed_source->monotonic_ms()
-                                     : system_clock::coarse_monotonic_ms();
+                                     : system_coarse_monotonic_ms();
 }
 
 int coarse_lag_ms() {
-  return installed_source != nullptr ? 0 : system_clock::coarse_lag_ms();
+  return installed_source != nullptr ? 0 : system_coarse_lag_ms();
 }
 
 void sleep_ms(int delay_ms) {
   if (installed_source != nullptr) {
     installed_source->sleep_ms(delay_ms);
   } else {
-    system_clock::sleep_ms(delay_ms);
+    system_sleep_ms(delay_ms);
   }
 }
 

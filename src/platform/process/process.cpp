@@ -1,14 +1,11 @@
 #include "platform/process/process.h"
 
-#include <limits.h>
-#include <sched.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/process/program_file.h"
 
 namespace zam::platform {
 
@@ -33,27 +30,11 @@ std::function<void(int)>& end_hook() {
 
 }  // namespace
 
-int usable_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) {
-    return 1;
-  }
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? count : 1;
-}
-
 void init_program_path(const char* argv0) {
   if (path_resolved) {
     return;
   }
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) {
-    path_storage().assign(buffer, static_cast<std::size_t>(n));
-  } else if (argv0 != nullptr) {
-    path_storage() = argv0;
-  }
+  path_storage() = locate_program_file(argv0);
   path_resolved = true;
 }
 

@@ -1,5 +1,3 @@
-#include "platform/process/command.h"
-
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -12,6 +10,7 @@
 #include "platform/backend/backend.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/fd_io.h"
+#include "platform/process/command.h"
 #include "platform/process/environment.h"
 
 namespace zam::platform {
@@ -58,6 +57,10 @@ std::string command_interpreter() {
   return "/bin/sh";
 }
 
+bool interpreter_from_comspec() {
+  return non_empty_env("COMSPEC").has_value();
+}
+
 CommandOutcome run_command_interpreter(std::string_view first_line) {
   const std::string name = command_interpreter();
   std::string program = name;
@@ -73,6 +76,15 @@ CommandOutcome run_command_interpreter(std::string_view first_line) {
   terminal.flush();
   if (!terminal.suspend(first_line)) {
     return CommandOutcome::no_terminal;
+  }
+  // With standard output sent elsewhere the editor draws on the terminal
+  // itself, and the operator's shell belongs there too.
+  int terminal_out = STDOUT_FILENO;
+  if (isatty(STDOUT_FILENO) == 0 && isatty(STDIN_FILENO) != 0) {
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) {
+      terminal_out = tty;
+    }
   }
 
   struct sigaction ignore {};
@@ -101,6 +113,12 @@ CommandOutcome run_command_interpreter(std::string_view first_line) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (terminal_out != STDOUT_FILENO) {
+      dup2(terminal_out, STDOUT_FILENO);
+      if (isatty(STDERR_FILENO) == 0) {
+        dup2(terminal_out, STDERR_FILENO);
+      }
+    }
     std::vector<char*> argv{program.data(), nullptr};
     if (is_bare_name(program)) {
       execvp(program.c_str(), argv.data());
@@ -134,6 +152,9 @@ CommandOutcome run_command_interpreter(std::string_view first_line) {
     close(exec_pipe[0]);
   }
 
+  if (terminal_out != STDOUT_FILENO) {
+    close(terminal_out);
+  }
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   reclaim_foreground();

@@ -3,7 +3,7 @@
 #include "platform/files/fd_io.h"
 #include "platform/process/system_clock.h"
 
-namespace zam::platform::system_clock {
+namespace zam::platform {
 
 namespace {
 
@@ -41,7 +41,7 @@ long long read_ms(clockid_t id) {
 
 }  // namespace
 
-LocalDate local_date() {
+LocalDate system_local_date() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) {
@@ -51,19 +51,19 @@ LocalDate local_date() {
   return LocalDate{local.tm_year, local.tm_mon, local.tm_mday};
 }
 
-long long monotonic_ms() {
+long long system_monotonic_ms() {
   return read_ms(CLOCK_MONOTONIC);
 }
 
-long long coarse_monotonic_ms() {
+long long system_coarse_monotonic_ms() {
   return read_ms(coarse_clock().id);
 }
 
-int coarse_lag_ms() {
+int system_coarse_lag_ms() {
   return coarse_clock().lag_ms;
 }
 
-void sleep_ms(int delay_ms) {
+void system_sleep_ms(int delay_ms) {
   if (delay_ms <= 0) {
     return;
   }
@@ -72,4 +72,4 @@ void sleep_ms(int delay_ms) {
   retry_interrupted([&] { return nanosleep(&left, &left); });
 }
 
-}  // namespace zam::platform::system_clock
+}  // namespace zam::platform
