@@ -1,6 +1,7 @@
 #include "bulletin/run_bulletins.h"
 
 #include <string>
+#include <utility>
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/ascii_bulletin.h"
@@ -38,10 +39,41 @@ std::size_t expected_row_bytes(const RowPieces& dos_pieces, std::size_t rows) {
   return (pieces + columns_and_margin) * rows + footer_bytes;
 }
 
-void commit(std::unique_ptr<BulletinFile>& file) {
+// Puts a bulletin in place; false (and the reason deferred) when it fails.
+bool commit(std::unique_ptr<BulletinFile>& file) {
   if (file && !file->commit()) {
     platform::defer_error_message(file->failure_message());
+    return false;
   }
+  return file != nullptr;
+}
+
+// The summary of a run that listed its users: how many, and which bulletins
+// were written and which were asked for and not written.
+std::string listed_summary(std::size_t users,
+                           const config::ConfigRecord& record,
+                           bool ascii_written,
+                           bool ansi_written) {
+  std::string written;
+  std::string not_written;
+  const std::pair<std::string, bool> bulletins[] = {
+      {config::field_text(record.ascii_path), ascii_written},
+      { config::field_text(record.ansi_path),  ansi_written},
+  };
+  for (const auto& [path, done] : bulletins) {
+    if (config::is_none(path)) {
+      continue;
+    }
+    std::string& list = done ? written : not_written;
+    list += list.empty() ? "" : ", ";
+    list += path;
+  }
+  std::string summary = std::to_string(users) + (users == 1 ? " user" : " users") + " listed; ";
+  summary += written.empty() ? "no bulletin written" : "bulletins written: " + written;
+  if (!not_written.empty()) {
+    summary += "; not written: " + not_written;
+  }
+  return summary;
 }
 
 }  // namespace
@@ -49,6 +81,8 @@ void commit(std::unique_ptr<BulletinFile>& file) {
 void run_bulletins(int layout, const ScanOptions& scan) {
   const gt::OpenUserFileResult user_file = gt::open_user_file(layout);
   if (!user_file.ok) {
+    platform::set_run_summary("no bulletins written: cannot open the user file " +
+                              user_file.dos_path);
     show_open_failure(user_file.dos_path, user_file.used_lan_path);
   }
 
@@ -59,6 +93,9 @@ void run_bulletins(int layout, const ScanOptions& scan) {
     platform::defer_error_message(failure);
   }
   if (!files.any_open()) {
+    platform::set_run_summary(files.failures.empty()
+                                  ? "nothing to do: both bulletin paths are NONE"
+                                  : "no bulletins written: none could be created");
     show_nothing_to_do();
   }
 
@@ -126,8 +163,9 @@ void run_bulletins(int layout, const ScanOptions& scan) {
     text.clear();
   }
   // The closing screens end the process, so the bulletins go in place first.
-  commit(files.ascii);
-  commit(files.ansi);
+  const bool ascii_written = commit(files.ascii);
+  const bool ansi_written = commit(files.ansi);
+  platform::set_run_summary(listed_summary(list.size(), record, ascii_written, ansi_written));
   show_closing_screens(users_added(list), save);
 }
 
