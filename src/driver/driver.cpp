@@ -12,6 +12,7 @@
 #include "driver/program_marker.h"
 #include "editor/edit_configuration.h"
 #include "gt/gt_home.h"
+#include "platform/backend/backend.h"
 #include "platform/process/process.h"
 
 namespace zam::driver {
@@ -46,7 +47,11 @@ void run_program(int argc, char** argv) {
   gt::locate_gt_home();
   const bool found = config::load_configuration();
 
-  switch (choose_job(found, first_arg, config::live_config().gt_version)) {
+  const Job job = choose_job(found, first_arg, config::live_config().gt_version);
+  if (job == Job::first_run || job == Job::editor) {
+    platform::set_console_use(platform::ConsoleUse::editor);
+  }
+  switch (job) {
     case Job::first_run:
       show_first_run_notice();
       editor::edit_configuration();

@@ -140,6 +140,32 @@ TEST_F(DosShellTest, ScreenBeforeTheShellAndRepaintAfter) {
   EXPECT_EQ(at_key(1).cursor, platform::CursorShape::hidden);
 }
 
+// The way back named on the screen is a command the interpreter knows: a
+// POSIX shell (no COMSPEC) has no EXIT, only exit.
+TEST_F(DosShellTest, TheWayBackSuitsTheInterpreter) {
+  SavedEnv shell_env{"SHELL"};
+  struct Case {
+    std::optional<std::string> comspec;
+    std::string first_row;
+  };
+  const Case cases[] = {
+      {     script_, "EXIT Returns To ZAM"},
+      {std::nullopt, "exit Returns To ZAM"},
+      {          "", "exit Returns To ZAM"},
+  };
+  for (const Case& c : cases) {
+    platform::set_env("COMSPEC", c.comspec);
+    platform::set_env("SHELL", script_);
+    std::filesystem::remove(log_);
+    start({"D"}).can_suspend = true;
+    run_started();
+    EXPECT_EQ(recorded(), "EXIT Returns To ZAM$_|\n") << "the shell ran, PROMPT as ever";
+    ASSERT_EQ(screens().at_suspends.size(), 1u);
+    EXPECT_EQ(screens().at_suspends[0].row_text(1), c.first_row + std::string(61, ' '))
+        << c.comspec.value_or("(unset)");
+  }
+}
+
 TEST_F(DosShellTest, HeadlessStartsNoShellAndRepaints) {
   platform::set_env("PROMPT", "$p$g");
   start({"D"}).can_suspend = false;

@@ -56,8 +56,8 @@ const KeyOutcome key_outcomes[] = {
     {                               "b", 0x3062, 13,                 "ZAM Sort Options"},
     {                               "S", 0x1F53,  2,     "Thank you for Using ZAM 2.00"},
     {                               "s", 0x1F73,  2,     "Thank you for Using ZAM 2.00"},
-    {                               "D", 0x2044,  1,              "EXIT Returns To ZAM"},
-    {                               "d", 0x2064,  1,              "EXIT Returns To ZAM"},
+    {                               "D", 0x2044,  1,                   "Returns To ZAM"},
+    {                               "d", 0x2064,  1,                   "Returns To ZAM"},
     {                             "ESC", 0x011B, 19,     "Abort Changes And Exit [y/N]"},
  // Whole codes count: the same characters on other keys do not.
     {                           "Enter", 0x1C0D, 22,                      "=> ERROR <="},

@@ -22,7 +22,17 @@ void shutdown_at_exit() {
   shutdown_backend();
 }
 
+ConsoleUse use_of_console = ConsoleUse::bulletin_run;
+
 }  // namespace
+
+void set_console_use(ConsoleUse use) {
+  use_of_console = use;
+}
+
+ConsoleUse console_use() {
+  return use_of_console;
+}
 
 void install_backend(std::unique_ptr<Backend> backend) {
   Console& screen = console_instance();
