@@ -192,9 +192,10 @@ RowPieces dos_row_pieces(const RowPieces& pieces) {
 
 void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields) {
   // Dates: the days of a run's few months.  Calls: every count below 4096
-  // has its own slot; an int16 takes at most six characters.
-  static RememberedTexts<8, 48> dates;
-  static RememberedTexts<12, 8> calls;
+  // has its own slot; an int16 takes at most six characters.  One set for
+  // each thread, as the two bulletins are written at once.
+  static thread_local RememberedTexts<8, 48> dates;
+  static thread_local RememberedTexts<12, 8> calls;
   set_caller_text(fields.name, entry.name, 27, true);
   set_caller_text(fields.city, entry.city, 27, true);
   if (layout == 2) {

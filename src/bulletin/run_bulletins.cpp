@@ -1,6 +1,8 @@
 #include "bulletin/run_bulletins.h"
 
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/ascii_bulletin.h"
@@ -38,10 +40,21 @@ std::size_t expected_row_bytes(const RowPieces& dos_pieces, std::size_t rows) {
   return (pieces + columns_and_margin) * rows + footer_bytes;
 }
 
-void commit(std::unique_ptr<BulletinFile>& file) {
-  if (file && !file->commit()) {
-    platform::defer_error_message(file->failure_message());
+// One bulletin's rows and footer, and the file put in place; false when it
+// could not be written.
+bool finish_bulletin(BulletinFile& file,
+                     const UserList& list,
+                     int layout,
+                     const RowPieces& pieces,
+                     const std::string& footer) {
+  file.reserve(expected_row_bytes(pieces, list.size()));
+  RowFields fields;
+  for (const BulletinEntry& entry : list) {
+    format_row_fields(entry, layout, fields);
+    file.write_row(pieces, fields);
   }
+  file.write(footer);
+  return file.commit();
 }
 
 }  // namespace
@@ -97,37 +110,42 @@ void run_bulletins(int layout, const ScanOptions& scan) {
   const int order = record.sort_order - '0';
   sort_user_list(list, order, dates);
 
+  // The two bulletins are written at once, the ANSI one on a thread of its
+  // own: each formats its rows and puts its file in place.
+  std::string ascii_footer;
+  std::string ansi_footer;
+  write_ascii_footer(ascii_footer, record.ascii_bits);
+  write_ansi_footer(ansi_footer, record);
   const RowPieces ascii_pieces = dos_row_pieces(ascii_row_pieces(record.ascii_bits));
   const RowPieces ansi_pieces = dos_row_pieces(ansi_row_pieces(record));
-  if (files.ascii) {
-    files.ascii->reserve(expected_row_bytes(ascii_pieces, list.size()));
-  }
-  if (files.ansi) {
-    files.ansi->reserve(expected_row_bytes(ansi_pieces, list.size()));
-  }
-  RowFields fields;
-  for (const BulletinEntry& entry : list) {
-    format_row_fields(entry, layout, fields);
-    if (files.ascii) {
-      files.ascii->write_row(ascii_pieces, fields);
-    }
-    if (files.ansi) {
-      files.ansi->write_row(ansi_pieces, fields);
+  bool ascii_ok = true;
+  bool ansi_ok = true;
+  const auto finish_ansi = [&] {
+    ansi_ok = finish_bulletin(*files.ansi, list, layout, ansi_pieces, ansi_footer);
+  };
+  std::thread ansi_writer;
+  if (files.ansi && files.ascii) {
+    try {
+      ansi_writer = std::thread(finish_ansi);
+    } catch (const std::system_error&) {
+      // Written after the ASCII one instead.
     }
   }
   if (files.ascii) {
-    write_ascii_footer(text, record.ascii_bits);
-    files.ascii->write(text);
-    text.clear();
+    ascii_ok = finish_bulletin(*files.ascii, list, layout, ascii_pieces, ascii_footer);
   }
-  if (files.ansi) {
-    write_ansi_footer(text, record);
-    files.ansi->write(text);
-    text.clear();
+  if (ansi_writer.joinable()) {
+    ansi_writer.join();
+  } else if (files.ansi) {
+    finish_ansi();
   }
-  // The closing screens end the process, so the bulletins go in place first.
-  commit(files.ascii);
-  commit(files.ansi);
+  if (!ascii_ok) {
+    platform::defer_error_message(files.ascii->failure_message());
+  }
+  if (!ansi_ok) {
+    platform::defer_error_message(files.ansi->failure_message());
+  }
+  // The closing screens end the process, so the bulletins are in place by now.
   show_closing_screens(users_added(list), save);
 }
 
