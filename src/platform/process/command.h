@@ -7,7 +7,8 @@
 namespace zam::platform {
 
 // The interpreter to run: the value of COMSPEC when it is set and not empty,
-// else SHELL when set and not empty, else "/bin/sh".
+// else SHELL when set and not empty, else "/bin/sh".  On Windows: COMSPEC,
+// else "cmd.exe".
 std::string command_interpreter();
 // Whether that interpreter is the one COMSPEC names (a DOS-style one), rather
 // than a POSIX shell from SHELL or /bin/sh.
@@ -30,6 +31,11 @@ enum class CommandOutcome {
 // terminal is pointed back at that terminal for it; while it
 // runs, SIGINT and SIGQUIT are ignored here, as system() does, and the child
 // gets them with their default actions.
+//
+// On Windows COMSPEC is the native path it is there (not mapped), a bare
+// name is found as CreateProcess finds it, Ctrl+C and Ctrl+Break are the
+// child's while it runs, and first_line is not written: the interpreter
+// shows the same reminder from PROMPT.
 CommandOutcome run_command_interpreter(std::string_view first_line = {});
 
 }  // namespace zam::platform

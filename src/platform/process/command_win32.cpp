@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/files/dos_path.h"
 #include "platform/files/wide_path_win32.h"
 #include "platform/process/command.h"
 #include "platform/process/environment.h"
@@ -20,19 +19,16 @@ std::optional<std::string> non_empty_env(const char* name) {
   return value;
 }
 
-bool is_bare_name(const std::string& name) {
-  return name.find_first_of("/\\:") == std::string::npos;
-}
-
 // While the interpreter runs, Ctrl+C and Ctrl+Break are its own: the console
 // sends them to every process attached to it, and they must not end us.
 BOOL WINAPI ignore_interrupts(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
 }
 
-// The console blank and the first line at its top, so that the child's
-// output starts right below it.
-void clear_console(std::string_view first_line) {
+// The console blank, the cursor at its top.  The caller's first line is not
+// written: the interpreter shows the same reminder from PROMPT, as cmd.exe
+// does, and it must show once.
+void clear_console() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(output, &info) == 0) {
@@ -46,11 +42,6 @@ void clear_console(std::string_view first_line) {
     FillConsoleOutputAttribute(output, info.wAttributes, width, at, &done);
   }
   SetConsoleCursorPosition(output, COORD{info.srWindow.Left, info.srWindow.Top});
-  if (!first_line.empty()) {
-    const std::wstring line = wide_path(std::string(first_line) + "\r\n");
-    DWORD written = 0;
-    WriteConsoleW(output, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  }
 }
 
 }  // namespace
@@ -62,23 +53,21 @@ std::string command_interpreter() {
   return "cmd.exe";
 }
 
-CommandOutcome run_command_interpreter(std::string_view first_line) {
-  const std::string name = command_interpreter();
-  std::string program = name;
-  if (!is_bare_name(name)) {
-    const HostPath mapped = map_dos_path(name);
-    if (!mapped.ok) {
-      return CommandOutcome::not_started;
-    }
-    program = mapped.path;
-  }
+bool interpreter_from_comspec() {
+  return true;  // COMSPEC or cmd.exe: a DOS-style interpreter either way
+}
+
+// COMSPEC is the system's own setting on Windows, a native path: it is not
+// mapped through ZAM_DRIVE_<letter> as a DOS path from GT's files is.
+CommandOutcome run_command_interpreter(std::string_view) {
+  const std::string program = command_interpreter();
 
   Backend& terminal = backend();
   terminal.flush();
   if (!terminal.suspend()) {
     return CommandOutcome::no_terminal;
   }
-  clear_console(first_line);
+  clear_console();
 
   // A bare name is searched for as CreateProcess searches: the program's
   // folder, the current folder, the system folders, then PATH.
