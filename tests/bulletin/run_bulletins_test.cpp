@@ -18,6 +18,7 @@
 #include "child_process.h"
 #include "config/config_record.h"
 #include "exit_code.h"
+#include "fake_clock.h"
 #include "gt/gt_home.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
@@ -50,7 +51,6 @@ class Board {
     record_.gt_version = layout == 2 ? '2' : '1';
   }
   ~Board() {
-    platform::set_clock_for_testing({});
     platform::set_env("ZAM_DRIVE_C", std::nullopt);
   }
 
@@ -66,7 +66,7 @@ class Board {
 
   // Runs with the console in memory and returns the exit code.
   int run(platform::LocalDate today, const ScanOptions& scan = {}) {
-    platform::set_clock_for_testing([today] { return today; });
+    clock_.today = today;
     config::live_config() = record_;
     platform::use_memory_backend();
     return test::exit_code_of([this, &scan] { run_bulletins(layout_, scan); }).value_or(-1);
@@ -75,7 +75,7 @@ class Board {
   int run(platform::LocalDate today,
           const ScanOptions& scan,
           std::unique_ptr<platform::Backend> backend) {
-    platform::set_clock_for_testing([today] { return today; });
+    clock_.today = today;
     config::live_config() = record_;
     platform::use_memory_backend();
     platform::install_backend(std::move(backend));
@@ -84,6 +84,7 @@ class Board {
 
  private:
   int layout_ = 1;
+  test::FakeClock clock_;
   test::TempDir dir_;
   config::ConfigRecord record_;
 };
@@ -213,15 +214,19 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
     int layout;
     std::string user_file;
   };
+  // clang-format 14 aligns the arguments of the calls below as if they were
+  // columns of the table, and crashes on its own output.
+  // clang-format off
   const BoardCase boards[] = {
-      {          "layout 1 fixture", 1, test::read_file(fixture("user_layout1.ctl"))},
-      { "layout 2 fixture", 2, test::read_file(fixture("user_layout2.ctl"))                                            },
-      { "layout 1, last name of 30", 1, mixed_user_file(1,3000, thirty)},
-      { "layout 2, last name of 30", 2, mixed_user_file(2,                        2000, thirty)},
-      { "layout 1, short name after", 1, mixed_user_file(1,   2500, "BO")},
-      { "layout 2, partial record", 2, mixed_user_file(2,               700, "ED") + std::string(300, 'X')},
-      { "only GT's record", 1, mixed_user_file(1,                                                                           1, "X").substr(0, 176)},
+      {"layout 1 fixture",           1, test::read_file(fixture("user_layout1.ctl"))},
+      {"layout 2 fixture",           2, test::read_file(fixture("user_layout2.ctl"))},
+      {"layout 1, last name of 30",  1, mixed_user_file(1, 3000, thirty)},
+      {"layout 2, last name of 30",  2, mixed_user_file(2, 2000, thirty)},
+      {"layout 1, short name after", 1, mixed_user_file(1, 2500, "BO")},
+      {"layout 2, partial record",   2, mixed_user_file(2, 700, "ED") + std::string(300, 'X')},
+      {"only GT's record",           1, mixed_user_file(1, 1, "X").substr(0, 176)},
   };
+  // clang-format on
   const ScanOptions ways[] = {
       {     },
       { 3,    7, false},

@@ -253,7 +253,9 @@ TEST_F(Trailer, FailingWriteLeavesOriginalIntact) {
   long limit = static_cast<long>(original_.size() / 2);
   EXPECT_EQ(test::run_in_fork({false, limit}, save_report),
             "refused " + program_ + ": File too large");
-  EXPECT_EQ(times_of(program_), before);
+  // The failed save read the file, which may move its access time (relatime) once the clock has
+  // ticked since it was written; what must not move is its modification time.
+  EXPECT_EQ(times_of(program_).mtime_ns, before.mtime_ns);
   EXPECT_TRUE(read_file(program_) == original_);
   EXPECT_EQ(list_dir(dir_.path()), std::vector<std::string>{"zam"});
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,44 +32,44 @@ struct KeyOutcome {
 };
 const KeyOutcome key_outcomes[] = {
   // Digits on the main keyboard, then on the keypad with NumLock on.
-    {                               "1", 0x0231, 19,     "Days To Consider As New User"},
-    {                        "keypad 1", 0x4F31, 19,     "Days To Consider As New User"},
-    {                               "2", 0x0332, 19,  "Minimum Access Level To Include"},
-    {                        "keypad 2", 0x5032, 19,  "Minimum Access Level To Include"},
-    {                               "3", 0x0433, 19,       "Enter The Name Of Your BBS"},
-    {                        "keypad 3", 0x5133, 19,       "Enter The Name Of Your BBS"},
-    {                               "4", 0x0534, 19,                   "ASCII Bulletin"},
-    {                        "keypad 4", 0x4B34, 19,                   "ASCII Bulletin"},
-    {                               "5", 0x0635, 19,                    "ANSI Bulletin"},
-    {                        "keypad 5", 0x4C35, 19,                    "ANSI Bulletin"},
-    {                               "6", 0x0736, 22, "Use F1 thru F10 to change Colors"},
-    {                        "keypad 6", 0x4D36, 22, "Use F1 thru F10 to change Colors"},
-    {                               "7", 0x0837, 13,           "Select Your GT Version"},
-    {                        "keypad 7", 0x4737, 13,           "Select Your GT Version"},
-    {                               "8", 0x0938, 15,                     "Display? [N]"},
-    {                        "keypad 8", 0x4838, 15,                     "Display? [N]"},
-    {                               "9", 0x0A39, 17,                     "Display? [7]"},
-    {                        "keypad 9", 0x4939, 17,                     "Display? [7]"},
+    {                               "1",     key::typed('1'), 19,     "Days To Consider As New User"},
+    {                        "keypad 1",       key::keypad_1, 19,     "Days To Consider As New User"},
+    {                               "2",     key::typed('2'), 19,  "Minimum Access Level To Include"},
+    {                        "keypad 2",       key::keypad_2, 19,  "Minimum Access Level To Include"},
+    {                               "3",     key::typed('3'), 19,       "Enter The Name Of Your BBS"},
+    {                        "keypad 3",       key::keypad_3, 19,       "Enter The Name Of Your BBS"},
+    {                               "4",     key::typed('4'), 19,                   "ASCII Bulletin"},
+    {                        "keypad 4",       key::keypad_4, 19,                   "ASCII Bulletin"},
+    {                               "5",     key::typed('5'), 19,                    "ANSI Bulletin"},
+    {                        "keypad 5",       key::keypad_5, 19,                    "ANSI Bulletin"},
+    {                               "6",     key::typed('6'), 22, "Use F1 thru F10 to change Colors"},
+    {                        "keypad 6",       key::keypad_6, 22, "Use F1 thru F10 to change Colors"},
+    {                               "7",     key::typed('7'), 13,           "Select Your GT Version"},
+    {                        "keypad 7",       key::keypad_7, 13,           "Select Your GT Version"},
+    {                               "8",     key::typed('8'), 15,                     "Display? [N]"},
+    {                        "keypad 8",       key::keypad_8, 15,                     "Display? [N]"},
+    {                               "9",     key::typed('9'), 17,                     "Display? [7]"},
+    {                        "keypad 9",       key::keypad_9, 17,                     "Display? [7]"},
  // Letters in both cases.
-    {                               "A", 0x1E41, 19,   "Be EXCLUDED From The Bulletins"},
-    {                               "a", 0x1E61, 19,   "Be EXCLUDED From The Bulletins"},
-    {                               "B", 0x3042, 13,                 "ZAM Sort Options"},
-    {                               "b", 0x3062, 13,                 "ZAM Sort Options"},
-    {                               "S", 0x1F53,  2,     "Thank you for Using ZAM 2.00"},
-    {                               "s", 0x1F73,  2,     "Thank you for Using ZAM 2.00"},
-    {                               "D", 0x2044,  1,                   "Returns To ZAM"},
-    {                               "d", 0x2064,  1,                   "Returns To ZAM"},
-    {                             "ESC", 0x011B, 19,     "Abort Changes And Exit [y/N]"},
+    {                               "A",     key::typed('A'), 19,   "Be EXCLUDED From The Bulletins"},
+    {                               "a",     key::typed('a'), 19,   "Be EXCLUDED From The Bulletins"},
+    {                               "B",     key::typed('B'), 13,                 "ZAM Sort Options"},
+    {                               "b",     key::typed('b'), 13,                 "ZAM Sort Options"},
+    {                               "S",     key::typed('S'),  2,     "Thank you for Using ZAM 2.00"},
+    {                               "s",     key::typed('s'),  2,     "Thank you for Using ZAM 2.00"},
+    {                               "D",     key::typed('D'),  1,                   "Returns To ZAM"},
+    {                               "d",     key::typed('d'),  1,                   "Returns To ZAM"},
+    {                             "ESC",            key::esc, 19,     "Abort Changes And Exit [y/N]"},
  // Whole codes count: the same characters on other keys do not.
-    {                           "Enter", 0x1C0D, 22,                      "=> ERROR <="},
-    {                              "Up", 0x4800, 22,                      "=> ERROR <="},
-    {                          "Ctrl+S", 0x1F13, 22,                      "=> ERROR <="},
-    {                           "Alt+S", 0x1F00, 22,                      "=> ERROR <="},
-    {       "keypad 6 with NumLock off", 0x4D00, 22,                      "=> ERROR <="},
-    {"1 with no scan code (Alt+numpad)", 0x0031, 22,                      "=> ERROR <="},
-    {                              "F1", 0x3B00, 22,                      "=> ERROR <="},
-    {                               "c", 0x2E63, 22,                      "=> ERROR <="},
-    {                         "nothing", 0x0000, 22,                      "=> ERROR <="},
+    {                           "Enter",          key::enter, 22,                      "=> ERROR <="},
+    {                              "Up",             key::up, 22,                      "=> ERROR <="},
+    {                          "Ctrl+S",      key::ctrl('s'), 22,                      "=> ERROR <="},
+    {                           "Alt+S",          key::alt_s, 22,                      "=> ERROR <="},
+    {       "keypad 6 with NumLock off",          key::right, 22,                      "=> ERROR <="},
+    {"1 with no scan code (Alt+numpad)", key::character('1'), 22,                      "=> ERROR <="},
+    {                              "F1",             key::f1, 22,                      "=> ERROR <="},
+    {                               "c",     key::typed('c'), 22,                      "=> ERROR <="},
+    {                         "nothing",   key::character(0), 22,                      "=> ERROR <="},
 };
 
 void PrintTo(const KeyOutcome& c, std::ostream* out) {
@@ -87,7 +88,7 @@ TEST_P(KeyOnTheMainScreen, Case) {
       << c.name << ", row " << c.row << " of\n"
       << after.picture();
   // Only S ends the editor at once, and only S stores the settings.
-  const bool saves = c.key == 0x1F53 || c.key == 0x1F73;
+  const bool saves = c.key == key::typed('S') || c.key == key::typed('s');
   EXPECT_EQ(code, saves ? 0 : 4) << c.name;
   EXPECT_EQ(stored_record().has_value(), saves) << c.name;
 }
@@ -266,9 +267,10 @@ TEST_P(KeyOutsideTheTableShowsTheErrorBox, Case) {
   EXPECT_TRUE(program_unchanged());
 }
 
-INSTANTIATE_TEST_SUITE_P(MainScreenTest,
-                         KeyOutsideTheTableShowsTheErrorBox,
-                         ::testing::Values(0x1C0D, 0x4800, 0x1F13, 0x1F00, 0x4D00));
+INSTANTIATE_TEST_SUITE_P(
+    MainScreenTest,
+    KeyOutsideTheTableShowsTheErrorBox,
+    ::testing::Values(key::enter, key::up, key::ctrl('s'), key::alt_s, key::right));
 
 TEST_F(MainScreenTest, AbortQuestion) {
   EXPECT_EQ(run({key::esc}), 4);
@@ -301,7 +303,7 @@ const AbortAnswer abort_answers[] = {
     {    "N",        "N", false},
     {  "ESC",   key::esc, false},
     {   "F1",    key::f1, false},
-    {"Alt+Y",     0x1500, false},
+    {"Alt+Y", key::alt_y, false},
 };
 
 using AbortAnswers = testing::EditorCaseTest<AbortAnswer>;
@@ -355,38 +357,84 @@ TEST_F(MainScreenTest, SaveStoresTheTrailer) {
   EXPECT_TRUE(screens().at_pauses.empty());
 }
 
-TEST_F(MainScreenTest, FailedSaveKeepsEverythingAndSaysSo) {
-  ASSERT_EQ(chmod(program_.c_str(), 0444), 0);
-  ::testing::internal::CaptureStderr();
-  const int code = run({"8", "S", key::esc, "Y"});
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 0);
-  EXPECT_TRUE(program_unchanged());
-
-  testing::RecordingBackend& b = screens();
-  ASSERT_EQ(b.at_pauses.size(), 1u);
-  const Screen& box = b.at_pauses[0];
-  EXPECT_EQ(box.text(26, 22, 28), "Unable To Save Configuration");
-  EXPECT_EQ(box.cell(26, 22).attr, attr(142, red));
-  EXPECT_EQ(box.cell(24, 21), (platform::Cell{0xC9, attr(15, red)}));
-  EXPECT_EQ(box.cell(55, 23), (platform::Cell{0xBC, attr(15, red)}));
-  std::vector<std::pair<int, long>> tones;
-  for (int f = 800; f >= 100; f -= 50) {
-    tones.emplace_back(f, 25);
+// The reason a save failed, as standard error tells it after the editor.
+std::string reason_told(const std::string& err) {
+  const std::string lead = "zam: cannot save the configuration: ";
+  const std::size_t at = err.find(lead);
+  if (at == std::string::npos) {
+    return "";
   }
-  tones.emplace_back(1750, 200);  // the abort question that follows
-  EXPECT_EQ(b.tone_durations(), tones);
+  const std::size_t from = at + lead.size();
+  return err.substr(from, err.find('\n', from) - from);
+}
 
-  // No farewell after S: the main screen again, with the change still shown.
-  ASSERT_EQ(b.at_keys.size(), 4u);
-  const Screen& back = b.at_keys[2];
-  EXPECT_EQ(back.text(35, 3, 14), "Zamrite Config");
-  EXPECT_EQ(back.text(50, 15, 1), "N");
-  EXPECT_EQ(back.cell(26, 22), b.at_keys[0].cell(26, 22));
-  EXPECT_EQ(config::live_config().clear_screen, 'N');
+TEST_F(MainScreenTest, FailedSaveKeepsEverythingAndSaysWhy) {
+  // A program file in a deep directory gives a reason longer than a line.
+  const std::string deep = dir_ / std::string(70, 'd');
+  test::make_dirs(deep);
+  struct Case {
+    std::string program;
+    int left;  // the box's frame columns
+    int right;
+  };
+  const Case cases[] = {
+      {     program_, 0,  0}, // the box's width follows the reason
+      {deep + "/zam", 4, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    test::write_file(c.program, program_image());
+    platform::set_program_path(c.program);
+    config::live_config() = config::default_config();
+    ASSERT_EQ(chmod(c.program.c_str(), 0444), 0);
+    ::testing::internal::CaptureStderr();
+    const int code = run({"8", "S", key::esc, "Y"});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(test::read_file(c.program), program_image());
+    const std::string reason = reason_told(err);
+    ASSERT_NE(reason.find(c.program), std::string::npos) << err;
 
-  EXPECT_NE(err.find("zam: cannot save the configuration: "), std::string::npos) << err;
-  EXPECT_NE(err.find(program_), std::string::npos) << err;
+    testing::RecordingBackend& b = screens();
+    ASSERT_EQ(b.at_pauses.size(), 1u);
+    const Screen& box = b.at_pauses[0];
+    // Cut to fit: the reason's end (the system's word) is kept.
+    const std::string shown =
+        reason.size() <= 68 ? reason : "..." + reason.substr(reason.size() - 65);
+    const int width = std::max(32, static_cast<int>(shown.size()) + 4);
+    const int left = c.left != 0 ? c.left : (78 - width) / 2 + 1;
+    const int right = c.right != 0 ? c.right : left + width - 1;
+    ASSERT_EQ(right - left + 1, width);
+    EXPECT_EQ(box.text(left, 21, width),
+              "\xC9" + std::string(static_cast<std::size_t>(width - 2), '\xCD') + "\xBB");
+    EXPECT_EQ(box.text(left, 24, width),
+              "\xC8" + std::string(static_cast<std::size_t>(width - 2), '\xCD') + "\xBC");
+    const int first = left + 1 + (width - 2 - 28) / 2;
+    EXPECT_EQ(box.text(first, 22, 28), "Unable To Save Configuration") << box.picture();
+    EXPECT_EQ(box.cell(first, 22).attr, attr(142, red));
+    const int second = left + 1 + (width - 2 - static_cast<int>(shown.size())) / 2;
+    EXPECT_EQ(box.text(second, 23, static_cast<int>(shown.size())), shown) << box.picture();
+    EXPECT_EQ(box.cell(second, 23).attr, attr(15, red));
+    EXPECT_EQ(box.cell(left, 21).attr, attr(15, red));
+    if (reason.size() > 68) {
+      EXPECT_EQ(shown.substr(shown.size() - 19), ": Permission denied") << shown;
+    }
+    std::vector<std::pair<int, long>> tones;
+    for (int f = 800; f >= 100; f -= 50) {
+      tones.emplace_back(f, 25);
+    }
+    tones.emplace_back(1750, 200);  // the abort question that follows
+    EXPECT_EQ(b.tone_durations(), tones);
+
+    // No farewell after S: the main screen again, with the change still shown.
+    ASSERT_EQ(b.at_keys.size(), 4u);
+    const Screen& back = b.at_keys[2];
+    EXPECT_EQ(back.text(35, 3, 14), "Zamrite Config");
+    EXPECT_EQ(back.text(50, 15, 1), "N");
+    EXPECT_EQ(back.text(1, 21, 80), b.at_keys[0].text(1, 21, 80));
+    EXPECT_EQ(back.text(1, 24, 80), b.at_keys[0].text(1, 24, 80));
+    EXPECT_EQ(config::live_config().clear_screen, 'N');
+  }
 }
 
 }  // namespace

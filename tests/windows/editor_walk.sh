@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zam.exe's configuration editor through the Windows console backend, under
 # Wine inside tmux at 80x25: the first-run notice, a changed value, the colour
-# editor's F2 and Alt+R, and S, which saves into the running zam.exe.  The
+# editor's F2 and Alt+R, the D key's command interpreter with its PROMPT, and
+# S, which saves into the running zam.exe.  The
 # screen is read with capture-pane, the stored settings with zamcfg.exe.
 # Then the save's traces: the program file's time kept, nothing left beside
 # it once the program has started again; and a save refused by a read-only
@@ -60,7 +61,9 @@ touch -d '2020-01-02 03:04:05' "$program"
 stamp_before=$(stat -c %Y "$program")
 
 tmux -L "$socket" -f /dev/null new-session -d -s editor -x 80 -y 25 \
-  "env GTPATH='C:\\GT' ZAM_DRIVE_C='$(win_path "$work/board")' '$zam_wine' '$program'; \
+  "env GTPATH='C:\\GT' ZAM_DRIVE_C='$(win_path "$work/board")' PROMPT='OWN\$g' \
+   ZAM_PROMPT_PROBE_FILE='$(win_path "$work/prompt")' \
+   '$zam_wine' '$build/tests/windows/prompt_probe.exe' '$(win_path "$program")'; \
    echo \$? >'$work/status'; sleep 60"
 
 # No stored settings yet: the notice, then the editor.
@@ -90,6 +93,19 @@ reset=$(colour_row)
 [ "$reset" = "$before" ] || show_screen_and_fail "Alt+R did not restore the colours"
 keys Escape
 wait_for "Zamrite Config"
+
+# The D key: COMSPEC, here a probe that records the PROMPT it inherited
+# (the reminder, then the operator's own prompt) and ends; the editor comes
+# back with the change not yet saved still in place.
+keys D
+for _ in $(seq 1 150); do
+  [ -s "$work/prompt" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/prompt" 2>/dev/null)" = 'EXIT Returns To ZAM$_OWN$g' ] ||
+  show_screen_and_fail "the shell's PROMPT was: $(cat "$work/prompt" 2>/dev/null)"
+wait_for "Zamrite Config"
+wait_for "Include Days:  14 "
 
 keys S
 for _ in $(seq 1 150); do

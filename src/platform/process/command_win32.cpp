@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/files/dos_path.h"
 #include "platform/files/wide_path_win32.h"
 #include "platform/process/command.h"
 #include "platform/process/environment.h"
@@ -20,37 +19,10 @@ std::optional<std::string> non_empty_env(const char* name) {
   return value;
 }
 
-bool is_bare_name(const std::string& name) {
-  return name.find_first_of("/\\:") == std::string::npos;
-}
-
 // While the interpreter runs, Ctrl+C and Ctrl+Break are its own: the console
 // sends them to every process attached to it, and they must not end us.
 BOOL WINAPI ignore_interrupts(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
-}
-
-// The console blank and the first line at its top, so that the child's
-// output starts right below it.
-void clear_console(std::string_view first_line) {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(output, &info) == 0) {
-    return;
-  }
-  const DWORD width = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left + 1);
-  for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
-    DWORD done = 0;
-    const COORD at{info.srWindow.Left, row};
-    FillConsoleOutputCharacterW(output, L' ', width, at, &done);
-    FillConsoleOutputAttribute(output, info.wAttributes, width, at, &done);
-  }
-  SetConsoleCursorPosition(output, COORD{info.srWindow.Left, info.srWindow.Top});
-  if (!first_line.empty()) {
-    const std::wstring line = wide_path(std::string(first_line) + "\r\n");
-    DWORD written = 0;
-    WriteConsoleW(output, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  }
 }
 
 }  // namespace
@@ -62,23 +34,20 @@ std::string command_interpreter() {
   return "cmd.exe";
 }
 
+bool interpreter_from_comspec() {
+  return true;  // COMSPEC or cmd.exe: a DOS-style interpreter either way
+}
+
+// COMSPEC is the system's own setting on Windows, a native path: it is not
+// mapped through ZAM_DRIVE_<letter> as a DOS path from GT's files is.
 CommandOutcome run_command_interpreter(std::string_view first_line) {
-  const std::string name = command_interpreter();
-  std::string program = name;
-  if (!is_bare_name(name)) {
-    const HostPath mapped = map_dos_path(name);
-    if (!mapped.ok) {
-      return CommandOutcome::not_started;
-    }
-    program = mapped.path;
-  }
+  const std::string program = command_interpreter();
 
   Backend& terminal = backend();
   terminal.flush();
-  if (!terminal.suspend()) {
+  if (!terminal.suspend(first_line)) {
     return CommandOutcome::no_terminal;
   }
-  clear_console(first_line);
 
   // A bare name is searched for as CreateProcess searches: the program's
   // folder, the current folder, the system folders, then PATH.
