@@ -1,5 +1,6 @@
 #include "editor/main_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "config/config_record.h"
@@ -65,13 +66,19 @@ constexpr const char* sort_labels[] = {
 
 // A box in the error box's colours with one blinking yellow line, the
 // falling tone and a one-second pause, then the screen under it put back.
+// A second line, when given, is white and makes the box one row taller.
 void error_style_box(EditorWindows& windows,
                      std::int16_t left,
                      std::int16_t right,
-                     const char* text) {
+                     const char* text,
+                     const char* second_line = nullptr) {
   textwin::TextWindow& slot = windows.popup_slot;
-  textwin::window_create(slot, left, 21, right, 23, main_background, 15, 2, 1);
+  textwin::window_create(slot, left, 21, right, second_line == nullptr ? 23 : 24, main_background,
+                         15, 2, 1);
   textwin::window_write(slot, place_centre, 1, main_background, 142, text);
+  if (second_line != nullptr) {
+    textwin::window_write(slot, place_centre, 2, main_background, 15, second_line);
+  }
   textwin::window_show(slot);
   falling_tone();
   platform::delay(1000);
@@ -163,9 +170,19 @@ void show_error_box(EditorWindows& windows) {
   error_style_box(windows, 32, 46, "=> ERROR <=");
 }
 
-void show_save_failed_box(EditorWindows& windows) {
-  // Centred where the error box is, wide enough for its one line.
-  error_style_box(windows, 24, 55, "Unable To Save Configuration");
+void show_save_failed_box(EditorWindows& windows, const std::string& reason) {
+  // The reason on a second line, as much of it as the screen has room for:
+  // its end (the system's word on the failure) is the part kept.
+  constexpr std::size_t widest_reason = 68;
+  std::string shown = reason;
+  if (shown.size() > widest_reason) {
+    shown = "..." + shown.substr(shown.size() - (widest_reason - 3));
+  }
+  // Centred where the error box is, and at least as wide as it was with one line.
+  const int width = std::max<int>(32, static_cast<int>(shown.size()) + 4);
+  const auto left = static_cast<std::int16_t>((platform::screen_cols - 2 - width) / 2 + 1);
+  const auto right = static_cast<std::int16_t>(left + width - 1);
+  error_style_box(windows, left, right, "Unable To Save Configuration", shown.c_str());
 }
 
 bool ask_abort(EditorWindows& windows) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -355,38 +356,84 @@ TEST_F(MainScreenTest, SaveStoresTheTrailer) {
   EXPECT_TRUE(screens().at_pauses.empty());
 }
 
-TEST_F(MainScreenTest, FailedSaveKeepsEverythingAndSaysSo) {
-  ASSERT_EQ(chmod(program_.c_str(), 0444), 0);
-  ::testing::internal::CaptureStderr();
-  const int code = run({"8", "S", key::esc, "Y"});
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 0);
-  EXPECT_TRUE(program_unchanged());
-
-  testing::RecordingBackend& b = screens();
-  ASSERT_EQ(b.at_pauses.size(), 1u);
-  const Screen& box = b.at_pauses[0];
-  EXPECT_EQ(box.text(26, 22, 28), "Unable To Save Configuration");
-  EXPECT_EQ(box.cell(26, 22).attr, attr(142, red));
-  EXPECT_EQ(box.cell(24, 21), (platform::Cell{0xC9, attr(15, red)}));
-  EXPECT_EQ(box.cell(55, 23), (platform::Cell{0xBC, attr(15, red)}));
-  std::vector<std::pair<int, long>> tones;
-  for (int f = 800; f >= 100; f -= 50) {
-    tones.emplace_back(f, 25);
+// The reason a save failed, as standard error tells it after the editor.
+std::string reason_told(const std::string& err) {
+  const std::string lead = "zam: cannot save the configuration: ";
+  const std::size_t at = err.find(lead);
+  if (at == std::string::npos) {
+    return "";
   }
-  tones.emplace_back(1750, 200);  // the abort question that follows
-  EXPECT_EQ(b.tone_durations(), tones);
+  const std::size_t from = at + lead.size();
+  return err.substr(from, err.find('\n', from) - from);
+}
 
-  // No farewell after S: the main screen again, with the change still shown.
-  ASSERT_EQ(b.at_keys.size(), 4u);
-  const Screen& back = b.at_keys[2];
-  EXPECT_EQ(back.text(35, 3, 14), "Zamrite Config");
-  EXPECT_EQ(back.text(50, 15, 1), "N");
-  EXPECT_EQ(back.cell(26, 22), b.at_keys[0].cell(26, 22));
-  EXPECT_EQ(config::live_config().clear_screen, 'N');
+TEST_F(MainScreenTest, FailedSaveKeepsEverythingAndSaysWhy) {
+  // A program file in a deep directory gives a reason longer than a line.
+  const std::string deep = dir_ / std::string(70, 'd');
+  test::make_dirs(deep);
+  struct Case {
+    std::string program;
+    int left;  // the box's frame columns
+    int right;
+  };
+  const Case cases[] = {
+      {     program_, 0,  0}, // the box's width follows the reason
+      {deep + "/zam", 4, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    test::write_file(c.program, program_image());
+    platform::set_program_path(c.program);
+    config::live_config() = config::default_config();
+    ASSERT_EQ(chmod(c.program.c_str(), 0444), 0);
+    ::testing::internal::CaptureStderr();
+    const int code = run({"8", "S", key::esc, "Y"});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(test::read_file(c.program), program_image());
+    const std::string reason = reason_told(err);
+    ASSERT_NE(reason.find(c.program), std::string::npos) << err;
 
-  EXPECT_NE(err.find("zam: cannot save the configuration: "), std::string::npos) << err;
-  EXPECT_NE(err.find(program_), std::string::npos) << err;
+    testing::RecordingBackend& b = screens();
+    ASSERT_EQ(b.at_pauses.size(), 1u);
+    const Screen& box = b.at_pauses[0];
+    // Cut to fit: the reason's end (the system's word) is kept.
+    const std::string shown =
+        reason.size() <= 68 ? reason : "..." + reason.substr(reason.size() - 65);
+    const int width = std::max(32, static_cast<int>(shown.size()) + 4);
+    const int left = c.left != 0 ? c.left : (78 - width) / 2 + 1;
+    const int right = c.right != 0 ? c.right : left + width - 1;
+    ASSERT_EQ(right - left + 1, width);
+    EXPECT_EQ(box.text(left, 21, width),
+              "\xC9" + std::string(static_cast<std::size_t>(width - 2), '\xCD') + "\xBB");
+    EXPECT_EQ(box.text(left, 24, width),
+              "\xC8" + std::string(static_cast<std::size_t>(width - 2), '\xCD') + "\xBC");
+    const int first = left + 1 + (width - 2 - 28) / 2;
+    EXPECT_EQ(box.text(first, 22, 28), "Unable To Save Configuration") << box.picture();
+    EXPECT_EQ(box.cell(first, 22).attr, attr(142, red));
+    const int second = left + 1 + (width - 2 - static_cast<int>(shown.size())) / 2;
+    EXPECT_EQ(box.text(second, 23, static_cast<int>(shown.size())), shown) << box.picture();
+    EXPECT_EQ(box.cell(second, 23).attr, attr(15, red));
+    EXPECT_EQ(box.cell(left, 21).attr, attr(15, red));
+    if (reason.size() > 68) {
+      EXPECT_EQ(shown.substr(shown.size() - 19), ": Permission denied") << shown;
+    }
+    std::vector<std::pair<int, long>> tones;
+    for (int f = 800; f >= 100; f -= 50) {
+      tones.emplace_back(f, 25);
+    }
+    tones.emplace_back(1750, 200);  // the abort question that follows
+    EXPECT_EQ(b.tone_durations(), tones);
+
+    // No farewell after S: the main screen again, with the change still shown.
+    ASSERT_EQ(b.at_keys.size(), 4u);
+    const Screen& back = b.at_keys[2];
+    EXPECT_EQ(back.text(35, 3, 14), "Zamrite Config");
+    EXPECT_EQ(back.text(50, 15, 1), "N");
+    EXPECT_EQ(back.text(1, 21, 80), b.at_keys[0].text(1, 21, 80));
+    EXPECT_EQ(back.text(1, 24, 80), b.at_keys[0].text(1, 24, 80));
+    EXPECT_EQ(config::live_config().clear_screen, 'N');
+  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(DecodeUserRecord, ReadsEachFieldAtItsOffset) {
     SCOPED_TRACE(at.layout);
     Bytes record(at.size, 0xEE);
     record[0] = 1;
-    put_text(record, 1, std::string("joe  Smith\x1B[2J", 15) + '\0');
+    put_text(record, 1, std::string("joe  Smith\x1B[2J") + '\0');
     put_text(record, 32, std::string("12-31-99") + '\0');
     put_le(record, at.call_count, 0xFFFE, 2);
     record[at.skip_flag_b] = 7;
