@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend/backend.h"
@@ -17,6 +20,23 @@ std::string& path_storage() {
 }
 
 bool path_resolved = false;
+
+constexpr std::string_view message_prefix = "zam: ";
+
+std::optional<std::string>& stored_summary() {
+  static std::optional<std::string> summary;
+  return summary;
+}
+
+std::string local_time_text() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  char text[32] = "";
+  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) == 0) {
+    return "(no local time)";
+  }
+  return text;
+}
 
 std::vector<std::string>& deferred_lines() {
   static std::vector<std::string> lines;
@@ -48,7 +68,14 @@ void set_program_path(std::string path) {
 }
 
 void defer_error_message(std::string line) {
+  if (!line.starts_with(message_prefix)) {
+    line.insert(0, message_prefix);
+  }
   deferred_lines().push_back(std::move(line));
+}
+
+void set_run_summary(std::string summary) {
+  stored_summary() = std::move(summary);
 }
 
 void end_process(int code) {
@@ -58,6 +85,10 @@ void end_process(int code) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   deferred_lines().clear();
+  if (stored_summary() && backend_started() && !backend().is_terminal()) {
+    std::fprintf(stderr, "%.*s%s exit code %d: %s\n", static_cast<int>(message_prefix.size()),
+                 message_prefix.data(), local_time_text().c_str(), code, stored_summary()->c_str());
+  }
   std::fflush(stderr);
   if (end_hook()) {
     end_hook()(code);
