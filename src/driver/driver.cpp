@@ -14,6 +14,7 @@ namespace zam::driver {
 
 void run_program(int argc, char** argv) {
   keep_program_marker();
+  platform::install_fatal_signal_handlers();
   platform::init_program_path(argc > 0 ? argv[0] : "");
   gt::locate_gt_home();
   const bool found = config::load_configuration();
