@@ -212,8 +212,8 @@ SaveResult save_configuration() {
     const ProgramFileCheck check = check_program_file(path);
     if (!check.is_program) {
       SaveResult refused;
-      refused.reason = check.opened ? path + ": not a zam program file; settings not saved"
-                                    : check.error;
+      refused.reason =
+          check.opened ? path + ": not a zam program file; settings not saved" : check.error;
       return refused;
     }
   }

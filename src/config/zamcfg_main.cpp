@@ -128,8 +128,8 @@ int set(const std::string& program, const std::vector<std::string>& assignments)
   }
   // The fields change the record as stored when the lock is ours, so that a
   // set running at the same time keeps its own changes too.
-  zam::config::SaveResult result = zam::config::update_stored_configuration(
-      program, [&fields](ConfigRecord& record, bool) {
+  zam::config::SaveResult result =
+      zam::config::update_stored_configuration(program, [&fields](ConfigRecord& record, bool) {
         for (const auto& [name, value] : fields) {
           zam::config::set_field(record, name, value);
         }

@@ -43,9 +43,9 @@ TEST(UserFileFault, TruncatedFilesListTheWholeRecordsOnly) {
     Board board(c.layout);
     std::vector<UserSpec> users = new_users(c.layout, c.whole_users + 1);
     std::string file = user_file(c.layout, users);
-    std::size_t size =
-        static_cast<std::size_t>(user_record_size(c.layout)) * (c.keep_first ? c.whole_users + 1 : 0) +
-        static_cast<std::size_t>(c.extra_bytes);
+    std::size_t size = static_cast<std::size_t>(user_record_size(c.layout)) *
+                           (c.keep_first ? c.whole_users + 1 : 0) +
+                       static_cast<std::size_t>(c.extra_bytes);
     write_file(board.user_file_path(), file.substr(0, size));
     ChildResult r = board.run_zam();
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -193,7 +194,6 @@ bool write_all(int fd, const void* buffer, std::size_t size) {
   return true;
 }
 
-
 // A name no other writer is using: "." and the target's name (cut short to
 // leave room within NAME_MAX) and six random characters.
 std::string hidden_name(const std::string& base) {
@@ -245,9 +245,8 @@ bool copy_attributes(const std::string& from, int to_fd) {
       value.resize(static_cast<std::size_t>(length) + 1);
       length = lgetxattr(from.c_str(), name.c_str(), value.data(), value.size() - 1);
     }
-    const bool copied =
-        length >= 0 &&
-        fsetxattr(to_fd, name.c_str(), value.data(), static_cast<std::size_t>(length), 0) == 0;
+    const bool copied = length >= 0 && fsetxattr(to_fd, name.c_str(), value.data(),
+                                                 static_cast<std::size_t>(length), 0) == 0;
     kept = kept && (copied || is_security_attribute(name));
   }
   return kept;
@@ -257,6 +256,15 @@ bool copy_attributes(const std::string& from, int to_fd) {
 
 std::string system_error_text(const std::string& path, int error_number) {
   return path + ": " + std::strerror(error_number);
+}
+
+std::optional<FileIdentity> identity_of(const std::string& host_path) {
+  struct stat st {};
+  if (stat(host_path.c_str(), &st) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino)};
 }
 
 // ---------------------------------------------------------------------------
@@ -372,6 +380,15 @@ long File::size() const {
     return -1;
   }
   return static_cast<long>(st.st_size);
+}
+
+std::optional<FileIdentity> File::identity() const {
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino)};
 }
 
 bool File::is_regular() const {
@@ -527,8 +544,8 @@ WriteRoute choose_write_route(const ReplaceFacts& facts) {
   }
   // A writer that may not rewrite in place (the program file, which cannot
   // be written while it runs) accepts that its hard links are split.
-  const bool loses = !facts.identity_kept || !facts.attributes_kept ||
-                     (facts.links > 1 && facts.rewrite_in_place);
+  const bool loses =
+      !facts.identity_kept || !facts.attributes_kept || (facts.links > 1 && facts.rewrite_in_place);
   if (facts.replacement_made && !loses) {
     return WriteRoute::replace;
   }
@@ -787,8 +804,8 @@ bool SafeWriter::commit_in_place() {
     const int reserved = fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size);
     static_cast<void>(reserved);
   }
-  if (lseek(fd_, 0, SEEK_SET) != 0 || !write_all(fd_, in_place_text_.data(), in_place_text_.size()) ||
-      ftruncate(fd_, size) != 0) {
+  if (lseek(fd_, 0, SEEK_SET) != 0 ||
+      !write_all(fd_, in_place_text_.data(), in_place_text_.size()) || ftruncate(fd_, size) != 0) {
     error_ = system_error_text(target_, errno);
     ok = false;
   }
@@ -810,12 +827,31 @@ bool SafeWriter::commit_in_place() {
 }
 
 bool SafeWriter::link_into_place() {
+  // The file is linked in through a read-only descriptor, and the one that
+  // wrote it is closed first: a program file still open for writing when it
+  // appears at its path could not be started (ETXTBSY).
+  int reader = -1;
+  {
+    const std::string writer_path = "/proc/self/fd/" + std::to_string(fd_);
+    do {
+      reader = ::open(writer_path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (reader < 0 && errno == EINTR);
+  }
+  if (reader < 0) {
+    error_ = system_error_text(target_, errno);
+    return false;
+  }
+  const int writer = fd_;
+  fd_ = reader;
+  if (::close(writer) != 0) {
+    error_ = system_error_text(target_, errno);
+    return false;
+  }
   const std::string fd_path = "/proc/self/fd/" + std::to_string(fd_);
   if (!have_original_) {
     // A new file goes straight in under its own name, unless someone has
     // taken that name meanwhile.
     if (linkat(AT_FDCWD, fd_path.c_str(), dir_fd_, base_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      unnamed_ = false;
       return true;
     }
     if (errno != EEXIST) {
@@ -823,20 +859,47 @@ bool SafeWriter::link_into_place() {
       return false;
     }
   }
-  // Otherwise under a hidden name, renamed over the target at once.  Signals
-  // stay blocked until the rename, see commit().
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  // Over an existing file it takes a hidden name and a rename.  Both are done
+  // by a child process, so that a SIGKILL of ours in between (which no
+  // handler sees) cannot leave the name behind: the child finishes the rename
+  // whatever happens to us.  Whether it did is read from the directory.
+  struct stat mine {};
+  if (fstat(fd_, &mine) != 0) {
+    error_ = system_error_text(target_, errno);
+    return false;
+  }
+  int reason = EIO;
+  for (int attempt = 0; attempt < 10; ++attempt) {
     const std::string name = hidden_name(base_);
-    if (linkat(AT_FDCWD, fd_path.c_str(), dir_fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      temp_ = name;
-      temp_slot_ = register_temporary_file(dir_fd_, name);
+    const pid_t child = fork();
+    if (child == 0) {
+      int result = 0;
+      if (linkat(AT_FDCWD, fd_path.c_str(), dir_fd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        result = errno;
+      } else if (renameat(dir_fd_, name.c_str(), dir_fd_, base_.c_str()) != 0) {
+        result = errno;
+        unlinkat(dir_fd_, name.c_str(), 0);
+      }
+      _exit(result > 0 && result < 256 ? result : (result == 0 ? 0 : EIO));
+    }
+    if (child < 0) {
+      reason = errno;
+      break;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    struct stat placed {};
+    if (fstatat(dir_fd_, base_.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
+        placed.st_dev == mine.st_dev && placed.st_ino == mine.st_ino) {
       return true;
     }
-    if (errno != EEXIST) {
+    reason = WIFEXITED(status) && WEXITSTATUS(status) != 0 ? WEXITSTATUS(status) : EIO;
+    if (reason != EEXIST) {
       break;
     }
   }
-  error_ = system_error_text(target_, errno);
+  error_ = system_error_text(target_, reason);
   return false;
 }
 

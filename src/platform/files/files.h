@@ -32,6 +32,16 @@ bool may_follow_link(const LinkPlace& place);
 // create).  False with error ("link: reason" or "path: strerror") otherwise.
 bool resolve_path(const std::string& path, std::string& resolved, std::string& error);
 
+// Which file a path names: the same device and inode is the same file,
+// whatever links and names lead to it.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The file that host_path names, links followed; nullopt when there is none.
+std::optional<FileIdentity> identity_of(const std::string& host_path);
+
 enum class OpenMode { read_only, read_write, read_shared };
 
 // A raw file descriptor, owned.  Every failure leaves error() set to
@@ -66,6 +76,7 @@ class File {
   int descriptor() const {
     return fd_;
   }
+  std::optional<FileIdentity> identity() const;
   // Sets error() for a failure the caller found.
   void fail(std::string reason) {
     error_ = std::move(reason);
@@ -138,11 +149,11 @@ struct SafeWriterOptions {
 // What a SafeWriter found out about its target and the replacement it made.
 struct ReplaceFacts {
   bool target_exists = false;
-  unsigned links = 1;                // hard links to the target
-  bool replacement_made = false;     // a new file could be made in the directory
-  bool identity_kept = true;         // it took the target's owner, group and mode
-  bool attributes_kept = true;       // and its extended attributes
-  bool rewrite_in_place = false;     // SafeWriterOptions::rewrite_in_place
+  unsigned links = 1;             // hard links to the target
+  bool replacement_made = false;  // a new file could be made in the directory
+  bool identity_kept = true;      // it took the target's owner, group and mode
+  bool attributes_kept = true;    // and its extended attributes
+  bool rewrite_in_place = false;  // SafeWriterOptions::rewrite_in_place
 };
 enum class WriteRoute {
   replace,   // the new file is renamed over the target

@@ -201,10 +201,10 @@ std::string resolve_argv0(std::string_view argv0,
   std::size_t at = 0;
   for (;;) {
     const std::size_t colon = path_value.find(':', at);
-    std::string_view dir = path_value.substr(at, colon == std::string_view::npos ? colon
-                                                                                 : colon - at);
-    const std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" +
-                                  std::string(argv0);
+    std::string_view dir =
+        path_value.substr(at, colon == std::string_view::npos ? colon : colon - at);
+    const std::string candidate =
+        (dir.empty() ? std::string(".") : std::string(dir)) + "/" + std::string(argv0);
     if (is_runnable(candidate)) {
       return candidate;
     }
