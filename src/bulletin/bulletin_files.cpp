@@ -116,6 +116,9 @@ bool BulletinFile::open() {
   // yesterday's; the syncs would only make every run wait on the disk.
   platform::SafeWriterOptions options;
   options.durable = false;
+  // A bulletin that a new file could not stand in for (another owner or
+  // group, hard links, a directory we may not write) is written in place.
+  options.rewrite_in_place = true;
   if (!writer_.open(host_path_, options)) {
     fail(writer_.error());
     return false;

@@ -223,9 +223,10 @@ bool is_security_attribute(std::string_view name) {
 }
 
 // Copies the extended attributes of the file at from (ACLs among them) onto
-// to_fd.  False when one could not be kept; a security attribute (file
-// capabilities) that we are not permitted to set does not count.
-bool copy_attributes(const std::string& from, int to_fd) {
+// to_fd, or only its file capabilities.  False when one could not be kept; a
+// security attribute (file capabilities) that we are not permitted to set
+// does not count.
+bool copy_attributes(const std::string& from, int to_fd, bool only_capability = false) {
   ssize_t size = llistxattr(from.c_str(), nullptr, 0);
   if (size < 0) {
     return errno == ENOTSUP;  // a file system without attributes has none to lose
@@ -240,6 +241,9 @@ bool copy_attributes(const std::string& from, int to_fd) {
   for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
     const std::string name(names.data() + at);
     at += name.size() + 1;
+    if (only_capability && name != "security.capability") {
+      continue;
+    }
     ssize_t length = lgetxattr(from.c_str(), name.c_str(), nullptr, 0);
     if (length >= 0) {
       value.resize(static_cast<std::size_t>(length) + 1);
@@ -441,8 +445,20 @@ bool write_in_place(const std::string& host_path,
     errno = EINVAL;
     ok = false;
   }
+  // The write drops set-id bits and file capabilities; they are put back.
+  char capability[64];
+  const ssize_t capability_size =
+      fgetxattr(fd, "security.capability", capability, sizeof capability);
   ok = ok && lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset) &&
        write_all(fd, bytes.data(), bytes.size());
+  if (ok && (st.st_mode & 06000) != 0) {
+    ok = fchmod(fd, st.st_mode & 07777) == 0;
+  }
+  if (ok && capability_size > 0) {
+    const int restored = fsetxattr(fd, "security.capability", capability,
+                                   static_cast<std::size_t>(capability_size), 0);
+    static_cast<void>(restored);  // where permitted
+  }
   if (ok) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ok = futimens(fd, times) == 0 && fsync(fd) == 0;
@@ -777,6 +793,19 @@ void SafeWriter::reserve(std::uint64_t bytes) {
   }
 }
 
+bool SafeWriter::restore_privileges() {
+  // A write or a truncation by us drops set-id bits and file capabilities,
+  // as the kernel does for any write; open() found that we may set them, so
+  // they go back now, after the last write.
+  if (!have_original_ || (original_mode_ & 06000) == 0 || fchmod(fd_, original_mode_) == 0) {
+    if (!have_original_ || copy_attributes(target_, fd_, true)) {
+      return true;
+    }
+  }
+  error_ = system_error_text(target_, errno);
+  return false;
+}
+
 bool SafeWriter::set_original_times() {
   if (!keep_times_ || !have_original_) {
     return true;
@@ -934,7 +963,7 @@ bool SafeWriter::commit() {
     const int trimmed = ftruncate(fd_, static_cast<off_t>(written_));
     static_cast<void>(trimmed);
   }
-  if (!set_original_times()) {
+  if (!restore_privileges() || !set_original_times()) {
     abort();
     return false;
   }

@@ -232,6 +232,7 @@ class SafeWriter {
   bool open_in_place(const std::string& base);
   bool commit_in_place();
   bool set_original_times();
+  bool restore_privileges();
   bool link_into_place();
   void close_directory();
 
