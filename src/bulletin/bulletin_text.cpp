@@ -192,9 +192,10 @@ RowPieces dos_row_pieces(const RowPieces& pieces) {
 
 void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields) {
   // Dates: the days of a run's few months.  Calls: every count below 4096
-  // has its own slot; an int16 takes at most six characters.
-  static RememberedTexts<8, 48> dates;
-  static RememberedTexts<12, 8> calls;
+  // has its own slot; an int16 takes at most six characters.  One set for
+  // each thread, as the two bulletins are written at once.
+  static thread_local RememberedTexts<8, 48> dates;
+  static thread_local RememberedTexts<12, 8> calls;
   set_caller_text(fields.name, entry.name, 27, true);
   set_caller_text(fields.city, entry.city, 27, true);
   if (layout == 2) {
@@ -204,7 +205,7 @@ void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields
                               (std::uint64_t{static_cast<std::uint16_t>(date.day)} << 32) |
                               std::uint64_t{static_cast<std::uint32_t>(date.year)};
     fields.first_call.assign(dates.text(key, [&date](char* buffer, std::size_t size) {
-      return std::snprintf(buffer, size, "% 2d-%02d-%02d", date.month, date.day, date.year);
+      return std::snprintf(buffer, size, "%2d-%02d-%02d", date.month, date.day, date.year);
     }));
   } else {
     set_caller_text(fields.first_call, entry.first_call, 8, false);

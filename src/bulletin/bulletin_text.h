@@ -55,7 +55,7 @@ PrintedDate printed_date(std::string_view first_call);
 
 // The four columns of a row as both bulletins print them, each from its
 // printf conversion: "%-27s" of the name and of the city (longer texts whole),
-// the first call as "%+8s" of the stored text (layout 1) or "% 2d-%02d-%02d"
+// the first call as "%+8s" of the stored text (layout 1) or "%2d-%02d-%02d"
 // of the printed date (layout 2), and "%3d" of the calls.  Names, cities and
 // layout-1 dates are caller_text.  Formatted once per entry for both files;
 // the strings keep their storage when the object is reused.

@@ -1,6 +1,8 @@
 #include "bulletin/run_bulletins.h"
 
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/ascii_bulletin.h"
@@ -9,6 +11,7 @@
 #include "bulletin/days_since.h"
 #include "bulletin/run_screens.h"
 #include "bulletin/selection.h"
+#include "bulletin/user_scan.h"
 #include "bulletin/user_sort.h"
 #include "config/config_record.h"
 #include "gt/user_file.h"
@@ -37,15 +40,26 @@ std::size_t expected_row_bytes(const RowPieces& dos_pieces, std::size_t rows) {
   return (pieces + columns_and_margin) * rows + footer_bytes;
 }
 
-void commit(std::unique_ptr<BulletinFile>& file) {
-  if (file && !file->commit()) {
-    platform::defer_error_message(file->failure_message());
+// One bulletin's rows and footer, and the file put in place; false when it
+// could not be written.
+bool finish_bulletin(BulletinFile& file,
+                     const UserList& list,
+                     int layout,
+                     const RowPieces& pieces,
+                     const std::string& footer) {
+  file.reserve(expected_row_bytes(pieces, list.size()));
+  RowFields fields;
+  for (const BulletinEntry& entry : list) {
+    format_row_fields(entry, layout, fields);
+    file.write_row(pieces, fields);
   }
+  file.write(footer);
+  return file.commit();
 }
 
 }  // namespace
 
-void run_bulletins(int layout) {
+void run_bulletins(int layout, const ScanOptions& scan) {
   const gt::OpenUserFileResult user_file = gt::open_user_file(layout);
   if (!user_file.ok) {
     show_open_failure(user_file.dos_path, user_file.used_lan_path);
@@ -76,45 +90,62 @@ void run_bulletins(int layout) {
   }
 
   show_examining_window();
+  // A file read within a frame would otherwise end before the examining
+  // window reached the terminal: the window goes out now, and its first name
+  // as soon as it is drawn, each in a frame of its own.
+  show_screen_now();
   // Today is read once, so that every record and every comparison of the
   // run counts from the same day.
   const DateRule dates = date_rule_for_today(layout);
-  UserList list = select_new_users(gt::next_user_record, selection_settings(record, dates),
-                                   show_examined_user, user_file.records);
+  bool shown = false;
+  const auto show_name = [&shown](std::string_view name) {
+    show_examined_user(name);
+    if (!shown) {
+      shown = true;
+      show_screen_now();
+    }
+  };
+  UserList list = scan_user_file(layout, selection_settings(record, dates), examined_user_width(),
+                                 show_name, user_file.records, scan);
   const int order = record.sort_order - '0';
   sort_user_list(list, order, dates);
 
+  // The two bulletins are written at once, the ANSI one on a thread of its
+  // own: each formats its rows and puts its file in place.
+  std::string ascii_footer;
+  std::string ansi_footer;
+  write_ascii_footer(ascii_footer, record.ascii_bits);
+  write_ansi_footer(ansi_footer, record);
   const RowPieces ascii_pieces = dos_row_pieces(ascii_row_pieces(record.ascii_bits));
   const RowPieces ansi_pieces = dos_row_pieces(ansi_row_pieces(record));
-  if (files.ascii) {
-    files.ascii->reserve(expected_row_bytes(ascii_pieces, list.size()));
-  }
-  if (files.ansi) {
-    files.ansi->reserve(expected_row_bytes(ansi_pieces, list.size()));
-  }
-  RowFields fields;
-  for (const BulletinEntry& entry : list) {
-    format_row_fields(entry, layout, fields);
-    if (files.ascii) {
-      files.ascii->write_row(ascii_pieces, fields);
-    }
-    if (files.ansi) {
-      files.ansi->write_row(ansi_pieces, fields);
+  bool ascii_ok = true;
+  bool ansi_ok = true;
+  const auto finish_ansi = [&] {
+    ansi_ok = finish_bulletin(*files.ansi, list, layout, ansi_pieces, ansi_footer);
+  };
+  std::thread ansi_writer;
+  if (files.ansi && files.ascii) {
+    try {
+      ansi_writer = std::thread(finish_ansi);
+    } catch (const std::system_error&) {
+      // Written after the ASCII one instead.
     }
   }
   if (files.ascii) {
-    write_ascii_footer(text, record.ascii_bits);
-    files.ascii->write(text);
-    text.clear();
+    ascii_ok = finish_bulletin(*files.ascii, list, layout, ascii_pieces, ascii_footer);
   }
-  if (files.ansi) {
-    write_ansi_footer(text, record);
-    files.ansi->write(text);
-    text.clear();
+  if (ansi_writer.joinable()) {
+    ansi_writer.join();
+  } else if (files.ansi) {
+    finish_ansi();
   }
-  // The closing screens end the process, so the bulletins go in place first.
-  commit(files.ascii);
-  commit(files.ansi);
+  if (!ascii_ok) {
+    platform::defer_error_message(files.ascii->failure_message());
+  }
+  if (!ansi_ok) {
+    platform::defer_error_message(files.ansi->failure_message());
+  }
+  // The closing screens end the process, so the bulletins are in place by now.
   show_closing_screens(users_added(list), save);
 }
 

@@ -1,6 +1,8 @@
 // The bulletin run: the program's nightly job.
 #pragma once
 
+#include "bulletin/user_scan.h"
+
 namespace zam::bulletin {
 
 // Reads GT's user file in the given layout (1 or 2), writes the ASCII and the
@@ -8,6 +10,7 @@ namespace zam::bulletin {
 // screens and ends the process: exit code 1 when the user file cannot be
 // opened, else 0 (also with nothing to do, and when a bulletin could not be
 // written, which is then named on standard error after the screen is left).
-[[noreturn]] void run_bulletins(int layout);
+// scan says how the user file is read; every way gives the same run.
+[[noreturn]] void run_bulletins(int layout, const ScanOptions& scan = {});
 
 }  // namespace zam::bulletin

@@ -1,5 +1,6 @@
 #include "bulletin/run_screens.h"
 
+#include "platform/backend/backend.h"
 #include "platform/process/process.h"
 #include "textwin/popup.h"
 
@@ -70,6 +71,25 @@ void show_examining_window() {
 
 void show_examined_user(std::string_view user_name) {
   centred_line(user_name);
+}
+
+int examined_user_width() {
+  const platform::Rect window = console().window();
+  return window.right - window.left + 1;
+}
+
+void show_screen_now() {
+  platform::backend().flush();
+}
+
+bool ExaminedNames::keeps_to_its_row(const Name& name) const {
+  // Most names: no byte below 14, so no control, and two columns short of
+  // the width, so that centred they end before the window's last column.
+  const std::size_t size = name.size();
+  if (name.plain_size() == size && size + 2 <= static_cast<std::size_t>(width_)) {
+    return true;
+  }
+  return textwin::centred_line_keeps_to_its_row(name.view(), width_);
 }
 
 void show_closing_screens(std::int16_t users_added, const ScreenSave& save) {

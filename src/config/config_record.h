@@ -48,7 +48,8 @@ struct ConfigRecord {
 ConfigRecord default_config();
 
 // The default colour of each slot, for the colour editor's reset.
-inline constexpr std::array<std::int16_t, colour_slot_count> default_colours{1, 14, 4, 15, 0, 9, 0, 0, 7, 3};
+inline constexpr std::array<std::int16_t, colour_slot_count> default_colours{1, 14, 4, 15, 0,
+                                                                             9, 0,  0, 7,  3};
 
 // Explicit little-endian packing; never a struct dump.
 std::array<std::uint8_t, record_size> serialise(const ConfigRecord& record);

@@ -1,8 +1,11 @@
 #include "config/record_text.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "platform/console/ascii.h"
+#include "platform/console/cp437.h"
 #include "platform/files/dos_path.h"
 
 namespace zam::config {
@@ -42,17 +45,112 @@ std::optional<int> parse_int(std::string_view text) {
   return negative ? -value : value;
 }
 
+bool is_control(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+std::optional<int> hex_digit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return std::nullopt;
+}
+
+// The byte of a \xNN escape at text[at], or nullopt when none starts there.
+std::optional<unsigned char> escape_at(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size() || text[at] != '\\' || text[at + 1] != 'x') {
+    return std::nullopt;
+  }
+  const std::optional<int> high = hex_digit(text[at + 2]);
+  const std::optional<int> low = hex_digit(text[at + 3]);
+  if (!high || !low) {
+    return std::nullopt;
+  }
+  return static_cast<unsigned char>(*high * 16 + *low);
+}
+
+std::string hex_escape(unsigned char byte) {
+  char text[5];
+  std::snprintf(text, sizeof text, "\\x%02X", byte);
+  return text;
+}
+
+// One UTF-8 sequence at text[at]: its code point and length, or nullopt for
+// a byte that does not begin a complete, shortest-form sequence.
+struct Decoded {
+  char32_t code_point = 0;
+  std::size_t length = 0;
+};
+std::optional<Decoded> decode_utf8_at(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  char32_t smallest = 0;
+  if (lead < 0x80) {
+    return Decoded{lead, 1};
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    smallest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (at + length > text.size()) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) {
+      return std::nullopt;
+    }
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  if (code_point < smallest || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return Decoded{code_point, length};
+}
+
+std::string code_point_name(char32_t code_point) {
+  char text[12];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code_point));
+  return text;
+}
+
 int colour_limit(int slot) {
   return slot < first_background_slot ? 15 : 7;
 }
 
+// Appended rather than written as "F" + ..., on which g++ 12 at -O3 gives a
+// false -Wrestrict warning.
 std::string slot_name(int slot) {
-  return "F" + std::to_string(slot + 1);
+  std::string name = "F";
+  name += std::to_string(slot + 1);
+  return name;
 }
 
 std::string colour_rule(int slot) {
-  return "colours: " + slot_name(slot) + " must be a number from 0 to " +
-         std::to_string(colour_limit(slot));
+  std::string rule = "colours: ";
+  rule += slot_name(slot);
+  rule += " must be a number from 0 to ";
+  rule += std::to_string(colour_limit(slot));
+  return rule;
 }
 
 std::optional<std::int16_t> parse_colour(std::string_view text, int slot) {
@@ -133,6 +231,60 @@ std::string set_colours(ConfigRecord& record, std::string_view value) {
 
 }  // namespace
 
+std::string shown_value(std::string_view cp437) {
+  std::string out;
+  for (std::size_t at = 0; at < cp437.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(cp437[at]);
+    if (is_control(byte) || escape_at(cp437, at)) {
+      out += hex_escape(byte);
+    } else {
+      platform::append_cp437_glyph(out, byte);
+    }
+  }
+  return out;
+}
+
+TypedValue typed_value(std::string_view utf8) {
+  TypedValue value;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    if (std::optional<unsigned char> escaped = escape_at(utf8, at)) {
+      value.bytes.push_back(static_cast<char>(*escaped));
+      at += 4;
+      continue;
+    }
+    const std::optional<Decoded> decoded = decode_utf8_at(utf8, at);
+    if (!decoded) {
+      value.error = "not UTF-8 (byte " +
+                    hex_escape(static_cast<unsigned char>(utf8[at])).replace(0, 2, "0x") +
+                    "); write a code page 437 byte as \\xNN";
+      value.bytes.clear();
+      return value;
+    }
+    const std::string character(utf8.substr(at, decoded->length));
+    if (decoded->code_point < 0x80) {
+      const auto byte = static_cast<unsigned char>(decoded->code_point);
+      if (is_control(byte)) {
+        value.error = "control character " + hex_escape(byte).replace(0, 2, "0x") +
+                      " written raw; write it as " + hex_escape(byte);
+        value.bytes.clear();
+        return value;
+      }
+      value.bytes.push_back(static_cast<char>(byte));
+    } else if (std::optional<std::uint8_t> byte =
+                   platform::cp437_from_unicode(decoded->code_point)) {
+      value.bytes.push_back(static_cast<char>(*byte));
+    } else {
+      value.error = "\"" + character + "\" (" + code_point_name(decoded->code_point) +
+                    ") has no code page 437 form";
+      value.bytes.clear();
+      return value;
+    }
+    at += decoded->length;
+  }
+  return value;
+}
+
 std::string record_text(const ConfigRecord& record) {
   std::string out;
   auto line = [&out](std::string_view name, std::string_view value) {
@@ -142,25 +294,32 @@ std::string record_text(const ConfigRecord& record) {
     out.push_back('\n');
   };
   line("include_days", std::to_string(record.include_days));
-  line("min_access", std::string(1, record.min_access));
-  line("bbs_name", field_text(record.bbs_name));
-  line("ascii_path", field_text(record.ascii_path));
-  line("ansi_path", field_text(record.ansi_path));
-  line("clear_screen", std::string(1, record.clear_screen));
-  line("ascii_bits", std::string(1, record.ascii_bits));
-  line("gt_version", std::string(1, record.gt_version));
-  line("sort_order", std::string(1, record.sort_order));
-  line("exclude_levels", field_text(record.exclude_levels));
+  line("min_access", shown_value(std::string(1, record.min_access)));
+  line("bbs_name", shown_value(field_text(record.bbs_name)));
+  line("ascii_path", shown_value(field_text(record.ascii_path)));
+  line("ansi_path", shown_value(field_text(record.ansi_path)));
+  line("clear_screen", shown_value(std::string(1, record.clear_screen)));
+  line("ascii_bits", shown_value(std::string(1, record.ascii_bits)));
+  line("gt_version", shown_value(std::string(1, record.gt_version)));
+  line("sort_order", shown_value(std::string(1, record.sort_order)));
+  line("exclude_levels", shown_value(field_text(record.exclude_levels)));
   std::string colours;
   for (int slot = 0; slot < colour_slot_count; ++slot) {
-    colours +=
-        (slot == 0 ? "" : ",") + std::to_string(record.colours[static_cast<std::size_t>(slot)]);
+    if (slot != 0) {
+      colours += ',';
+    }
+    colours += std::to_string(record.colours[static_cast<std::size_t>(slot)]);
   }
   line("colours", colours);
   return out;
 }
 
-std::string set_field(ConfigRecord& record, std::string_view name, std::string_view value) {
+std::string set_field(ConfigRecord& record, std::string_view name, std::string_view typed) {
+  const TypedValue converted = typed_value(typed);
+  if (!converted.error.empty()) {
+    return std::string(name) + ": " + converted.error;
+  }
+  const std::string_view value = converted.bytes;
   if (name == "include_days") {
     std::optional<int> days = parse_int(value.empty() ? "30" : value);
     if (!days || value.size() > max_days_chars || *days < -99 || *days > 999) {

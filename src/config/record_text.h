@@ -9,15 +9,35 @@
 
 namespace zam::config {
 
+// The text fields hold code page 437; the text form is UTF-8.  A value as
+// shown: each CP437 byte as its UTF-8 character, a control byte (below 0x20,
+// or 0x7F) as \xNN (two upper-case hex digits), and a backslash that would
+// read as such an escape (followed by x and two hex digits) as \x5C.
+std::string shown_value(std::string_view cp437);
+
+// The reverse, for a value given to set_field: each UTF-8 character becomes
+// its CP437 byte through the console's table, and \xNN (lower-case x, two hex
+// digits in either case) stands for the byte NN; any other backslash is
+// itself.  A character with no CP437 form, a control character written raw,
+// or bytes that are not UTF-8 are refused: error then says why (without the
+// field's name) and bytes is empty.
+struct TypedValue {
+  std::string bytes;
+  std::string error;
+};
+TypedValue typed_value(std::string_view utf8);
+
 // Every field as "name=value\n" in record order, using the field names.
 // Texts are given as stored up to their NUL (or the field's end), single
-// characters as the stored byte, numbers in decimal, and the colours as ten
-// numbers separated by commas ("colours=1,14,4,15,0,9,0,0,7,3").  Values the
-// editor could not produce are shown as they are.
+// characters as the stored byte, both through shown_value, numbers in
+// decimal, and the colours as ten numbers separated by commas
+// ("colours=1,14,4,15,0,9,0,0,7,3").  Values the editor could not produce are
+// shown as they are.
 std::string record_text(const ConfigRecord& record);
 
-// Sets the field `name` from text, by the rules the configuration editor
-// applies when it stores a value:
+// Sets the field `name` from text (UTF-8, through typed_value), by the rules
+// the configuration editor applies when it stores a value, lengths counted
+// in characters:
 //   include_days    -99 to 999, at most 3 characters (optional sign)
 //   min_access      one character
 //   bbs_name        at most 35 characters, case kept

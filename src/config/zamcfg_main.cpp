@@ -4,6 +4,7 @@
 //   zamcfg show PROGRAM
 //   zamcfg set PROGRAM name=value...
 //   zamcfg copy FROM TO
+//   zamcfg --help | -h | --version
 //
 // Exit codes: 0 done; 1 no stored configuration, or a file to write that is
 // not a zam program file; 2 bad usage or a refused value; 3 a file that
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "build_version.h"
 #include "config/config_record.h"
 #include "config/program_marker.h"
 #include "config/record_text.h"
@@ -34,14 +36,36 @@ void say(const std::string& line) {
   std::fputs(("zamcfg: " + line + "\n").c_str(), stderr);
 }
 
+constexpr const char* usage_lines =
+    "usage: zamcfg show PROGRAM\n"
+    "       zamcfg set PROGRAM name=value...\n"
+    "       zamcfg copy FROM TO\n";
+
+// Bad usage: the usage on standard error.
 int usage() {
-  std::fputs(
-      "usage: zamcfg show PROGRAM\n"
-      "       zamcfg set PROGRAM name=value...\n"
-      "       zamcfg copy FROM TO\n",
-      stderr);
+  std::fputs(usage_lines, stderr);
   say("fields: " + zam::config::field_names());
   return exit_usage;
+}
+
+// Asked for: the usage with a few words more, on standard output.
+int help() {
+  std::string text = usage_lines;
+  text +=
+      "\n"
+      "Shows, changes and copies the settings stored in a zam program file.\n"
+      "set and copy write only into a zam program file; values are UTF-8, stored\n"
+      "as code page 437, with \\xNN for any byte.\n"
+      "\n"
+      "Fields: " +
+      zam::config::field_names() +
+      "\n"
+      "\n"
+      "Exit codes: 0 done; 1 no stored settings, or not a zam program file;\n"
+      "2 bad usage or a refused value; 3 a file cannot be read or written.\n"
+      "More: man zamcfg\n";
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 ? exit_done : exit_file_error;
 }
 
 // Reads the stored record of program; on failure says why and gives the exit
@@ -159,6 +183,13 @@ int copy(const std::string& from, const std::string& to) {
 int main(int argc, char** argv) {
   zam::platform::install_fatal_signal_handlers();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    return help();
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::fputs("zamcfg 2.00 (build " ZAM_BUILD_VERSION ")\n", stdout);
+    return std::fflush(stdout) == 0 ? exit_done : exit_file_error;
+  }
   if (args.size() < 2) {
     return usage();
   }

@@ -14,6 +14,20 @@ bool is_config_word(const char* arg) {
          platform::starts_with_word(text, "/CONFIG") || platform::starts_with_word(text, "-CONFIG");
 }
 
+InfoRequest info_request(const char* arg) {
+  if (arg == nullptr) {
+    return InfoRequest::none;
+  }
+  const std::string_view text(arg);
+  if (text == "--help" || text == "-h" || text == "/?") {
+    return InfoRequest::help;
+  }
+  if (text == "--version") {
+    return InfoRequest::version;
+  }
+  return InfoRequest::none;
+}
+
 Job choose_job(bool stored_config_found, const char* first_arg, char gt_version) {
   if (!stored_config_found) {
     return Job::first_run;

@@ -9,6 +9,12 @@ namespace zam::driver {
 // whatever follows the word is ignored.  A null argument matches nothing.
 bool is_config_word(const char* arg);
 
+// --help, -h and /? ask for the usage, --version for the version; each only
+// as the whole argument, compared exactly.  Anything else, and a null
+// argument, is none: the argument keeps its usual meaning.
+enum class InfoRequest { none, help, version };
+InfoRequest info_request(const char* arg);
+
 enum class Job {
   first_run,    // no stored configuration: the notice, then the editor
   editor,       // a command word asked for the editor

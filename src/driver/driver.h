@@ -4,6 +4,8 @@
 namespace zam::driver {
 
 // Runs the program and ends the process, never returning:
+//   0. --help, -h or /?, or --version, as the first argument: prints the usage
+//      or the version to standard output and ends with exit code 0;
 //   1. keeps the program file's path (from /proc/self/exe, else argv[0]);
 //   2. finds GT's home and LAN directories (exit code 3 when GTPATH is unset or
 //      GT.CNF cannot be opened, whatever was asked);

@@ -83,14 +83,14 @@ void user_row(PreviewWriter& out,
 }  // namespace
 
 void apply_colour_key(std::uint16_t key_code, Colours& colours) {
-  if (key_code == key_alt_r) {
+  if (key_code == key::alt_r) {
     colours = config::default_colours;
     return;
   }
-  if (key_code < key_f1 || key_code > key_f10 || (key_code & 0xFF) != 0) {
+  if (key_code < key::f1 || key_code > key::f10 || (key_code & 0xFF) != 0) {
     return;
   }
-  const int slot = (key_code - key_f1) >> 8;
+  const int slot = (key_code - key::f1) >> 8;
   const int top = slot < config::slot_bgnd1 ? 15 : 7;
   std::int16_t& value = colours[static_cast<std::size_t>(slot)];
   value = value > top - 1 ? 0 : static_cast<std::int16_t>(value + 1);
@@ -173,12 +173,12 @@ void run_colour_editor(EditorWindows& windows) {
   textwin::popup_window(1, 2, 80, 20, 0, 15, 1, -1);
 
   Colours& colours = config::live_config().colours;
-  std::uint16_t key = 0;
-  while (key != key_esc) {
+  std::uint16_t pressed = 0;
+  while (pressed != key::esc) {
     con.set_cursor_shape(platform::CursorShape::hidden);
     draw_colour_preview(colours);
-    key = platform::wait_key();
-    apply_colour_key(key, colours);
+    pressed = platform::wait_key();
+    apply_colour_key(pressed, colours);
   }
 
   draw_backdrop();

@@ -12,6 +12,8 @@ namespace zam::editor {
 namespace {
 
 constexpr const char* reminder = "EXIT Returns To ZAM";
+// A POSIX shell knows only the lower-case command.
+constexpr const char* posix_reminder = "exit Returns To ZAM";
 
 }  // namespace
 
@@ -27,9 +29,10 @@ void run_dos_shell() {
   con.clear_window();
   // A POSIX shell ignores PROMPT, so the way back is also on the screen, and
   // on the terminal the child is handed.
-  con.put_text(reminder);
+  const char* const way_back = platform::interpreter_from_comspec() ? reminder : posix_reminder;
+  con.put_text(way_back);
   con.put_text("\n\r");
-  platform::run_command_interpreter(reminder);
+  platform::run_command_interpreter(way_back);
   platform::set_env("PROMPT", old_prompt);
 
   con.set_cursor_shape(platform::CursorShape::hidden);

@@ -27,7 +27,7 @@ bool save_and_leave(EditorWindows& windows) {
   if (!result.saved) {
     // Nothing was stored: no farewell as if all were well.  The operator can
     // fix the cause (in the DOS shell, say) and press S again.
-    show_save_failed_box(windows);
+    show_save_failed_box(windows, result.reason);
     platform::defer_error_message("zam: cannot save the configuration: " + result.reason);
     return false;
   }

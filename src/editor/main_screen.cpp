@@ -1,8 +1,10 @@
 #include "editor/main_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "config/config_record.h"
+#include "editor/editor_keys.h"
 #include "platform/backend/keyboard.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
@@ -25,33 +27,33 @@ struct KeyAction {
 
 // Keypad digits arrive with the keypad key's scan code when NumLock is on.
 constexpr KeyAction key_table[] = {
-    {0x0231,   EditorAction::prompt_include_days},
-    {0x4F31,   EditorAction::prompt_include_days},
-    {0x0332,     EditorAction::prompt_min_access},
-    {0x5032,     EditorAction::prompt_min_access},
-    {0x0433,       EditorAction::prompt_bbs_name},
-    {0x5133,       EditorAction::prompt_bbs_name},
-    {0x0534,     EditorAction::prompt_ascii_path},
-    {0x4B34,     EditorAction::prompt_ascii_path},
-    {0x0635,      EditorAction::prompt_ansi_path},
-    {0x4C35,      EditorAction::prompt_ansi_path},
-    {0x0736,         EditorAction::colour_editor},
-    {0x4D36,         EditorAction::colour_editor},
-    {0x0837,     EditorAction::gt_version_picker},
-    {0x4737,     EditorAction::gt_version_picker},
-    {0x0938,   EditorAction::toggle_clear_screen},
-    {0x4838,   EditorAction::toggle_clear_screen},
-    {0x0A39,     EditorAction::toggle_ascii_bits},
-    {0x4939,     EditorAction::toggle_ascii_bits},
-    {0x1E41, EditorAction::prompt_exclude_levels},
-    {0x1E61, EditorAction::prompt_exclude_levels},
-    {0x3042,           EditorAction::sort_picker},
-    {0x3062,           EditorAction::sort_picker},
-    {0x1F53,        EditorAction::save_and_leave},
-    {0x1F73,        EditorAction::save_and_leave},
-    {0x2044,             EditorAction::dos_shell},
-    {0x2064,             EditorAction::dos_shell},
-    {0x011B,        EditorAction::abort_question},
+    {key::typed('1'),   EditorAction::prompt_include_days},
+    {  key::keypad_1,   EditorAction::prompt_include_days},
+    {key::typed('2'),     EditorAction::prompt_min_access},
+    {  key::keypad_2,     EditorAction::prompt_min_access},
+    {key::typed('3'),       EditorAction::prompt_bbs_name},
+    {  key::keypad_3,       EditorAction::prompt_bbs_name},
+    {key::typed('4'),     EditorAction::prompt_ascii_path},
+    {  key::keypad_4,     EditorAction::prompt_ascii_path},
+    {key::typed('5'),      EditorAction::prompt_ansi_path},
+    {  key::keypad_5,      EditorAction::prompt_ansi_path},
+    {key::typed('6'),         EditorAction::colour_editor},
+    {  key::keypad_6,         EditorAction::colour_editor},
+    {key::typed('7'),     EditorAction::gt_version_picker},
+    {  key::keypad_7,     EditorAction::gt_version_picker},
+    {key::typed('8'),   EditorAction::toggle_clear_screen},
+    {  key::keypad_8,   EditorAction::toggle_clear_screen},
+    {key::typed('9'),     EditorAction::toggle_ascii_bits},
+    {  key::keypad_9,     EditorAction::toggle_ascii_bits},
+    {key::typed('A'), EditorAction::prompt_exclude_levels},
+    {key::typed('a'), EditorAction::prompt_exclude_levels},
+    {key::typed('B'),           EditorAction::sort_picker},
+    {key::typed('b'),           EditorAction::sort_picker},
+    {key::typed('S'),        EditorAction::save_and_leave},
+    {key::typed('s'),        EditorAction::save_and_leave},
+    {key::typed('D'),             EditorAction::dos_shell},
+    {key::typed('d'),             EditorAction::dos_shell},
+    {       key::esc,        EditorAction::abort_question},
 };
 
 // The main screen's wording; the sort picker says "# Of Calls" for 7 and 8.
@@ -64,13 +66,19 @@ constexpr const char* sort_labels[] = {
 
 // A box in the error box's colours with one blinking yellow line, the
 // falling tone and a one-second pause, then the screen under it put back.
+// A second line, when given, is white and makes the box one row taller.
 void error_style_box(EditorWindows& windows,
                      std::int16_t left,
                      std::int16_t right,
-                     const char* text) {
+                     const char* text,
+                     const char* second_line = nullptr) {
   textwin::TextWindow& slot = windows.popup_slot;
-  textwin::window_create(slot, left, 21, right, 23, main_background, 15, 2, 1);
+  textwin::window_create(slot, left, 21, right, second_line == nullptr ? 23 : 24, main_background,
+                         15, 2, 1);
   textwin::window_write(slot, place_centre, 1, main_background, 142, text);
+  if (second_line != nullptr) {
+    textwin::window_write(slot, place_centre, 2, main_background, 15, second_line);
+  }
   textwin::window_show(slot);
   falling_tone();
   platform::delay(1000);
@@ -162,9 +170,19 @@ void show_error_box(EditorWindows& windows) {
   error_style_box(windows, 32, 46, "=> ERROR <=");
 }
 
-void show_save_failed_box(EditorWindows& windows) {
-  // Centred where the error box is, wide enough for its one line.
-  error_style_box(windows, 24, 55, "Unable To Save Configuration");
+void show_save_failed_box(EditorWindows& windows, const std::string& reason) {
+  // The reason on a second line, as much of it as the screen has room for:
+  // its end (the system's word on the failure) is the part kept.
+  constexpr std::size_t widest_reason = 68;
+  std::string shown = reason;
+  if (shown.size() > widest_reason) {
+    shown = "..." + shown.substr(shown.size() - (widest_reason - 3));
+  }
+  // Centred where the error box is, and at least as wide as it was with one line.
+  const int width = std::max<int>(32, static_cast<int>(shown.size()) + 4);
+  const auto left = static_cast<std::int16_t>((platform::screen_cols - 2 - width) / 2 + 1);
+  const auto right = static_cast<std::int16_t>(left + width - 1);
+  error_style_box(windows, left, right, "Unable To Save Configuration", shown.c_str());
 }
 
 bool ask_abort(EditorWindows& windows) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "textwin/text_window.h"
 
@@ -63,8 +64,8 @@ void draw_settings(EditorWindows& windows);
 void show_error_box(EditorWindows& windows);
 
 // The box for a save that did not happen, in the error box's style, with the
-// same tone and pause.
-void show_save_failed_box(EditorWindows& windows);
+// same tone and pause; the reason (cut to fit) on its second line.
+void show_save_failed_box(EditorWindows& windows, const std::string& reason);
 
 // The tone of the error boxes: 800 Hz down to 100 Hz in 50 Hz steps, 25 ms
 // each, then silence.

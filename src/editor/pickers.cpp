@@ -40,12 +40,12 @@ int pick(EditorWindows& windows,
       textwin::window_write(slot, textwin::place_bar, static_cast<std::int16_t>(k + 1),
                             selected ? 15 : 1, selected ? 1 : 15, entries[k - 1]);
     }
-    const std::uint16_t key = platform::wait_key();
-    if (key == key_up) {
+    const std::uint16_t pressed = platform::wait_key();
+    if (pressed == key::up) {
       selection = selection == 1 ? count : selection - 1;
-    } else if (key == key_down) {
+    } else if (pressed == key::down) {
       selection = selection == count ? 1 : selection + 1;
-    } else if (key == key_enter) {
+    } else if (pressed == key::enter) {
       textwin::window_destroy(slot);
       return selection;
     }

@@ -199,4 +199,11 @@ bool next_user_record(UserRecord& record) {
   return open.reader && open.reader->next(record);
 }
 
+long read_user_file_at(long offset, void* buffer, long size) {
+  if (size <= 0) {
+    return 0;
+  }
+  return open_file().file.read_at(buffer, static_cast<std::size_t>(size), offset);
+}
+
 }  // namespace zam::gt

@@ -56,6 +56,10 @@ class FieldText {
   bool empty() const {
     return size() == 0;
   }
+  // How many bytes of the text come before the first one below 14, where
+  // the line controls lie: size() for a text with none of them.  A run asks
+  // this of every name it examines.
+  std::size_t plain_size() const;
 
   friend bool operator==(const FieldText& field, std::string_view text) {
     return field.view() == text;
@@ -69,7 +73,12 @@ class FieldText {
   // byte and perhaps for some bytes after one: the lowest bit set is always
   // the first zero byte, since borrows only run towards the later bytes.
   static std::uint64_t zero_byte_bits(std::uint64_t word) {
-    const std::uint64_t high_bits = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    return byte_below_bits(word, 0x0101010101010101u);
+  }
+  // The same for bytes below a limit (each byte of limits holds it, at most
+  // 0x80): bytes from 0x80 up are never below it.
+  static std::uint64_t byte_below_bits(std::uint64_t word, std::uint64_t limits) {
+    const std::uint64_t high_bits = (word - limits) & ~word & 0x8080808080808080u;
     // Gathers the eight flags into the top byte, then down.
     return ((high_bits >> 7) * 0x0102040810204080u) >> 56;
   }
@@ -126,6 +135,29 @@ std::size_t FieldText<N>::stored_size() const {
   }
   const auto at = static_cast<std::size_t>(std::countr_zero(zero_bytes));
   return at < N ? at : N;
+}
+
+template <std::size_t N>
+std::size_t FieldText<N>::plain_size() const {
+  const std::size_t text_size = size();
+  std::size_t at = text_size;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t low_bytes = 0;  // bit i set: byte i may be below 14
+    for (std::size_t i = 0; i <= full_words; ++i) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes_ + 8 * i, sizeof word);
+      low_bytes |= byte_below_bits(word, 0x0E0E0E0E0E0E0E0Eu) << (8 * i);
+    }
+    if (low_bytes != 0) {
+      at = static_cast<std::size_t>(std::countr_zero(low_bytes));
+    }
+  } else {
+    at = 0;
+    while (at < text_size && static_cast<unsigned char>(bytes_[at]) >= 14) {
+      ++at;
+    }
+  }
+  return at < text_size ? at : text_size;
 }
 
 inline constexpr std::size_t user_name_chars = 30;
@@ -213,5 +245,10 @@ struct OpenUserFileResult {
 OpenUserFileResult open_user_file(int layout);
 // The next record of the file opened by open_user_file, or false at the end.
 bool next_user_record(UserRecord& record);
+// Up to size bytes of the file opened by open_user_file, from byte offset
+// on: fewer only at the end of the file, -1 on a read error.  Leaves
+// next_user_record's place alone, and threads may read separate ranges at
+// once.
+long read_user_file_at(long offset, void* buffer, long size);
 
 }  // namespace zam::gt

@@ -168,6 +168,10 @@ CentredSpan centred_span(const char* text, std::size_t max_size, int width) {
   return span;
 }
 
+int centred_column(int width, const CentredSpan& line) {
+  return (width - 1) / 2 - line.counted / 2 + 1;
+}
+
 // Runs once for every record a bulletin run examines, so it copies nothing
 // (the kept part of the caller's text goes to the console as it is) and is
 // one change for the backend.
@@ -181,7 +185,7 @@ void write_centred(const char* text, std::size_t max_size) {
   const bool leading_lf = line.size > 0 && text[0] == '\n';
   const int target_row = leading_lf ? row + 1 : row;
 
-  const int column = (width - 1) / 2 - line.counted / 2 + 1;
+  const int column = centred_column(width, line);
   // A line of glyphs alone, such as a name, in one pass.
   if (!leading_lf && con.replace_row(column, std::string_view(text, line.size))) {
     return;
@@ -212,6 +216,16 @@ void centred_line(const char* text) {
 
 void centred_line(std::string_view text) {
   write_centred(text.data(), text.size());
+}
+
+// The test write_centred makes before replace_row, on the same span.
+bool centred_line_keeps_to_its_row(std::string_view text, int width) {
+  const CentredSpan line = centred_span(text.data(), text.size(), width);
+  if (line.size > 0 && text[0] == '\n') {
+    return false;
+  }
+  return Console::row_replacement_fits(centred_column(width, line), text.substr(0, line.size),
+                                       width);
 }
 
 }  // namespace zam::textwin

@@ -48,4 +48,13 @@ void centred_line(const char* text);
 // or up to a NUL within it.
 void centred_line(std::string_view text);
 
+// Whether centred_line(text) in a window `width` columns wide changes nothing
+// but the cursor's row, which it fills from edge to edge, and the cursor's
+// column.  Another such line on the same row and in the same colours then
+// leaves no trace of it, so of a run of such lines only the last one need be
+// drawn.  A line that wraps, scrolls, starts with a line feed or holds a
+// control character is not one of them.  Looks at no console, so any thread
+// may ask.
+bool centred_line_keeps_to_its_row(std::string_view text, int width);
+
 }  // namespace zam::textwin

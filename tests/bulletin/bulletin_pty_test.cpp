@@ -39,31 +39,46 @@ std::string today_text() {
   return text;
 }
 
-TEST(BulletinPty, TheClosingFrameStaysAfterTheRun) {
-  test::TempDir dir;
-  test::make_dirs(dir / "GT");
-  test::make_dirs(dir / "BBS");
-  test::write_file(dir / "GT/GT.CNF", "; pty board\r\n");
-  std::string users = layout1_record("GT FIRST RECORD", "");
-  for (const char* name : {"ANN ABLE", "BOB BAKER", "CY CARTER"}) {
-    users += layout1_record(name, today_text());
+// A layout-1 board with three callers from today and a program file set up
+// for it, ready to run in a pseudo-terminal.
+struct PtyBoard {
+  PtyBoard() {
+    test::make_dirs(dir / "GT");
+    test::make_dirs(dir / "BBS");
+    test::write_file(dir / "GT/GT.CNF", "; pty board\r\n");
+    std::string users = layout1_record("GT FIRST RECORD", "");
+    for (const char* name : {"ANN ABLE", "BOB BAKER", "CY CARTER"}) {
+      users += layout1_record(name, today_text());
+    }
+    test::write_file(dir / "GT/USER.CTL", users);
+    program = dir / "zam";
+    test::copy_file(test::zam_binary(), program);
+    test::ChildOptions set;
+    set.argv = {
+        test::zamcfg_binary(),       "set", program, "gt_version=1", "ascii_path=C:\\BBS\\NEW.TXT",
+        "ansi_path=C:\\BBS\\NEW.ANS"};
+    EXPECT_EQ(test::run_child(set).exit_code, 0);
   }
-  test::write_file(dir / "GT/USER.CTL", users);
-  const std::string program = dir / "zam";
-  test::copy_file(test::zam_binary(), program);
-  test::ChildOptions set;
-  set.argv = {
-      test::zamcfg_binary(),       "set", program, "gt_version=1", "ascii_path=C:\\BBS\\NEW.TXT",
-      "ansi_path=C:\\BBS\\NEW.ANS"};
-  ASSERT_EQ(test::run_child(set).exit_code, 0);
 
-  test::PtyOptions options;
-  options.argv = {program};
-  options.env = {
-      {     "GTPATH",   "C:\\GT"},
-      {"ZAM_DRIVE_C", dir.path()}
-  };
-  options.capture_stderr = true;
+  test::PtyOptions options() const {
+    test::PtyOptions o;
+    o.argv = {program};
+    o.env = {
+        {     "GTPATH",   "C:\\GT"},
+        {"ZAM_DRIVE_C", dir.path()}
+    };
+    o.capture_stderr = true;
+    return o;
+  }
+
+  test::TempDir dir;
+  std::string program;
+};
+
+TEST(BulletinPty, TheClosingFrameStaysAfterTheRun) {
+  const PtyBoard board;
+  const test::TempDir& dir = board.dir;
+  const test::PtyOptions options = board.options();
   test::PtySession pty(options);
   ASSERT_EQ(pty.wait_exit(), 0) << pty.dump();
   EXPECT_EQ(pty.stderr_text(), "");
@@ -100,6 +115,21 @@ TEST(BulletinPty, TheClosingFrameStaysAfterTheRun) {
   }
   EXPECT_TRUE(pty.cursor_visible());
   EXPECT_NE(test::read_file(dir / "BBS/NEW.TXT").find("CY CARTER"), std::string::npos);
+}
+
+// A terminal that cannot place the cursor gets what a log file would: no
+// escape sequence, the final screen as text.
+TEST(BulletinPty, ADumbTerminalGetsTheFinalScreenAsText) {
+  const PtyBoard board;
+  test::PtyOptions options = board.options();
+  options.env["TERM"] = "dumb";
+  test::PtySession pty(options);
+  ASSERT_EQ(pty.wait_exit(), 0) << pty.dump();
+  EXPECT_EQ(pty.stderr_text(), "");
+  EXPECT_EQ(pty.output().find('\x1B'), std::string::npos) << pty.output();
+  EXPECT_NE(pty.output().find("3 New Users Added To"), std::string::npos) << pty.output();
+  EXPECT_NE(pty.output().find("Thank You For Using ZAM 2.00"), std::string::npos) << pty.output();
+  EXPECT_NE(test::read_file(board.dir / "BBS/NEW.TXT").find("CY CARTER"), std::string::npos);
 }
 
 }  // namespace

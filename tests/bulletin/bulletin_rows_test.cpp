@@ -1,6 +1,6 @@
 // Rows, titles and text handling of the two bulletins, against bytes written
-// out by hand.  Whole files are compared with the golden files in
-// golden_run_test.cpp.
+// out by hand.  Whole files are compared with the golden files in tests/data
+// by run_bulletins_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,52 +25,52 @@ struct RowCase {
 TEST(AsciiRow, ColumnsAndConversions) {
   const RowCase cases[] = {
   // Layout 1 prints the stored date right-aligned in 8.
-      {               "layout 1, 7-bit",
+      {                  "layout 1, 7-bit",
        {"JOHN VAN DYKE", "Springfield", "03-10-24", 12},
        1, '7',
        "  | JOHN VAN DYKE              | Springfield                | 03-10-24 |  12 |\n"   },
-      {          "layout 1, short date",
+      {             "layout 1, short date",
        {"AL", "X", "3-1-24", 5},
        1, '7',
        "  | AL                         | X                          |   3-1-24 |   5 |\n"   },
-      {               "layout 1, 8-bit",
+      {                  "layout 1, 8-bit",
        {"AL", "X", "3-1-24", 5},
        1, '8',
        "  \xB3 AL                         \xB3 X                          \xB3   3-1-24 \xB3   5 "
        "\xB3\n"                                                                             },
  // Layout 2 prints month, day and two-digit year.
-      {               "layout 2, March",
+      {                  "layout 2, March",
        {"AL", "X", "20240301", 5},
        2, '7',
        "  | AL                         | X                          |  3-01-24 |   5 |\n"   },
-      {"layout 2, October is one wider",
+      {"layout 2, October keeps the width",
        {"AL", "X", "20241005", 5},
        2, '7',
-       "  | AL                         | X                          |  10-05-24 |   5 |\n"  },
-      {       "layout 2, 1999 and 2000",
+       "  | AL                         | X                          | 10-05-24 |   5 |\n"   },
+      {          "layout 2, 1999 and 2000",
        {"AL", "X", "19991231", 5},
        2, '8',
-       "  \xB3 AL                         \xB3 X                          \xB3  12-31-99 \xB3   5 "
+       "  \xB3 AL                         \xB3 X                          \xB3 12-31-99 \xB3   5 "
        "\xB3\n"                                                                             },
-      {                "layout 2, 2005",
+      {                   "layout 2, 2005",
        {"AL", "X", "20050102", 5},
        2, '7',
        "  | AL                         | X                          |  1-02-05 |   5 |\n"   },
  // Long names shift the row; wide and negative counts widen it.
-      {             "30-character name",
+      {                "30-character name",
        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "X", "3-1-24", 1},
        1, '7',
        "  | ABCDEFGHIJKLMNOPQRSTUVWXYZ1234| X                          |   3-1-24 |   1 |\n"},
-      {              "four-digit calls",
+      {                 "four-digit calls",
        {"AL", "X", "3-1-24", 1234},
        1, '7',
        "  | AL                         | X                          |   3-1-24 | 1234 |\n"  },
-      {                "negative calls",
+      {                   "negative calls",
        {"AL", "X", "3-1-24", -32767},
        1, '7',
        "  | AL                         | X                          |   3-1-24 | -32767 |\n"},
  // Caller text: control bytes and DEL become '?', CP437 letters stay.
-      {                "escape in name",
+      {                   "escape in name",
        {"A\x1B[2J",
        "\x7F"
        "C\x90ty",
@@ -93,7 +93,7 @@ TEST(AnsiRow, ColoursAroundEachColumn) {
   write_ansi_row(out, record, {"AL", "X\x1B", "20241105", -3}, 2);
   EXPECT_EQ(out,
             "  \x1B[0;30;47m\xB3\x1B[1;37;47m AL                         \x1B[0;30;47m\xB3"
-            "\x1B[0;30;47m X?                         \x1B[0;30;47m\xB3\x1B[1;34;47m  11-05-24 "
+            "\x1B[0;30;47m X?                         \x1B[0;30;47m\xB3\x1B[1;34;47m 11-05-24 "
             "\x1B[0;30;47m\xB3\x1B[1;34;47m  -3 \x1B[0;30;47m\xB3\x1B[0;30;46m\xDB\x1B[K\n");
 }
 
@@ -156,7 +156,7 @@ TEST(BulletinText, RememberedDatesAndCountsAreAlwaysPrintfs) {
     format_row_fields({"N", "C", stored, calls}, 2, fields);
     const PrintedDate date = printed_date(stored);
     char want[64];
-    std::snprintf(want, sizeof want, "% 2d-%02d-%02d", date.month, date.day, date.year);
+    std::snprintf(want, sizeof want, "%2d-%02d-%02d", date.month, date.day, date.year);
     ASSERT_EQ(fields.first_call, want) << stored;
     std::snprintf(want, sizeof want, "%3d", calls);
     ASSERT_EQ(fields.calls, want) << calls;

@@ -5,20 +5,24 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "config/config_record.h"
+#include "exit_code.h"
 #include "gt/gt_home.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
+#include "user_records.h"
 
 namespace zam::bulletin {
 namespace {
@@ -61,15 +65,21 @@ class Board {
   }
 
   // Runs with the console in memory and returns the exit code.
-  int run(platform::LocalDate today) {
+  int run(platform::LocalDate today, const ScanOptions& scan = {}) {
     platform::set_clock_for_testing([today] { return today; });
     config::live_config() = record_;
     platform::use_memory_backend();
-    try {
-      run_bulletins(layout_);
-    } catch (const platform::ProcessEnded& ended) {
-      return ended.code;
-    }
+    return test::exit_code_of([this, &scan] { run_bulletins(layout_, scan); }).value_or(-1);
+  }
+  // The same with a backend of the caller's, started on the console first.
+  int run(platform::LocalDate today,
+          const ScanOptions& scan,
+          std::unique_ptr<platform::Backend> backend) {
+    platform::set_clock_for_testing([today] { return today; });
+    config::live_config() = record_;
+    platform::use_memory_backend();
+    platform::install_backend(std::move(backend));
+    return test::exit_code_of([this, &scan] { run_bulletins(layout_, scan); }).value_or(-1);
   }
 
  private:
@@ -80,16 +90,181 @@ class Board {
 
 const platform::LocalDate march_15_2024{124, 2, 15};
 const platform::LocalDate november_15_2024{124, 10, 15};
+const platform::LocalDate december_15_2024{124, 11, 15};
+
+// Everything of the console that a frame or a later drawing can show.
+struct Screen {
+  std::vector<platform::Cell> cells;
+  int col = 0;
+  int row = 0;
+  platform::Rect window;
+  platform::CursorShape shape = platform::CursorShape::normal;
+  bool operator==(const Screen&) const = default;
+};
+
+Screen take_screen(const platform::Console& con) {
+  Screen s;
+  for (int row = 1; row <= platform::screen_rows; ++row) {
+    for (int col = 1; col <= platform::screen_cols; ++col) {
+      s.cells.push_back(con.cell(col, row));
+    }
+  }
+  s.col = con.screen_cursor_col();
+  s.row = con.screen_cursor_row();
+  s.window = con.window();
+  s.shape = con.cursor_shape();
+  return s;
+}
+
+// Keeps the last screen that shows the examining window (its corner at
+// column 35, row 10): the screen as the scan left it, last name included,
+// which the closing screens then cover with the saved one.
+class ScanEndBackend : public platform::MemoryBackend {
+ public:
+  explicit ScanEndBackend(Screen& scan_end, int& bells) : scan_end_(scan_end), bells_(bells) {}
+  void start(platform::Console& con) override {
+    MemoryBackend::start(con);
+    console_ = &con;
+  }
+  void console_changed() override {
+    if (console_->cell(35, 10).ch == 0xC9) {
+      scan_end_ = take_screen(*console_);
+    }
+  }
+  void console_bell() override {
+    ++bells_;
+  }
+
+ private:
+  Screen& scan_end_;
+  int& bells_;
+  platform::Console* console_ = nullptr;
+};
+
+// What a run gives a user: both bulletins, the screen when the scan ended,
+// the bells rung, and the final screen.
+struct RunOutcome {
+  int exit_code = -1;
+  std::string ascii;
+  std::string ansi;
+  Screen scan_end;
+  int bells = 0;
+  Screen final_screen;
+};
+
+RunOutcome run_with(Board& board, platform::LocalDate today, const ScanOptions& scan) {
+  RunOutcome outcome;
+  outcome.exit_code =
+      board.run(today, scan, std::make_unique<ScanEndBackend>(outcome.scan_end, outcome.bells));
+  outcome.ascii = test::read_file(board.path("BBS/NEW.ASC"));
+  outcome.ansi = test::read_file(board.path("BBS/NEW.ANS"));
+  outcome.final_screen = take_screen(console());
+  return outcome;
+}
+
+// A board's worth of users as callers name themselves, around 15 March
+// 2024: plain names, names that fill the examining window's 30 columns,
+// names with line controls and bells; new, old, flagged and high-level
+// users; the last one named last_name.
+std::string mixed_user_file(int layout, int count, const std::string& last_name) {
+  std::mt19937 rng(static_cast<unsigned>(layout * 1000 + count));
+  const auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::vector<test::UserSpec> users;
+  for (int i = 0; i < count; ++i) {
+    test::UserSpec user;
+    const int kind = below(12);
+    const int length = kind == 0 ? 30 : kind == 1 ? 29 : 3 + below(24);
+    for (int c = 0; c < length; ++c) {
+      user.name += static_cast<char>(below(7) == 0 ? ' ' : 'A' + below(26));
+    }
+    if (kind == 2) {
+      const char controls[] = {'\n', '\r', '\b', '\a'};
+      user.name[static_cast<std::size_t>(below(length))] = controls[below(4)];
+    }
+    user.city = "TOWN " + std::to_string(below(500));
+    char date[16];
+    const bool fresh = below(4) == 0;
+    const int day = 1 + below(15);
+    if (layout == 2) {
+      std::snprintf(date, sizeof date, "%s%02d", fresh ? "202403" : "202001", day);
+    } else {
+      std::snprintf(date, sizeof date, "%s-%02d-%s", fresh ? "03" : "01", day, fresh ? "24" : "20");
+    }
+    user.first_call = date;
+    user.calls = static_cast<std::int16_t>(below(3000));
+    user.access = below(10) == 0 ? 'z' : 'A' + static_cast<std::uint32_t>(below(20));
+    user.skip_flag_a = below(20) == 0 ? 1 : 0;
+    user.skip_flag_b = below(20) == 0 ? 1 : 0;
+    user.zero_skip_byte = below(30) == 0 ? 0 : 1;
+    users.push_back(user);
+  }
+  users.back().name = last_name;
+  return test::user_file(layout, users);
+}
+
+// The plain way (one record after another, every name drawn) and the ranges
+// read by threads, with the names thinned, give the same bulletins, the
+// same screen at the end of the scan (the last name, and the window as a
+// last 30-character name scrolled it) and the same final screen.
+TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
+  const std::string thirty(30, 'W');
+  struct BoardCase {
+    const char* what;
+    int layout;
+    std::string user_file;
+  };
+  // clang-format 14 aligns the arguments of the calls below as if they were
+  // columns of the table, and crashes on its own output.
+  // clang-format off
+  const BoardCase boards[] = {
+      {"layout 1 fixture",           1, test::read_file(fixture("user_layout1.ctl"))},
+      {"layout 2 fixture",           2, test::read_file(fixture("user_layout2.ctl"))},
+      {"layout 1, last name of 30",  1, mixed_user_file(1, 3000, thirty)},
+      {"layout 2, last name of 30",  2, mixed_user_file(2, 2000, thirty)},
+      {"layout 1, short name after", 1, mixed_user_file(1, 2500, "BO")},
+      {"layout 2, partial record",   2, mixed_user_file(2, 700, "ED") + std::string(300, 'X')},
+      {"only GT's record",           1, mixed_user_file(1, 1, "X").substr(0, 176)},
+  };
+  // clang-format on
+  const ScanOptions ways[] = {
+      {     },
+      { 3,    7, false},
+      { 4,    1, false},
+      { 1,   64, false},
+      { 2, 1000, false},
+  };
+  for (const BoardCase& b : boards) {
+    SCOPED_TRACE(b.what);
+    Board board(b.layout);
+    test::write_file(board.user_file_path(), b.user_file);
+    board.record().sort_order = '3';
+    board.record().include_days = 30;
+    const RunOutcome plain = run_with(board, march_15_2024, ScanOptions{0, 0, true});
+    ASSERT_EQ(plain.exit_code, 0);
+    for (const ScanOptions& way : ways) {
+      SCOPED_TRACE("readers " + std::to_string(way.readers) + ", range " +
+                   std::to_string(way.range_records));
+      const RunOutcome ranges = run_with(board, march_15_2024, way);
+      EXPECT_EQ(ranges.exit_code, 0);
+      EXPECT_EQ(ranges.ascii, plain.ascii);
+      EXPECT_EQ(ranges.ansi, plain.ansi);
+      EXPECT_TRUE(ranges.scan_end == plain.scan_end) << "the screens at the end of the scan differ";
+      EXPECT_EQ(ranges.bells, plain.bells);
+      EXPECT_TRUE(ranges.final_screen == plain.final_screen) << "the final screens differ";
+    }
+  }
+}
 
 struct GoldenCase {
   const char* golden;
   int layout;
   std::function<void(config::ConfigRecord&)> settings;
+  platform::LocalDate today;
 };
 
 TEST(RunBulletins, WritesTheGoldenBulletins) {
   const GoldenCase cases[] = {
-      {          "l1_8bit", 1,[](config::ConfigRecord&) {}},
+      {          "l1_8bit", 1,[](config::ConfigRecord&) {},    march_15_2024},
       {  "l1_7bit_noclear", 1,
        [](config::ConfigRecord& r) {
        r.ascii_bits = '7';
@@ -98,14 +273,14 @@ TEST(RunBulletins, WritesTheGoldenBulletins) {
        config::set_field_text(r.exclude_levels, "XQ");
        config::set_field_text(r.bbs_name, "The Zamrite Test Board");
        r.colours = {12, 15, 2, 11, 14, 13, 15, 8, 1, 0};
-       }                     },
+       },    march_15_2024                     },
       {          "l2_8bit", 2,
        [](config::ConfigRecord& r) {
        r.sort_order = '5';
        r.include_days = 60;
        config::set_field_text(r.exclude_levels, "none");
        config::set_field_text(r.bbs_name, "Night Owl BBS");
-       }                     },
+       }, november_15_2024                     },
       {"l2_7bit_longtitle", 2,
        [](config::ConfigRecord& r) {
        r.ascii_bits = '7';
@@ -115,12 +290,20 @@ TEST(RunBulletins, WritesTheGoldenBulletins) {
        config::set_field_text(r.exclude_levels, "X");
        config::set_field_text(r.bbs_name, "The Longest Board Name Of Them All!");
        r.colours = {5, 10, 6, 7, 1, 2, 3, 4, 5, 6};
-       }                     },
+       }, november_15_2024                     },
+ // October to December: the month is two wide like the others.
+      {      "l2_december", 2,
+       [](config::ConfigRecord& r) {
+       r.sort_order = '3';
+       r.include_days = 75;
+       config::set_field_text(r.exclude_levels, "NONE");
+       config::set_field_text(r.bbs_name, "Winter BBS");
+       }, december_15_2024                     },
   };
   for (const GoldenCase& c : cases) {
     Board board(c.layout, c.layout == 2 ? "user_layout2.ctl" : "user_layout1.ctl");
     c.settings(board.record());
-    EXPECT_EQ(board.run(c.layout == 2 ? november_15_2024 : march_15_2024), 0) << c.golden;
+    EXPECT_EQ(board.run(c.today), 0) << c.golden;
     const std::string golden = fixture(c.golden);
     EXPECT_EQ(test::read_file(board.path("BBS/NEW.ASC")), test::read_file(golden + ".asc"))
         << c.golden;
@@ -161,13 +344,7 @@ TEST(RunBulletins, NothingToDoWhenBothPathsAreNone) {
     console().set_text_colour(2);
     const platform::Cell untouched = console().cell(1, 1);
     config::live_config() = board.record();
-    int code = -1;
-    try {
-      run_bulletins(1);
-    } catch (const platform::ProcessEnded& ended) {
-      code = ended.code;
-    }
-    EXPECT_EQ(code, 0) << ascii;
+    EXPECT_EQ(test::exit_code_of([] { run_bulletins(1); }), 0) << ascii;
     EXPECT_EQ(console().row_text(3).substr(4, 13), "Nothing To Do") << ascii;
     EXPECT_EQ(console().cell(5, 3).attr, 0x02) << ascii;
     EXPECT_EQ(console().cell(1, 1), untouched) << ascii;

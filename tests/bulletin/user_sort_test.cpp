@@ -136,19 +136,12 @@ class EntryMaker {
   explicit EntryMaker(unsigned seed) : random_(seed) {}
 
   BulletinEntry make(int layout) {
-    static const char* const words[] = {"ann",
-                                        "ANN",
-                                        "Bob",
-                                        "mcdonald",
-                                        "McDonald",
-                                        "_x",
-                                        "[a",
-                                        "Z",
-                                        "z",
-                                        "\x8E"
-                                        "ric",
-                                        "lee",
-                                        "Van"};
+    static const char* const words[] = {"ann", "ANN", "Bob", "mcdonald", "McDonald", "_x", "[a",
+                                        "Z", "z",
+                                        // Two literals: "\x8Eric" would read as one hex escape.
+                                        ("\x8E"
+                                         "ric"),
+                                        "lee", "Van"};
     BulletinEntry entry;
     const int shape = pick(6);
     std::string name = words[pick(std::size(words))];

@@ -33,7 +33,7 @@ TEST(RecordText, ValuesNoEditorStoresAreShownAsTheyAre) {
   std::string text = record_text(record);
   EXPECT_NE(text.find("include_days=-32768\n"), std::string::npos) << text;
   EXPECT_NE(text.find("sort_order=9\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("gt_version=\xB0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("gt_version=░\n"), std::string::npos) << text;
   EXPECT_NE(text.find("colours=-1,16,255,0,0,0,0,0,8,-7\n"), std::string::npos) << text;
   EXPECT_NE(text.find("bbs_name=" + std::string(37, 'N') + "\n"), std::string::npos) << text;
 }
@@ -44,6 +44,91 @@ struct SetCase {
   std::string shown;  // the line record_text gives afterwards, or "" when refused
   std::string rule;   // part of the refusal message
 };
+
+// Text goes in and out as UTF-8 and is stored as code page 437.
+TEST(RecordText, TextIsUtf8OutsideAndCodePage437Inside) {
+  struct Case {
+    const char* typed;
+    std::string stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+  // characters through the console's table
+      {            "Café Zoë",              "Caf\x82 Zo\x89",             "Café Zoë"},
+      {"░▒▓ ½ ß \u00A0", "\xB0\xB1\xB2 \xAB \xE1 \xFF", "░▒▓ ½ ß \u00A0"},
+ // \xNN for any byte; control bytes are shown that way
+      {            "\\x1B[31mX",                   "\x1B[31mX",             "\\x1B[31mX"},
+      {            "\\x7f\\xe9",                    "\x7F\xE9",                "\\x7FΘ"},
+ // a backslash that is no escape stays, and is shown as \x5C only where
+  // it would read as one
+      {          "C:\\BBS\\X1F",                "C:\\BBS\\X1F",           "C:\\BBS\\X1F"},
+      {            "a\\xZZ\\x4",                  "a\\xZZ\\x4",             "a\\xZZ\\x4"},
+      {             "a\\x5Cx41",                      "a\\x41",              "a\\x5Cx41"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const TypedValue value = typed_value(c.typed);
+    EXPECT_EQ(value.error, "");
+    EXPECT_EQ(value.bytes, c.stored);
+    EXPECT_EQ(shown_value(c.stored), c.shown);
+  }
+}
+
+// Whatever a field holds, what show prints, given back to set, stores it again.
+TEST(RecordText, ShownValuesReadBackToTheSameBytes) {
+  for (int byte = 1; byte <= 0xFF; ++byte) {
+    for (const std::string& around : {std::string(), std::string("\\x41"), std::string("x4")}) {
+      const std::string stored = "\\" + std::string(1, static_cast<char>(byte)) + around;
+      const TypedValue back = typed_value(shown_value(stored));
+      EXPECT_EQ(back.error, "") << "byte " << byte;
+      EXPECT_EQ(back.bytes, stored) << "byte " << byte << " shown as " << shown_value(stored);
+    }
+  }
+}
+
+TEST(RecordText, RefusesWhatCodePage437CannotHoldAndRawControls) {
+  struct Case {
+    const char* typed;
+    const char* error;
+  };
+  const Case cases[] = {
+  // no CP437 form, also for a glyph the console draws for a control byte
+      {       "5 €",                 "\"€\" (U+20AC) has no code page 437 form"},
+      {         "☺",                 "\"☺\" (U+263A) has no code page 437 form"},
+      {        "😀",               "\"😀\" (U+1F600) has no code page 437 form"},
+ // control characters written raw
+      {     "\x1B[2J",      "control character 0x1B written raw; write it as \\x1B"},
+      {        "a\tb",      "control character 0x09 written raw; write it as \\x09"},
+      {        "\x7F",      "control character 0x7F written raw; write it as \\x7F"},
+ // not UTF-8: Latin-1, cut short, overlong, a surrogate
+      {     "Caf\xE9", "not UTF-8 (byte 0xE9); write a code page 437 byte as \\xNN"},
+      {       "x\xC3",                                      "not UTF-8 (byte 0xC3)"},
+      {    "\xC0\xAF",                                      "not UTF-8 (byte 0xC0)"},
+      {"\xED\xA0\x80",                                      "not UTF-8 (byte 0xED)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const TypedValue value = typed_value(c.typed);
+    EXPECT_NE(value.error.find(c.error), std::string::npos) << value.error;
+    EXPECT_EQ(value.bytes, "");
+  }
+  // set_field names the field, and stores nothing.
+  ConfigRecord record = default_config();
+  EXPECT_EQ(set_field(record, "bbs_name", "Caf€"),
+            "bbs_name: \"€\" (U+20AC) has no code page 437 form");
+  EXPECT_EQ(record_text(record), record_text(default_config()));
+}
+
+TEST(RecordText, LengthsCountCharacters) {
+  ConfigRecord record = default_config();
+  EXPECT_EQ(set_field(record, "bbs_name", std::string(34, 'n') + "é"), "");
+  EXPECT_EQ(field_text(record.bbs_name), std::string(34, 'n') + "\x82");
+  EXPECT_EQ(set_field(record, "bbs_name", std::string(35, 'n') + "é"),
+            "bbs_name: at most 35 characters");
+  EXPECT_EQ(set_field(record, "exclude_levels", std::string(27, 'q') + "\\x01"), "");
+  EXPECT_EQ(set_field(record, "min_access", "ü"), "");
+  EXPECT_EQ(record.min_access, '\x81');
+}
 
 TEST(RecordText, SetFieldAppliesTheEditorsRules) {
   const std::string path41 = "C:\\" + std::string(32, 'D') + "\\F.TXT";   // 3 + 32 + 6 = 41

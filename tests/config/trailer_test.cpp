@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "exit_code.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
 #include "platform/process/process.h"
@@ -248,7 +249,9 @@ TEST_F(Trailer, FailingWriteLeavesOriginalIntact) {
   long limit = static_cast<long>(original_.size() / 2);
   EXPECT_EQ(test::run_in_fork({false, limit}, save_report),
             "refused " + program_ + ": File too large");
-  EXPECT_EQ(times_of(program_), before);
+  // The failed save read the file, which may move its access time (relatime) once the clock has
+  // ticked since it was written; what must not move is its modification time.
+  EXPECT_EQ(times_of(program_).mtime_ns, before.mtime_ns);
   EXPECT_TRUE(read_file(program_) == original_);
   EXPECT_EQ(list_dir(dir_.path()), std::vector<std::string>{"zam"});
 }
@@ -273,13 +276,7 @@ TEST_F(Trailer, UnopenableProgramFileEndsWithCode2) {
   console.set_background(1);
   console.go_to(5, 3);
   platform::set_program_path(dir_ / "gone");
-  int code = -1;
-  try {
-    load_configuration();
-  } catch (const platform::ProcessEnded& ended) {
-    code = ended.code;
-  }
-  EXPECT_EQ(code, 2);
+  EXPECT_EQ(test::exit_code_of([] { load_configuration(); }), 2);
   const std::string message = "Fatal Error Reading Configuration";
   EXPECT_EQ(console.row_text(3).substr(4, message.size() + 1), message + " ");
   for (std::size_t i = 0; i < message.size(); ++i) {

@@ -115,6 +115,24 @@ TEST_F(Zamcfg, RefusedValuesAndBadUsageSaveNothing) {
   }
 }
 
+TEST_F(Zamcfg, HelpAndVersionGoToStandardOutput) {
+  for (const std::string arg : {"--help", "-h"}) {
+    ChildResult r = zamcfg({arg});
+    EXPECT_EQ(r.exit_code, 0) << arg;
+    EXPECT_EQ(r.err, "") << arg;
+    EXPECT_TRUE(r.out.starts_with("usage: zamcfg show PROGRAM\n")) << r.out;
+    EXPECT_NE(r.out.find("man zamcfg"), std::string::npos) << r.out;
+  }
+  ChildResult version = zamcfg({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("zamcfg 2.00 (build ")) << version.out;
+  // Bad usage still goes to standard error.
+  ChildResult bad = zamcfg({"--help", "x"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_TRUE(bad.err.starts_with("usage: zamcfg")) << bad.err;
+}
+
 TEST_F(Zamcfg, FilesThatCannotBeReadOrWritten) {
   const std::string missing = dir_ / "missing";
   ChildResult show = zamcfg({"show", missing});
@@ -153,6 +171,52 @@ TEST_F(Zamcfg, CopyCarriesTheRecordToANewBuild) {
   ChildResult to_missing = zamcfg({"copy", program_, dir_ / "missing"});
   EXPECT_EQ(to_missing.exit_code, 3);
   EXPECT_NE(to_missing.err.find("missing: No such file or directory"), std::string::npos);
+}
+
+// The settings hold code page 437; zamcfg speaks UTF-8, and writes no control
+// byte to the terminal.
+TEST_F(Zamcfg, TextIsUtf8OutsideAndCodePage437Inside) {
+  ChildResult set = zamcfg({"set", program_, "bbs_name=Café Zoë", "exclude_levels=\\x1B[5m▓"});
+  ASSERT_EQ(set.exit_code, 0) << set.err;
+  const std::string saved = read_file(program_);
+  const std::string record = saved.substr(saved.size() - 177);
+  EXPECT_EQ(record.substr(3, 9), std::string("Caf\x82 Zo\x89\0", 9));
+  EXPECT_EQ(record.substr(126, 6), std::string("\x1B[5m\xB2\0", 6));
+  ChildResult show = zamcfg({"show", program_});
+  EXPECT_NE(show.out.find("\nbbs_name=Café Zoë\n"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("\nexclude_levels=\\x1B[5m▓\n"), std::string::npos) << show.out;
+  EXPECT_EQ(show.out.find('\x1B'), std::string::npos) << "a raw ESC reached the terminal";
+
+  // What show printed, given back to set on a fresh copy, stores the same record.
+  const std::string fresh = dir_ / "fresh";
+  copy_file(zam_binary(), fresh);
+  std::vector<std::string> args = {"set", fresh};
+  std::size_t start = 0;
+  for (std::size_t end; (end = show.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    args.push_back(show.out.substr(start, end - start));
+  }
+  ASSERT_EQ(zamcfg(args).exit_code, 0);
+  const std::string again = read_file(fresh);
+  EXPECT_EQ(again.substr(again.size() - 177), record);
+
+  // Refused, naming the field and the character, and nothing saved.
+  struct Case {
+    std::string assignment;
+    std::string err;
+  };
+  const Case refused[] = {
+      {            "bbs_name=5 €","zamcfg: bbs_name: \"€\" (U+20AC) has no code page 437 form\n"                   },
+      { "bbs_name=\x1B[2J",
+       "zamcfg: bbs_name: control character 0x1B written raw; write it as \\x1B\n"},
+      { "bbs_name=" + std::string(35,                                                      'n') + "é",                                "zamcfg: bbs_name: at most 35 characters\n"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.assignment);
+    ChildResult r = zamcfg({"set", program_, c.assignment});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(read_file(program_) == saved);
+  }
 }
 
 // A mistyped path must not gain a trailer: set and copy write only into a

@@ -48,6 +48,34 @@ TEST(IsConfigWord, CaseInsensitivePrefixOfTheWord) {
   }
 }
 
+TEST(InfoRequest, OnlyTheWholeArgumentCounts) {
+  struct Case {
+    const char* arg;
+    InfoRequest request;
+  };
+  const Case cases[] = {
+  // The four spellings.
+      {   "--help",    InfoRequest::help},
+      {       "-h",    InfoRequest::help},
+      {       "/?",    InfoRequest::help},
+      {"--version", InfoRequest::version},
+ // Anything else keeps its meaning: a bulletin run, or CONFIG the editor.
+      {   "--HELP",    InfoRequest::none},
+      {    "-help",    InfoRequest::none},
+      {     "help",    InfoRequest::none},
+      { "--help=x",    InfoRequest::none},
+      {      "-h ",    InfoRequest::none},
+      {       "/h",    InfoRequest::none},
+      {       "-V",    InfoRequest::none},
+      {   "CONFIG",    InfoRequest::none},
+      {         "",    InfoRequest::none},
+      {    nullptr,    InfoRequest::none},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(info_request(c.arg), c.request) << (c.arg ? c.arg : "(no argument)");
+  }
+}
+
 struct JobCase {
   bool found;
   const char* arg;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -95,6 +96,35 @@ TEST(Startup, GtPathUnsetEndsWithCode3WhateverWasAsked) {
       const ChildResult r = board.run(args, env);
       EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
       EXPECT_EQ(r.out, no_gtpath_message);
+    }
+  }
+}
+
+// --help and --version do nothing else: with GTPATH unset, or GT.CNF gone,
+// a run would end with code 3; the texts are all there is, on standard output.
+TEST(Startup, HelpAndVersionPrintAndDoNothingElse) {
+  for (const bool stored : {true, false}) {
+    Board board(stored ? std::optional<char>('1') : std::nullopt);
+    std::remove(board.path("c/GT/GT.CNF").c_str());
+    auto no_gtpath = board.env();
+    no_gtpath.erase("GTPATH");
+    for (const auto& env : {board.env(), no_gtpath}) {
+      for (const std::string arg : {"--help", "-h", "/?", "--version"}) {
+        SCOPED_TRACE(arg + (stored ? "" : ", no stored configuration") +
+                     (env.count("GTPATH") ? "" : ", GTPATH unset"));
+        const ChildResult r = board.run({arg, "CONFIG"}, env);
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        if (arg == "--version") {
+          EXPECT_TRUE(r.out.starts_with("zam 2.00 (build ")) << r.out;
+          EXPECT_TRUE(r.out.ends_with(")\n")) << r.out;
+          EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        } else {
+          EXPECT_TRUE(r.out.starts_with("usage: zam ")) << r.out;
+          EXPECT_TRUE(contains(r.out, "\n  GTPATH ")) << r.out;
+          EXPECT_TRUE(r.out.ends_with("More: man zam, man zamcfg\n")) << r.out;
+        }
+      }
     }
   }
 }

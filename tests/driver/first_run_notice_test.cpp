@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "exit_code.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
-#include "platform/process/process.h"
 
 namespace zam::driver {
 namespace {
@@ -111,13 +111,9 @@ TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
 TEST(FirstRunNotice, KeysTypedAheadDoNotDismissIt) {
   platform::MemoryBackend& backend = platform::use_memory_backend({});
   backend.typed_ahead = {0x1C0D};
-  try {
-    show_first_run_notice();
-    ADD_FAILURE() << "a key typed ahead dismissed the notice";
-  } catch (const platform::ProcessEnded& ended) {
-    // With no key to come, the wait ends the process (no keyboard).
-    EXPECT_EQ(ended.code, 4);
-  }
+  // With no key to come, the wait ends the process (no keyboard).
+  EXPECT_EQ(test::exit_code_of(show_first_run_notice), 4)
+      << "a key typed ahead dismissed the notice";
   EXPECT_EQ(columns(10, 24, 57), "Please Press Enter For Config Mode");
 }
 

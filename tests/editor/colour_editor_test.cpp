@@ -17,10 +17,6 @@ using testing::Keys;
 using testing::Screen;
 using Colours = std::array<std::int16_t, config::colour_slot_count>;
 
-constexpr std::uint16_t key_f(int n) {
-  return static_cast<std::uint16_t>(key_f1 + (n - 1) * 0x100);
-}
-
 TEST(ApplyColourKey, SteppingAndReset) {
   struct Case {
     std::uint16_t key;
@@ -30,28 +26,28 @@ TEST(ApplyColourKey, SteppingAndReset) {
   };
   const Case cases[] = {
   // F1 to F8 go through 0..15.
-      { key_f(1), 0,  1,  2},
-      { key_f(1), 0, 14, 15},
-      { key_f(1), 0, 15,  0},
-      { key_f(8), 7,  0,  1},
-      { key_f(8), 7, 15,  0},
+      { key::f(1), 0,  1,  2},
+      { key::f(1), 0, 14, 15},
+      { key::f(1), 0, 15,  0},
+      { key::f(8), 7,  0,  1},
+      { key::f(8), 7, 15,  0},
  // F9 and F10 through 0..7.
-      { key_f(9), 8,  6,  7},
-      { key_f(9), 8,  7,  0},
-      {key_f(10), 9,  3,  4},
-      {key_f(10), 9,  7,  0},
+      { key::f(9), 8,  6,  7},
+      { key::f(9), 8,  7,  0},
+      {key::f(10), 9,  3,  4},
+      {key::f(10), 9,  7,  0},
  // Values out of range become 0 at the first press.
-      { key_f(1), 0, 20,  0},
-      {key_f(10), 9,  9,  0},
-      { key_f(2), 1, -3, -2},
+      { key::f(1), 0, 20,  0},
+      {key::f(10), 9,  9,  0},
+      { key::f(2), 1, -3, -2},
  // Keys that only redraw: Shift, Ctrl and Alt with F1, r without Alt.
-      {   0x5400, 0,  1,  1},
-      {   0x5E00, 0,  1,  1},
-      {   0x6800, 0,  1,  1},
-      {   0x1372, 0,  1,  1},
-      {   0x1352, 0,  1,  1},
-      {   0x3B31, 0,  1,  1},
-      {key_enter, 0,  1,  1},
+      {    0x5400, 0,  1,  1},
+      {    0x5E00, 0,  1,  1},
+      {    0x6800, 0,  1,  1},
+      {    0x1372, 0,  1,  1},
+      {    0x1352, 0,  1,  1},
+      {    0x3B31, 0,  1,  1},
+      {key::enter, 0,  1,  1},
   };
   for (const Case& c : cases) {
     Colours colours = config::default_colours;
@@ -62,7 +58,7 @@ TEST(ApplyColourKey, SteppingAndReset) {
     EXPECT_EQ(colours, expected) << std::hex << "key 0x" << c.key << std::dec << " on " << c.before;
   }
   Colours changed{15, 0, 1, 2, 3, 4, 5, 6, 0, 1};
-  apply_colour_key(key_alt_r, changed);
+  apply_colour_key(key::alt_r, changed);
   EXPECT_EQ(changed, config::default_colours);
 }
 
@@ -228,7 +224,7 @@ TEST_F(ColourEditorTest, LegendFrameAndDefaultPreview) {
 TEST_F(ColourEditorTest, EachKeyStepsItsSlot) {
   Keys keys{"6"};
   for (int n = 1; n <= 10; ++n) {
-    keys = {keys, key_f(n)};
+    keys = {keys, key::f(n)};
   }
   run(keys);
   Colours expected = config::default_colours;
@@ -242,7 +238,7 @@ TEST_F(ColourEditorTest, EachKeyStepsItsSlot) {
 }
 
 TEST_F(ColourEditorTest, SixteenF1AndEightF9ComeBackRound) {
-  run({"6", testing::repeat(key_f(1), 16), testing::repeat(key_f(9), 8)});
+  run({"6", testing::repeat(key::f(1), 16), testing::repeat(key::f(9), 8)});
   Colours seen = config::default_colours;
   seen[config::slot_headr] = 0;  // after the fifteenth F1: 1 up to 15, then 0
   expect_preview(at_key(16), seen, "F1 x15");
@@ -258,20 +254,20 @@ TEST_F(ColourEditorTest, SixteenF1AndEightF9ComeBackRound) {
 
 TEST_F(ColourEditorTest, AltRResetsEverySlot) {
   config::live_config().colours = {20, -1, 9, 9, 9, 9, 9, 9, 9, 9};
-  run({"6", key_f(2), key_f(7), key_f(10), key_alt_r});
+  run({"6", key::f(2), key::f(7), key::f(10), key::alt_r});
   expect_preview(at_key(5), config::default_colours, "after Alt+R");
   EXPECT_EQ(config::live_config().colours, config::default_colours);
 }
 
 TEST_F(ColourEditorTest, OtherKeysOnlyRedraw) {
-  run({"6", key_f(3), 0x5400, 0x5E00, 0x6800, 0x1372, key_enter, key_up});
+  run({"6", key::f(3), 0x5400, 0x5E00, 0x6800, 0x1372, key::enter, key::up});
   for (std::size_t i = 3; i <= 8; ++i) {
     EXPECT_EQ(at_key(i), at_key(2)) << "key " << i;
   }
 }
 
 TEST_F(ColourEditorTest, EscBackToTheMainScreenAndSave) {
-  EXPECT_EQ(run({"6", key_f(2), key_f(10), key_esc, "S"}), 0);
+  EXPECT_EQ(run({"6", key::f(2), key::f(10), key::esc, "S"}), 0);
   EXPECT_EQ(at_key(4), at_key(0));          // main screen redrawn as it was
   EXPECT_EQ(screens().at_keys.size(), 5u);  // no preview drawn after ESC
   const std::optional<std::string> stored = stored_record();

@@ -89,30 +89,35 @@ class DosShellTest : public EditorTest {
   std::string script_;
 };
 
-TEST_F(DosShellTest, PromptForTheChildAndRestoredAfterwards) {
-  struct Case {
-    std::optional<std::string> prompt;
-    Keys keys;
-    std::string recorded;
-  };
-  const Case cases[] = {
-      {      "$p$g",      {"D"},                             "EXIT Returns To ZAM$_$p$g|\n"},
-      {std::nullopt,      {"d"},                                 "EXIT Returns To ZAM$_|\n"},
-      {          "",      {"D"},                                 "EXIT Returns To ZAM$_|\n"},
+struct ShellPrompt {
+  std::optional<std::string> prompt;
+  Keys keys;
+  std::string recorded;
+};
+const ShellPrompt shell_prompts[] = {
+    {      "$p$g",      {"D"},                             "EXIT Returns To ZAM$_$p$g|\n"},
+    {std::nullopt,      {"d"},                                 "EXIT Returns To ZAM$_|\n"},
+    {          "",      {"D"},                                 "EXIT Returns To ZAM$_|\n"},
  // Two shells from one visit: the reminder once each time.
-      {      "$p$g", {"D", "d"}, "EXIT Returns To ZAM$_$p$g|\nEXIT Returns To ZAM$_$p$g|\n"},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    platform::set_env("PROMPT", c.prompt);
-    start(c.keys).can_suspend = true;
-    EXPECT_EQ(run_started(), 4);
-    EXPECT_EQ(recorded(), c.recorded) << c.prompt.value_or("(unset)");
-    EXPECT_EQ(platform::get_env("PROMPT"), c.prompt) << c.prompt.value_or("(unset)");
-    EXPECT_EQ(screens().suspends, static_cast<int>(c.keys.codes.size()));
-    EXPECT_EQ(screens().resumes, static_cast<int>(c.keys.codes.size()));
-  }
+    {      "$p$g", {"D", "d"}, "EXIT Returns To ZAM$_$p$g|\nEXIT Returns To ZAM$_$p$g|\n"},
+};
+
+using PromptForTheChildAndRestoredAfterwards = testing::EditorCaseTest<ShellPrompt, DosShellTest>;
+
+TEST_P(PromptForTheChildAndRestoredAfterwards, Case) {
+  const ShellPrompt& c = GetParam();
+  platform::set_env("PROMPT", c.prompt);
+  start(c.keys).can_suspend = true;
+  EXPECT_EQ(run_started(), 4);
+  EXPECT_EQ(recorded(), c.recorded) << c.prompt.value_or("(unset)");
+  EXPECT_EQ(platform::get_env("PROMPT"), c.prompt) << c.prompt.value_or("(unset)");
+  EXPECT_EQ(screens().suspends, static_cast<int>(c.keys.codes.size()));
+  EXPECT_EQ(screens().resumes, static_cast<int>(c.keys.codes.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(DosShellTest,
+                         PromptForTheChildAndRestoredAfterwards,
+                         ::testing::ValuesIn(shell_prompts));
 
 TEST_F(DosShellTest, ScreenBeforeTheShellAndRepaintAfter) {
   start({"D"}).can_suspend = true;
@@ -133,6 +138,32 @@ TEST_F(DosShellTest, ScreenBeforeTheShellAndRepaintAfter) {
   ASSERT_EQ(screens().at_keys.size(), 2u);
   EXPECT_EQ(at_key(1).cells, at_key(0).cells);
   EXPECT_EQ(at_key(1).cursor, platform::CursorShape::hidden);
+}
+
+// The way back named on the screen is a command the interpreter knows: a
+// POSIX shell (no COMSPEC) has no EXIT, only exit.
+TEST_F(DosShellTest, TheWayBackSuitsTheInterpreter) {
+  SavedEnv shell_env{"SHELL"};
+  struct Case {
+    std::optional<std::string> comspec;
+    std::string first_row;
+  };
+  const Case cases[] = {
+      {     script_, "EXIT Returns To ZAM"},
+      {std::nullopt, "exit Returns To ZAM"},
+      {          "", "exit Returns To ZAM"},
+  };
+  for (const Case& c : cases) {
+    platform::set_env("COMSPEC", c.comspec);
+    platform::set_env("SHELL", script_);
+    std::filesystem::remove(log_);
+    start({"D"}).can_suspend = true;
+    run_started();
+    EXPECT_EQ(recorded(), "EXIT Returns To ZAM$_|\n") << "the shell ran, PROMPT as ever";
+    ASSERT_EQ(screens().at_suspends.size(), 1u);
+    EXPECT_EQ(screens().at_suspends[0].row_text(1), c.first_row + std::string(61, ' '))
+        << c.comspec.value_or("(unset)");
+  }
 }
 
 TEST_F(DosShellTest, HeadlessStartsNoShellAndRepaints) {

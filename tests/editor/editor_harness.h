@@ -14,11 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cell_attr.h"
 #include "child_process.h"
 #include "config/config_record.h"
 #include "editor/edit_configuration.h"
 #include "editor/editor_keys.h"
+#include "exit_code.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/headless_backend.h"
 #include "platform/backend/keyboard.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
@@ -61,6 +64,17 @@ struct Screen {
   std::string row_text(int row) const {
     return text(1, row, platform::screen_cols);
   }
+  // The characters of the whole screen as final_screen_text gives them: UTF-8, one line per
+  // row, blanks cut at the end of each row and empty rows at the bottom.
+  std::string picture() const {
+    platform::Console con;
+    for (int row = 1; row <= platform::screen_rows; ++row) {
+      for (int col = 1; col <= platform::screen_cols; ++col) {
+        con.set_cell(col, row, cell(col, row));
+      }
+    }
+    return platform::final_screen_text(con);
+  }
   bool operator==(const Screen&) const = default;
 };
 
@@ -72,23 +86,24 @@ class RecordingBackend : public platform::MemoryBackend {
   std::vector<Screen> at_keys;    // before each key was taken
   std::vector<Screen> at_pauses;  // at each wait of 1000 ms or more
   std::vector<Screen> at_suspends;
+  std::vector<Screen> in_order;  // all of the above, as they came
   bool can_suspend = false;
   int suspends = 0;
   int resumes = 0;
 
   std::optional<std::uint16_t> wait_key() override {
-    at_keys.push_back(Screen::capture());
+    keep(at_keys);
     return MemoryBackend::wait_key();
   }
   void wait_ms(int delay_ms) override {
     if (delay_ms >= 1000) {
-      at_pauses.push_back(Screen::capture());
+      keep(at_pauses);
     }
     MemoryBackend::wait_ms(delay_ms);
   }
   bool suspend() override {
     ++suspends;
-    at_suspends.push_back(Screen::capture());
+    keep(at_suspends);
     return can_suspend;
   }
   void resume() override {
@@ -106,6 +121,12 @@ class RecordingBackend : public platform::MemoryBackend {
       out.emplace_back(tones[i].freq_hz, end - tones[i].at_ms);
     }
     return out;
+  }
+
+ private:
+  void keep(std::vector<Screen>& screens) {
+    screens.push_back(Screen::capture());
+    in_order.push_back(screens.back());
   }
 };
 
@@ -144,9 +165,9 @@ inline std::uint16_t key_for_char(char ch) {
     case '|':
       return code(0x2B);
     case '\r':
-      return key_enter;
+      return key::enter;
     case '\x1B':
-      return key_esc;
+      return key::esc;
     case '\b':
       return 0x0E08;
     default:
@@ -221,11 +242,7 @@ class EditorTest : public ::testing::Test {
     return run_started();
   }
   int run_started() {
-    try {
-      edit_configuration();
-    } catch (const platform::ProcessEnded& ended) {
-      return ended.code;
-    }
+    return test::exit_code_of(edit_configuration).value_or(-1);
   }
 
   // The 177 stored record bytes, or nullopt when the file carries no trailer
@@ -255,6 +272,11 @@ class EditorTest : public ::testing::Test {
   RecordingBackend* backend_ = nullptr;
 };
 
+// An EditorTest (or a fixture derived from it) run once for each case of a table, each case on a
+// fresh fixture: TEST_P on it, INSTANTIATE_TEST_SUITE_P with ValuesIn(table).
+template <class Case, class Fixture = EditorTest>
+class EditorCaseTest : public Fixture, public ::testing::WithParamInterface<Case> {};
+
 // The stored record of the built-in defaults, written out by hand from the
 // record layout: offsets, little-endian 16-bit values, zeros behind texts.
 inline std::string default_record_bytes() {
@@ -283,9 +305,6 @@ inline std::string default_record_bytes() {
   return bytes;
 }
 
-// Cell attribute for a text colour on a background.
-constexpr std::uint8_t attr(int text_colour, int background) {
-  return static_cast<std::uint8_t>((text_colour & 0x8F) | (background & 7) << 4);
-}
+using test::attr;
 
 }  // namespace zam::editor::testing

@@ -1,10 +1,12 @@
-// The main configuration screen: its picture, the key table, the repairs, the
+// The main configuration screen: its picture, what each key leads to, the repairs, the
 // error box, the abort question, saving and the farewell.
 #include "editor/main_screen.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,56 +22,78 @@ using testing::Screen;
 
 constexpr std::uint8_t red = 4;
 
-TEST(ActionForKey, EveryKeyOfTheTable) {
-  struct Case {
-    std::uint16_t code;
-    EditorAction action;
-  };
-  const Case cases[] = {
+// What the operator sees first after one key on the main screen: the screen
+// of the next wait, or the farewell when the editor ended.
+struct KeyOutcome {
+  const char* name;
+  std::uint16_t key;
+  int row;
+  const char* shows;  // on that row of the screen
+};
+const KeyOutcome key_outcomes[] = {
   // Digits on the main keyboard, then on the keypad with NumLock on.
-      {0x0231,   EditorAction::prompt_include_days},
-      {0x4F31,   EditorAction::prompt_include_days},
-      {0x0332,     EditorAction::prompt_min_access},
-      {0x5032,     EditorAction::prompt_min_access},
-      {0x0433,       EditorAction::prompt_bbs_name},
-      {0x5133,       EditorAction::prompt_bbs_name},
-      {0x0534,     EditorAction::prompt_ascii_path},
-      {0x4B34,     EditorAction::prompt_ascii_path},
-      {0x0635,      EditorAction::prompt_ansi_path},
-      {0x4C35,      EditorAction::prompt_ansi_path},
-      {0x0736,         EditorAction::colour_editor},
-      {0x4D36,         EditorAction::colour_editor},
-      {0x0837,     EditorAction::gt_version_picker},
-      {0x4737,     EditorAction::gt_version_picker},
-      {0x0938,   EditorAction::toggle_clear_screen},
-      {0x4838,   EditorAction::toggle_clear_screen},
-      {0x0A39,     EditorAction::toggle_ascii_bits},
-      {0x4939,     EditorAction::toggle_ascii_bits},
+    {                               "1", 0x0231, 19,     "Days To Consider As New User"},
+    {                        "keypad 1", 0x4F31, 19,     "Days To Consider As New User"},
+    {                               "2", 0x0332, 19,  "Minimum Access Level To Include"},
+    {                        "keypad 2", 0x5032, 19,  "Minimum Access Level To Include"},
+    {                               "3", 0x0433, 19,       "Enter The Name Of Your BBS"},
+    {                        "keypad 3", 0x5133, 19,       "Enter The Name Of Your BBS"},
+    {                               "4", 0x0534, 19,                   "ASCII Bulletin"},
+    {                        "keypad 4", 0x4B34, 19,                   "ASCII Bulletin"},
+    {                               "5", 0x0635, 19,                    "ANSI Bulletin"},
+    {                        "keypad 5", 0x4C35, 19,                    "ANSI Bulletin"},
+    {                               "6", 0x0736, 22, "Use F1 thru F10 to change Colors"},
+    {                        "keypad 6", 0x4D36, 22, "Use F1 thru F10 to change Colors"},
+    {                               "7", 0x0837, 13,           "Select Your GT Version"},
+    {                        "keypad 7", 0x4737, 13,           "Select Your GT Version"},
+    {                               "8", 0x0938, 15,                     "Display? [N]"},
+    {                        "keypad 8", 0x4838, 15,                     "Display? [N]"},
+    {                               "9", 0x0A39, 17,                     "Display? [7]"},
+    {                        "keypad 9", 0x4939, 17,                     "Display? [7]"},
  // Letters in both cases.
-      {0x1E41, EditorAction::prompt_exclude_levels},
-      {0x1E61, EditorAction::prompt_exclude_levels},
-      {0x3042,           EditorAction::sort_picker},
-      {0x3062,           EditorAction::sort_picker},
-      {0x1F53,        EditorAction::save_and_leave},
-      {0x1F73,        EditorAction::save_and_leave},
-      {0x2044,             EditorAction::dos_shell},
-      {0x2064,             EditorAction::dos_shell},
-      {0x011B,        EditorAction::abort_question},
+    {                               "A", 0x1E41, 19,   "Be EXCLUDED From The Bulletins"},
+    {                               "a", 0x1E61, 19,   "Be EXCLUDED From The Bulletins"},
+    {                               "B", 0x3042, 13,                 "ZAM Sort Options"},
+    {                               "b", 0x3062, 13,                 "ZAM Sort Options"},
+    {                               "S", 0x1F53,  2,     "Thank you for Using ZAM 2.00"},
+    {                               "s", 0x1F73,  2,     "Thank you for Using ZAM 2.00"},
+    {                               "D", 0x2044,  1,                   "Returns To ZAM"},
+    {                               "d", 0x2064,  1,                   "Returns To ZAM"},
+    {                             "ESC", 0x011B, 19,     "Abort Changes And Exit [y/N]"},
  // Whole codes count: the same characters on other keys do not.
-      {0x1C0D,             EditorAction::error_box}, // Enter
-      {0x4800,             EditorAction::error_box}, // Up
-      {0x1F13,             EditorAction::error_box}, // Ctrl+S
-      {0x1F00,             EditorAction::error_box}, // Alt+S
-      {0x4D00,             EditorAction::error_box}, // keypad 6 with NumLock off (Right)
-      {0x0031,             EditorAction::error_box}, // '1' with no scan code (Alt+numpad)
-      {0x3B00,             EditorAction::error_box}, // F1
-      {0x2E63,             EditorAction::error_box}, // c
-      {0x0000,             EditorAction::error_box},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(action_for_key(c.code), c.action) << std::hex << "key 0x" << c.code;
-  }
+    {                           "Enter", 0x1C0D, 22,                      "=> ERROR <="},
+    {                              "Up", 0x4800, 22,                      "=> ERROR <="},
+    {                          "Ctrl+S", 0x1F13, 22,                      "=> ERROR <="},
+    {                           "Alt+S", 0x1F00, 22,                      "=> ERROR <="},
+    {       "keypad 6 with NumLock off", 0x4D00, 22,                      "=> ERROR <="},
+    {"1 with no scan code (Alt+numpad)", 0x0031, 22,                      "=> ERROR <="},
+    {                              "F1", 0x3B00, 22,                      "=> ERROR <="},
+    {                               "c", 0x2E63, 22,                      "=> ERROR <="},
+    {                         "nothing", 0x0000, 22,                      "=> ERROR <="},
+};
+
+void PrintTo(const KeyOutcome& c, std::ostream* out) {
+  *out << c.name;
 }
+
+using KeyOnTheMainScreen = testing::EditorCaseTest<KeyOutcome>;
+
+TEST_P(KeyOnTheMainScreen, Case) {
+  const KeyOutcome& c = GetParam();
+  const int code = run({c.key});
+  const std::vector<Screen>& shown = screens().in_order;
+  ASSERT_FALSE(shown.empty()) << c.name;
+  const Screen after = shown.size() > 1 ? shown[1] : Screen::capture();
+  EXPECT_NE(after.row_text(c.row).find(c.shows), std::string::npos)
+      << c.name << ", row " << c.row << " of\n"
+      << after.picture();
+  // Only S ends the editor at once, and only S stores the settings.
+  const bool saves = c.key == 0x1F53 || c.key == 0x1F73;
+  EXPECT_EQ(code, saves ? 0 : 4) << c.name;
+  EXPECT_EQ(stored_record().has_value(), saves) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(MainScreenTest, KeyOnTheMainScreen, ::testing::ValuesIn(key_outcomes));
 
 TEST(Labels, KnownValuesAndRepairs) {
   struct Case {
@@ -108,77 +132,75 @@ using MainScreenTest = EditorTest;
 TEST_F(MainScreenTest, FirstPicture) {
   EXPECT_EQ(run({}), 4);  // no keys at all: the keyboard service ends it
   const Screen& s = at_key(0);
+  // The 40-column path value loses its last column at the inner frame; the
+  // prompt window (rows 17 to 22) is not on the screen.
+  EXPECT_EQ("\n" + s.picture(), R"(
+┌──────────────────────────────────────────────────────────────────────────────┐
+│        ╔═════════════════════════════════════════════════════════════╗       │
+│        ║                        Zamrite Config                       ║       │
+│        ║                                                             ║       │
+│        ║    1. Include Days:  30    2. Minimum Include Access:  z    ║       │
+│        ║                                                             ║       │
+│        ║    3. Your BBS Name: Unknown BBS                            ║       │
+│        ║                                                             ║       │
+│        ║    4. ASCII Bulletin NONE                                   ║       │
+│        ║                                                             ║       │
+│        ║    5. ANSI Bulletin  NONE                                   ║       │
+│        ║                                                             ║       │
+│        ║    6. ANSI Bulletin Colors     7. GT Ver.  14.00 - 18.00    ║       │
+│        ║                                                             ║       │
+│        ║    8. Clear Screen Prior To Display? [Y]                    ║       │
+│        ║                                                             ║       │
+│        ║    9. Use 7 or 8 Bit Characters for ASCII Display? [8]      ║       │
+│        ║                                                             ║       │
+│        ║    A. Exclude Access Levels  NONE                           ║       │
+│        ║                                                             ║       │
+│        ║    B. Sort Users By:  Ascending By User's Last Name         ║       │
+│        ║                                                             ║       │
+│        ║      S)ave and Exit   [ESC] Abort and Exit   D)os Shell     ║       │
+│        ╚═════════════════════════════════════════════════════════════╝       │
+└──────────────────────────────────────────────────────────────────────────────┘
+)");
+  EXPECT_EQ(s.cursor, platform::CursorShape::hidden);
 
   // Backdrop, main window frame and its dim shadow.
-  EXPECT_EQ(s.cell(1, 1), (platform::Cell{0xDA, attr(0, 7)}));
-  EXPECT_EQ(s.cell(80, 25), (platform::Cell{0xD9, attr(0, 7)}));
-  EXPECT_EQ(s.cell(10, 2), (platform::Cell{0xC9, attr(0, red)}));
-  EXPECT_EQ(s.cell(72, 24), (platform::Cell{0xBC, attr(0, red)}));
+  EXPECT_EQ(s.cell(1, 1).attr, attr(0, 7));
+  EXPECT_EQ(s.cell(80, 25).attr, attr(0, 7));
+  EXPECT_EQ(s.cell(10, 2).attr, attr(0, red));
+  EXPECT_EQ(s.cell(72, 24).attr, attr(0, red));
   EXPECT_EQ(s.cell(73, 5).attr, 0x07);
   EXPECT_EQ(s.cell(73, 4).attr, attr(0, 7));
   EXPECT_EQ(s.cell(18, 25).attr, 0x07);
   EXPECT_EQ(s.cell(17, 25).attr, attr(0, 7));
-
-  struct Text {
+  EXPECT_EQ(s.cell(16, 22).attr, attr(0, red));
+  struct Run {
     int col;
     int row;
-    const char* text;
-    std::uint8_t attribute;  // of every cell of the text
+    int length;
+    std::uint8_t attribute;  // of every cell of the run
   };
-  const Text texts[] = {
-  // Title and key line.
-      {35,  3,                                  "Zamrite Config", attr(11, red)},
-      {17, 23,                                              "S)", attr(15, red)},
-      {19, 23,                                 "ave and Exit   ", attr(14, red)},
-      {34, 23,                                           "[ESC]", attr(15, red)},
-      {39, 23,                              " Abort and Exit   ", attr(14, red)},
-      {57, 23,                                              "D)", attr(15, red)},
-      {59, 23,                                        "os Shell", attr(14, red)},
+  const Run runs[] = {
+  // Title and key line: key names white, their words yellow.
+      {35,  3, 14, attr(11, red)},
+      {17, 23,  2, attr(15, red)},
+      {19, 23, 15, attr(14, red)},
+      {34, 23,  5, attr(15, red)},
  // The settings: numbers in light cyan, captions white, values yellow.
-      {14,  5,                                             " 1.", attr(11, red)},
-      {17,  5,                                " Include Days:  ", attr(15, red)},
-      {33,  5,                                          "30    ", attr(14, red)},
-      {39,  5,                                             "2. ", attr(11, red)},
-      {42,  5,                       "Minimum Include Access:  ", attr(15, red)},
-      {67,  5,                                               "z", attr(14, red)},
-      {14,  7,                                             " 3.", attr(11, red)},
-      {17,  7,                                " Your BBS Name: ", attr(15, red)},
-      {33,  7,            "Unknown BBS                         ", attr(14, red)},
-      {17,  9,                                " ASCII Bulletin ", attr(15, red)},
- // The 40-column value loses its last column at the inner frame.
-      {33,  9,         "NONE                                   ", attr(14, red)},
-      {17, 11,                                " ANSI Bulletin  ", attr(15, red)},
-      {33, 11,                                            "NONE", attr(14, red)},
-      {14, 13,                                             " 6.", attr(11, red)},
-      {17, 13,                      " ANSI Bulletin Colors     ", attr(15, red)},
-      {43, 13,                                             "7. ", attr(11, red)},
-      {46, 13,                                         "GT Ver.", attr(15, red)},
-      {55, 13,                                   "14.00 - 18.00", attr(14, red)},
-      {17, 15,               " Clear Screen Prior To Display? [", attr(15, red)},
-      {50, 15,                                               "Y", attr(14, red)},
-      {51, 15,                                               "]", attr(15, red)},
-      {17, 17, " Use 7 or 8 Bit Characters for ASCII Display? [", attr(15, red)},
-      {64, 17,                                               "8", attr(14, red)},
-      {65, 17,                                               "]", attr(15, red)},
-      {14, 19,                                             " A.", attr(11, red)},
-      {17, 19,                        " Exclude Access Levels  ", attr(15, red)},
-      {41, 19,                  "NONE                          ", attr(14, red)},
-      {14, 21,                                             " B.", attr(11, red)},
-      {17, 21,                                 " Sort Users By:", attr(15, red)},
-      {32, 21,               "  Ascending By User's Last Name  ", attr(14, red)},
+      {14,  5,  3, attr(11, red)},
+      {17,  5, 16, attr(15, red)},
+      {33,  5,  6, attr(14, red)},
+      {39,  5,  3, attr(11, red)},
+      {33,  9, 39, attr(14, red)},
+      {17, 15, 33, attr(15, red)},
+      {50, 15,  1, attr(14, red)},
+      {51, 15,  1, attr(15, red)},
+      {32, 21, 33, attr(14, red)},
   };
-  for (const Text& t : texts) {
-    const int length = static_cast<int>(std::string(t.text).size());
-    EXPECT_EQ(s.text(t.col, t.row, length), t.text) << "at " << t.col << "," << t.row;
-    for (int i = 0; i < length; ++i) {
-      EXPECT_EQ(s.cell(t.col + i, t.row).attr, t.attribute)
-          << "at " << t.col + i << "," << t.row << " in \"" << t.text << "\"";
+  for (const Run& r : runs) {
+    for (int col = r.col; col < r.col + r.length; ++col) {
+      EXPECT_EQ(s.cell(col, r.row).attr, r.attribute) << "at " << col << "," << r.row;
     }
   }
-  EXPECT_EQ(s.cell(72, 9).ch, 0xBA);  // the path line is cut at the inner edge
-  EXPECT_EQ(s.cursor, platform::CursorShape::hidden);
-  // The prompt window is not on the screen.
-  EXPECT_EQ(s.cell(16, 22), (platform::Cell{' ', attr(0, red)}));
 }
 
 TEST_F(MainScreenTest, LabelForSecondGtVersion) {
@@ -189,61 +211,68 @@ TEST_F(MainScreenTest, LabelForSecondGtVersion) {
   EXPECT_EQ(at_key(0).text(32, 21, 33), "  Descending By # Calls          ");
 }
 
-TEST_F(MainScreenTest, StrayValuesAreRepairedAndSavedRepaired) {
-  struct Case {
-    char gt_version;
-    char sort_order;
-  };
-  for (const Case c : {
-           Case{'3', '9'},
-           Case{'0', '0'},
-           Case{'x', ':'}
-  }) {
-    SetUp();
-    config::live_config().gt_version = c.gt_version;
-    config::live_config().sort_order = c.sort_order;
-    EXPECT_EQ(run({"S"}), 0);
-    const Screen& s = at_key(0);
-    EXPECT_EQ(s.text(55, 13, 13), "14.00 - 18.00") << c.gt_version;
-    EXPECT_EQ(s.text(32, 21, 33), "  Ascending By User's Last Name  ") << c.sort_order;
-    const std::optional<std::string> stored = stored_record();
-    ASSERT_TRUE(stored) << c.gt_version;
-    EXPECT_EQ(*stored, testing::default_record_bytes()) << c.gt_version;
-  }
+struct StrayValues {
+  char gt_version;
+  char sort_order;
+};
+
+using StrayValuesAreRepairedAndSavedRepaired = testing::EditorCaseTest<StrayValues>;
+
+TEST_P(StrayValuesAreRepairedAndSavedRepaired, Case) {
+  const StrayValues& c = GetParam();
+  config::live_config().gt_version = c.gt_version;
+  config::live_config().sort_order = c.sort_order;
+  EXPECT_EQ(run({"S"}), 0);
+  const Screen& s = at_key(0);
+  EXPECT_EQ(s.text(55, 13, 13), "14.00 - 18.00") << c.gt_version;
+  EXPECT_EQ(s.text(32, 21, 33), "  Ascending By User's Last Name  ") << c.sort_order;
+  const std::optional<std::string> stored = stored_record();
+  ASSERT_TRUE(stored) << c.gt_version;
+  EXPECT_EQ(*stored, testing::default_record_bytes()) << c.gt_version;
 }
 
-TEST_F(MainScreenTest, KeyOutsideTheTableShowsTheErrorBox) {
-  for (const std::uint16_t key : {0x1C0D, 0x4800, 0x1F13, 0x1F00, 0x4D00}) {
-    SetUp();
-    EXPECT_EQ(run({key}), 4) << std::hex << key;
-    testing::RecordingBackend& b = screens();
-    ASSERT_EQ(b.at_pauses.size(), 1u) << std::hex << key;
-    const Screen& box = b.at_pauses[0];
-    EXPECT_EQ(box.cell(32, 21), (platform::Cell{0xC9, attr(15, red)}));
-    EXPECT_EQ(box.cell(46, 23), (platform::Cell{0xBC, attr(15, red)}));
-    EXPECT_EQ(box.text(34, 22, 11), "=> ERROR <=");
-    EXPECT_EQ(box.cell(34, 22).attr, attr(142, red));
-    EXPECT_EQ(box.cell(33, 22), (platform::Cell{' ', attr(15, red)}));
-    // Dim shadow: right rows 22-23, bottom row 24 from column 33.
-    EXPECT_EQ(box.cell(47, 22).attr, 0x07);
-    EXPECT_EQ(box.cell(33, 24).attr, 0x07);
+INSTANTIATE_TEST_SUITE_P(MainScreenTest,
+                         StrayValuesAreRepairedAndSavedRepaired,
+                         ::testing::Values(StrayValues{'3', '9'},
+                                           StrayValues{'0', '0'},
+                                           StrayValues{'x', ':'}));
 
-    std::vector<std::pair<int, long>> falling;
-    for (int f = 800; f >= 100; f -= 50) {
-      falling.emplace_back(f, 25);
-    }
-    EXPECT_EQ(b.tone_durations(), falling) << std::hex << key;
-    EXPECT_EQ(b.tones.back().freq_hz, 0);
-    EXPECT_EQ(b.elapsed_ms, 15 * 25 + 1000);
-    // The box is gone and nothing changed.
-    ASSERT_EQ(b.at_keys.size(), 2u);
-    EXPECT_EQ(b.at_keys[1], b.at_keys[0]) << std::hex << key;
-    EXPECT_TRUE(program_unchanged());
+using KeyOutsideTheTableShowsTheErrorBox = testing::EditorCaseTest<std::uint16_t>;
+
+TEST_P(KeyOutsideTheTableShowsTheErrorBox, Case) {
+  const std::uint16_t key = GetParam();
+  EXPECT_EQ(run({key}), 4) << std::hex << key;
+  testing::RecordingBackend& b = screens();
+  ASSERT_EQ(b.at_pauses.size(), 1u) << std::hex << key;
+  const Screen& box = b.at_pauses[0];
+  EXPECT_EQ(box.cell(32, 21), (platform::Cell{0xC9, attr(15, red)}));
+  EXPECT_EQ(box.cell(46, 23), (platform::Cell{0xBC, attr(15, red)}));
+  EXPECT_EQ(box.text(34, 22, 11), "=> ERROR <=");
+  EXPECT_EQ(box.cell(34, 22).attr, attr(142, red));
+  EXPECT_EQ(box.cell(33, 22), (platform::Cell{' ', attr(15, red)}));
+  // Dim shadow: right rows 22-23, bottom row 24 from column 33.
+  EXPECT_EQ(box.cell(47, 22).attr, 0x07);
+  EXPECT_EQ(box.cell(33, 24).attr, 0x07);
+
+  std::vector<std::pair<int, long>> falling;
+  for (int f = 800; f >= 100; f -= 50) {
+    falling.emplace_back(f, 25);
   }
+  EXPECT_EQ(b.tone_durations(), falling) << std::hex << key;
+  EXPECT_EQ(b.tones.back().freq_hz, 0);
+  EXPECT_EQ(b.elapsed_ms, 15 * 25 + 1000);
+  // The box is gone and nothing changed.
+  ASSERT_EQ(b.at_keys.size(), 2u);
+  EXPECT_EQ(b.at_keys[1], b.at_keys[0]) << std::hex << key;
+  EXPECT_TRUE(program_unchanged());
 }
+
+INSTANTIATE_TEST_SUITE_P(MainScreenTest,
+                         KeyOutsideTheTableShowsTheErrorBox,
+                         ::testing::Values(0x1C0D, 0x4800, 0x1F13, 0x1F00, 0x4D00));
 
 TEST_F(MainScreenTest, AbortQuestion) {
-  EXPECT_EQ(run({key_esc}), 4);
+  EXPECT_EQ(run({key::esc}), 4);
   testing::RecordingBackend& b = screens();
   ASSERT_EQ(b.at_keys.size(), 2u);
   const Screen& q = b.at_keys[1];
@@ -260,53 +289,56 @@ TEST_F(MainScreenTest, AbortQuestion) {
   }));
 }
 
-TEST_F(MainScreenTest, AbortAnswers) {
-  struct Case {
-    const char* name;
-    Keys answer;
-    bool leaves;
-  };
-  const Case cases[] = {
-      {    "Y",       "Y",  true},
-      {    "y",       "y",  true},
-      {"Enter", key_enter, false},
-      {    "n",       "n", false},
-      {    "N",       "N", false},
-      {  "ESC",   key_esc, false},
-      {   "F1",    key_f1, false},
-      {"Alt+Y",    0x1500, false},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    // Key 8 changes a setting first; a "no" keeps it, S then stores it.
-    const int code = run({"8", key_esc, c.answer, "S"});
-    EXPECT_EQ(code, 0) << c.name;
-    testing::RecordingBackend& b = screens();
-    if (c.leaves) {
-      EXPECT_TRUE(program_unchanged()) << c.name;
-      EXPECT_EQ(b.at_keys.size(), 3u) << c.name;
-    } else {
-      const std::optional<std::string> stored = stored_record();
-      ASSERT_TRUE(stored) << c.name;
-      EXPECT_EQ((*stored)[122], 'N') << c.name;
-      // Back on the main screen with the prompt window gone.
-      const Screen& back = b.at_keys.back();
-      EXPECT_EQ(back.text(50, 15, 1), "N") << c.name;
-      EXPECT_EQ(back.cell(28, 19), b.at_keys[0].cell(28, 19)) << c.name;
-    }
-    // Both ways out end with the farewell on a black screen.
-    const Screen final_screen = Screen::capture();
-    EXPECT_EQ(final_screen.text(1, 2, 29), "Thank you for Using ZAM 2.00 ") << c.name;
-    EXPECT_EQ(final_screen.cell(1, 2).attr, attr(7, 0)) << c.name;
-    EXPECT_EQ(final_screen.row_text(1), std::string(80, ' ')) << c.name;
-    EXPECT_EQ(final_screen.cell(80, 25), (platform::Cell{' ', attr(7, 0)})) << c.name;
-    EXPECT_EQ(final_screen.cursor, platform::CursorShape::normal) << c.name;
+struct AbortAnswer {
+  const char* name;
+  Keys answer;
+  bool leaves;
+};
+const AbortAnswer abort_answers[] = {
+    {    "Y",        "Y",  true},
+    {    "y",        "y",  true},
+    {"Enter", key::enter, false},
+    {    "n",        "n", false},
+    {    "N",        "N", false},
+    {  "ESC",   key::esc, false},
+    {   "F1",    key::f1, false},
+    {"Alt+Y",     0x1500, false},
+};
+
+using AbortAnswers = testing::EditorCaseTest<AbortAnswer>;
+
+TEST_P(AbortAnswers, Case) {
+  const AbortAnswer& c = GetParam();
+  // Key 8 changes a setting first; a "no" keeps it, S then stores it.
+  const int code = run({"8", key::esc, c.answer, "S"});
+  EXPECT_EQ(code, 0) << c.name;
+  testing::RecordingBackend& b = screens();
+  if (c.leaves) {
+    EXPECT_TRUE(program_unchanged()) << c.name;
+    EXPECT_EQ(b.at_keys.size(), 3u) << c.name;
+  } else {
+    const std::optional<std::string> stored = stored_record();
+    ASSERT_TRUE(stored) << c.name;
+    EXPECT_EQ((*stored)[122], 'N') << c.name;
+    // Back on the main screen with the prompt window gone.
+    const Screen& back = b.at_keys.back();
+    EXPECT_EQ(back.text(50, 15, 1), "N") << c.name;
+    EXPECT_EQ(back.cell(28, 19), b.at_keys[0].cell(28, 19)) << c.name;
   }
+  // Both ways out end with the farewell on a black screen.
+  const Screen final_screen = Screen::capture();
+  EXPECT_EQ(final_screen.text(1, 2, 29), "Thank you for Using ZAM 2.00 ") << c.name;
+  EXPECT_EQ(final_screen.cell(1, 2).attr, attr(7, 0)) << c.name;
+  EXPECT_EQ(final_screen.row_text(1), std::string(80, ' ')) << c.name;
+  EXPECT_EQ(final_screen.cell(80, 25), (platform::Cell{' ', attr(7, 0)})) << c.name;
+  EXPECT_EQ(final_screen.cursor, platform::CursorShape::normal) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(MainScreenTest, AbortAnswers, ::testing::ValuesIn(abort_answers));
 
 TEST_F(MainScreenTest, FunctionKeyAnswerLeavesNothingBehind) {
   // ESC, then Up as the answer; the next prompt must not see Up's scan code.
-  run({key_esc, key_up, "3", "Zed\r"});
+  run({key::esc, key::up, "3", "Zed\r"});
   EXPECT_EQ(config::field_text(config::live_config().bbs_name), "Zed");
 }
 
@@ -324,38 +356,84 @@ TEST_F(MainScreenTest, SaveStoresTheTrailer) {
   EXPECT_TRUE(screens().at_pauses.empty());
 }
 
-TEST_F(MainScreenTest, FailedSaveKeepsEverythingAndSaysSo) {
-  ASSERT_EQ(chmod(program_.c_str(), 0444), 0);
-  ::testing::internal::CaptureStderr();
-  const int code = run({"8", "S", key_esc, "Y"});
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 0);
-  EXPECT_TRUE(program_unchanged());
-
-  testing::RecordingBackend& b = screens();
-  ASSERT_EQ(b.at_pauses.size(), 1u);
-  const Screen& box = b.at_pauses[0];
-  EXPECT_EQ(box.text(26, 22, 28), "Unable To Save Configuration");
-  EXPECT_EQ(box.cell(26, 22).attr, attr(142, red));
-  EXPECT_EQ(box.cell(24, 21), (platform::Cell{0xC9, attr(15, red)}));
-  EXPECT_EQ(box.cell(55, 23), (platform::Cell{0xBC, attr(15, red)}));
-  std::vector<std::pair<int, long>> tones;
-  for (int f = 800; f >= 100; f -= 50) {
-    tones.emplace_back(f, 25);
+// The reason a save failed, as standard error tells it after the editor.
+std::string reason_told(const std::string& err) {
+  const std::string lead = "zam: cannot save the configuration: ";
+  const std::size_t at = err.find(lead);
+  if (at == std::string::npos) {
+    return "";
   }
-  tones.emplace_back(1750, 200);  // the abort question that follows
-  EXPECT_EQ(b.tone_durations(), tones);
+  const std::size_t from = at + lead.size();
+  return err.substr(from, err.find('\n', from) - from);
+}
 
-  // No farewell after S: the main screen again, with the change still shown.
-  ASSERT_EQ(b.at_keys.size(), 4u);
-  const Screen& back = b.at_keys[2];
-  EXPECT_EQ(back.text(35, 3, 14), "Zamrite Config");
-  EXPECT_EQ(back.text(50, 15, 1), "N");
-  EXPECT_EQ(back.cell(26, 22), b.at_keys[0].cell(26, 22));
-  EXPECT_EQ(config::live_config().clear_screen, 'N');
+TEST_F(MainScreenTest, FailedSaveKeepsEverythingAndSaysWhy) {
+  // A program file in a deep directory gives a reason longer than a line.
+  const std::string deep = dir_ / std::string(70, 'd');
+  test::make_dirs(deep);
+  struct Case {
+    std::string program;
+    int left;  // the box's frame columns
+    int right;
+  };
+  const Case cases[] = {
+      {     program_, 0,  0}, // the box's width follows the reason
+      {deep + "/zam", 4, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    test::write_file(c.program, program_image());
+    platform::set_program_path(c.program);
+    config::live_config() = config::default_config();
+    ASSERT_EQ(chmod(c.program.c_str(), 0444), 0);
+    ::testing::internal::CaptureStderr();
+    const int code = run({"8", "S", key::esc, "Y"});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(test::read_file(c.program), program_image());
+    const std::string reason = reason_told(err);
+    ASSERT_NE(reason.find(c.program), std::string::npos) << err;
 
-  EXPECT_NE(err.find("zam: cannot save the configuration: "), std::string::npos) << err;
-  EXPECT_NE(err.find(program_), std::string::npos) << err;
+    testing::RecordingBackend& b = screens();
+    ASSERT_EQ(b.at_pauses.size(), 1u);
+    const Screen& box = b.at_pauses[0];
+    // Cut to fit: the reason's end (the system's word) is kept.
+    const std::string shown =
+        reason.size() <= 68 ? reason : "..." + reason.substr(reason.size() - 65);
+    const int width = std::max(32, static_cast<int>(shown.size()) + 4);
+    const int left = c.left != 0 ? c.left : (78 - width) / 2 + 1;
+    const int right = c.right != 0 ? c.right : left + width - 1;
+    ASSERT_EQ(right - left + 1, width);
+    EXPECT_EQ(box.text(left, 21, width),
+              "\xC9" + std::string(static_cast<std::size_t>(width - 2), '\xCD') + "\xBB");
+    EXPECT_EQ(box.text(left, 24, width),
+              "\xC8" + std::string(static_cast<std::size_t>(width - 2), '\xCD') + "\xBC");
+    const int first = left + 1 + (width - 2 - 28) / 2;
+    EXPECT_EQ(box.text(first, 22, 28), "Unable To Save Configuration") << box.picture();
+    EXPECT_EQ(box.cell(first, 22).attr, attr(142, red));
+    const int second = left + 1 + (width - 2 - static_cast<int>(shown.size())) / 2;
+    EXPECT_EQ(box.text(second, 23, static_cast<int>(shown.size())), shown) << box.picture();
+    EXPECT_EQ(box.cell(second, 23).attr, attr(15, red));
+    EXPECT_EQ(box.cell(left, 21).attr, attr(15, red));
+    if (reason.size() > 68) {
+      EXPECT_EQ(shown.substr(shown.size() - 19), ": Permission denied") << shown;
+    }
+    std::vector<std::pair<int, long>> tones;
+    for (int f = 800; f >= 100; f -= 50) {
+      tones.emplace_back(f, 25);
+    }
+    tones.emplace_back(1750, 200);  // the abort question that follows
+    EXPECT_EQ(b.tone_durations(), tones);
+
+    // No farewell after S: the main screen again, with the change still shown.
+    ASSERT_EQ(b.at_keys.size(), 4u);
+    const Screen& back = b.at_keys[2];
+    EXPECT_EQ(back.text(35, 3, 14), "Zamrite Config");
+    EXPECT_EQ(back.text(50, 15, 1), "N");
+    EXPECT_EQ(back.text(1, 21, 80), b.at_keys[0].text(1, 21, 80));
+    EXPECT_EQ(back.text(1, 24, 80), b.at_keys[0].text(1, 24, 80));
+    EXPECT_EQ(config::live_config().clear_screen, 'N');
+  }
 }
 
 }  // namespace

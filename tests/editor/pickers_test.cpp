@@ -20,48 +20,51 @@ constexpr std::uint8_t plain = attr(15, 1);  // white on blue
 
 using PickerTest = EditorTest;
 
-TEST_F(PickerTest, ChoicesAndWrapAround) {
-  struct Case {
-    const char* name;
-    Keys keys;
-    char gt_version;  // before and after
-    char gt_after;
-    char sort_order;
-    char sort_after;
-  };
-  const Case cases[] = {
+struct PickerChoice {
+  const char* name;
+  Keys keys;
+  char gt_version;  // before and after
+  char gt_after;
+  char sort_order;
+  char sort_after;
+};
+const PickerChoice picker_choices[] = {
   // Enter at once stores '1' whatever the field held.
-      {       "7 Enter",         {"7", key_enter},'2', '1','6', '6'                                                                                    },
-      {       "B Enter",                                 {"B", key_enter}, '2', '2', '6', '1'},
+    {       "7 Enter",              {"7", key::enter},'2', '1','6', '6'                                                                                      },
+    {       "B Enter",                                    {"B", key::enter}, '2', '2', '6', '1'},
  // Up from the first entry wraps to the last; Down from the last to the first.
-      {          "7 Up",                         {"7", key_up, key_enter}, '1', '2', '1', '1'},
-      {     "7 Up Down",               {"7", key_up, key_down, key_enter}, '1', '1', '1', '1'},
-      {   "7 Down Down",             {"7", key_down, key_down, key_enter}, '1', '1', '1', '1'},
-      {          "b Up",                         {"b", key_up, key_enter}, '1', '1', '1', '8'},
-      {     "b Up Down",               {"b", key_up, key_down, key_enter}, '1', '1', '3', '1'},
-      {     "B Down x4",   {"B", testing::repeat(key_down, 4), key_enter}, '1', '1', '1', '5'},
-      {     "B Down x8",   {"B", testing::repeat(key_down, 8), key_enter}, '1', '1', '7', '1'},
-      {       "B Up x3",     {"B", testing::repeat(key_up, 3), key_enter}, '1', '1', '1', '6'},
+    {          "7 Up",                           {"7", key::up, key::enter}, '1', '2', '1', '1'},
+    {     "7 Up Down",                {"7", key::up, key::down, key::enter}, '1', '1', '1', '1'},
+    {   "7 Down Down",              {"7", key::down, key::down, key::enter}, '1', '1', '1', '1'},
+    {          "b Up",                           {"b", key::up, key::enter}, '1', '1', '1', '8'},
+    {     "b Up Down",                {"b", key::up, key::down, key::enter}, '1', '1', '3', '1'},
+    {     "B Down x4",     {"B", testing::repeat(key::down, 4), key::enter}, '1', '1', '1', '5'},
+    {     "B Down x8",     {"B", testing::repeat(key::down, 8), key::enter}, '1', '1', '7', '1'},
+    {       "B Up x3",       {"B", testing::repeat(key::up, 3), key::enter}, '1', '1', '1', '6'},
  // Other keys change nothing, ESC, digits and keypad arrows with NumLock
   // on (which report digits) included.
-      {"B ignored keys",
-       {"B", key_esc, "2", 0x4838, 0x5032, key_f1, key_down, key_enter},
-       '1', '1',
-       '1', '2'                                                                              },
-      {"7 ignored keys", {"7", key_esc, key_f1, "s", key_down, key_enter}, '1', '2', '1', '1'},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    config::live_config().gt_version = c.gt_version;
-    config::live_config().sort_order = c.sort_order;
-    run(c.keys);
-    EXPECT_EQ(config::live_config().gt_version, c.gt_after) << c.name;
-    EXPECT_EQ(config::live_config().sort_order, c.sort_after) << c.name;
-  }
+    {"B ignored keys",
+     {"B", key::esc, "2", 0x4838, 0x5032, key::f1, key::down, key::enter},
+     '1', '1',
+     '1', '2'                                                                                  },
+    {"7 ignored keys", {"7", key::esc, key::f1, "s", key::down, key::enter}, '1', '2', '1', '1'},
+};
+
+using ChoicesAndWrapAround = testing::EditorCaseTest<PickerChoice>;
+
+TEST_P(ChoicesAndWrapAround, Case) {
+  const PickerChoice& c = GetParam();
+  config::live_config().gt_version = c.gt_version;
+  config::live_config().sort_order = c.sort_order;
+  run(c.keys);
+  EXPECT_EQ(config::live_config().gt_version, c.gt_after) << c.name;
+  EXPECT_EQ(config::live_config().sort_order, c.sort_after) << c.name;
 }
 
+INSTANTIATE_TEST_SUITE_P(PickerTest, ChoicesAndWrapAround, ::testing::ValuesIn(picker_choices));
+
 TEST_F(PickerTest, GtVersionPicture) {
-  run({"7", key_up, key_enter});
+  run({"7", key::up, key::enter});
   const Screen& first = at_key(1);
   // Frame, title and the two entries as full-width bars.
   EXPECT_EQ(first.cell(20, 12), (platform::Cell{0xC9, plain}));
@@ -97,7 +100,7 @@ TEST_F(PickerTest, GtVersionPicture) {
 }
 
 TEST_F(PickerTest, SortPicture) {
-  run({"B", key_up, key_enter});
+  run({"B", key::up, key::enter});
   const Screen& first = at_key(1);
   EXPECT_EQ(first.text(33, 13, 16), "ZAM Sort Options");
   const char* entries[] = {
@@ -119,7 +122,7 @@ TEST_F(PickerTest, SortPicture) {
 }
 
 TEST_F(PickerTest, ChoosingTheSameValueRestoresTheScreenExactly) {
-  run({"B", key_enter, "7", key_enter});
+  run({"B", key::enter, "7", key::enter});
   EXPECT_EQ(at_key(2), at_key(0));
   EXPECT_EQ(screens().at_keys.back(), at_key(0));
 }

@@ -58,127 +58,133 @@ TEST(LeadingInteger, AsTheDaysPromptReadsIt) {
 
 using PromptTest = EditorTest;
 
-TEST_F(PromptTest, EachPromptsPicture) {
-  struct Case {
-    const char* key;
-    const char* row1;  // "" when the first row stays blank
-    const char* row2;
-    std::string field_template;
-    int template_col;
-    int cursor_col;
-  };
-  const Case cases[] = {
-      {"1",                                    "",    "Days To Consider As New User","[---]",         40,41                                                                                                                     },
-      { "2",                                    "", "Minimum Access Level To Include",                "[-]",         41, 42},
-      { "3",                                    "",      "Enter The Name Of Your BBS", "[" + std::string(35, '-') + "]", 24,                                    25},
-      { "4",     "Enter The Path And Name Of Your",                  "ASCII Bulletin", "[" + std::string(39, '-') + "]",
-       22,                                                                                                          23},
-      { "5",     "Enter The Path And Name Of Your",                   "ANSI Bulletin", "[" + std::string(39, '-') + "]",
-       22,                                                                                                          23},
-      { "a", "Enter Any Access Levels That Should",  "Be EXCLUDED From The Bulletins",
-       "[" + std::string(28, '-') + "]", 28,                                                                        29},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    // Open the prompt, type one character, and stop there.
-    run({c.key, "x"});
-    ASSERT_EQ(screens().at_keys.size(), 3u) << c.key;
-    const Screen& p = at_key(1);
-    // The prompt window over the main window: blue, double frame, no shadow.
-    EXPECT_EQ(p.cell(16, 17), (platform::Cell{0xC9, attr(15, blue)})) << c.key;
-    EXPECT_EQ(p.cell(68, 22), (platform::Cell{0xBC, attr(15, blue)})) << c.key;
-    EXPECT_EQ(p.cell(69, 20), at_key(0).cell(69, 20)) << c.key;
-    if (std::string(c.row1).empty()) {
-      EXPECT_EQ(p.text(17, 18, 51), std::string(51, ' ')) << c.key;
-    } else {
-      EXPECT_EQ(p.text(centred_col(c.row1), 18, static_cast<int>(std::string(c.row1).size())),
-                c.row1)
-          << c.key;
-      EXPECT_EQ(p.cell(centred_col(c.row1), 18).attr, attr(15, blue)) << c.key;
-    }
-    EXPECT_EQ(p.text(centred_col(c.row2), 19, static_cast<int>(std::string(c.row2).size())), c.row2)
+struct PromptPicture {
+  const char* key;
+  const char* row1;  // "" when the first row stays blank
+  const char* row2;
+  std::string field_template;
+  int template_col;
+  int cursor_col;
+};
+const PromptPicture prompt_pictures[] = {
+    {"1",                                    "",    "Days To Consider As New User","[---]",         40, 41                                                                                 },
+    { "2",                                    "", "Minimum Access Level To Include",                "[-]",         41, 42},
+    { "3",                                    "",      "Enter The Name Of Your BBS", "[" + std::string(35, '-') + "]", 24,                                    25},
+    { "4",     "Enter The Path And Name Of Your",                  "ASCII Bulletin", "[" + std::string(39, '-') + "]", 22,                                    23},
+    { "5",     "Enter The Path And Name Of Your",                   "ANSI Bulletin", "[" + std::string(39, '-') + "]", 22,                                    23},
+    { "a", "Enter Any Access Levels That Should",  "Be EXCLUDED From The Bulletins",
+     "[" + std::string(28, '-') + "]", 28,                                                                        29},
+};
+
+using EachPromptsPicture = testing::EditorCaseTest<PromptPicture>;
+
+TEST_P(EachPromptsPicture, Case) {
+  const PromptPicture& c = GetParam();
+  // Open the prompt, type one character, and stop there.
+  run({c.key, "x"});
+  ASSERT_EQ(screens().at_keys.size(), 3u) << c.key;
+  const Screen& p = at_key(1);
+  // The prompt window over the main window: blue, double frame, no shadow.
+  EXPECT_EQ(p.cell(16, 17), (platform::Cell{0xC9, attr(15, blue)})) << c.key;
+  EXPECT_EQ(p.cell(68, 22), (platform::Cell{0xBC, attr(15, blue)})) << c.key;
+  EXPECT_EQ(p.cell(69, 20), at_key(0).cell(69, 20)) << c.key;
+  if (std::string(c.row1).empty()) {
+    EXPECT_EQ(p.text(17, 18, 51), std::string(51, ' ')) << c.key;
+  } else {
+    EXPECT_EQ(p.text(centred_col(c.row1), 18, static_cast<int>(std::string(c.row1).size())), c.row1)
         << c.key;
-    EXPECT_EQ(p.cell(centred_col(c.row2), 19).attr, attr(15, blue)) << c.key;
-    const int width = static_cast<int>(c.field_template.size());
-    EXPECT_EQ(p.text(c.template_col, 20, width), c.field_template) << c.key;
-    EXPECT_EQ(p.cell(c.template_col, 20).attr, attr(14, blue)) << c.key;
-    EXPECT_EQ(p.cell(c.template_col - 1, 20).ch, ' ') << c.key;
-    EXPECT_EQ(p.cursor_col, c.cursor_col) << c.key;
-    EXPECT_EQ(p.cursor_row, 20) << c.key;
-    EXPECT_EQ(p.cursor, platform::CursorShape::normal) << c.key;
-    // The echo: yellow on blue over the first dash.
-    const Screen& typed = at_key(2);
-    EXPECT_EQ(typed.cell(c.cursor_col, 20), (platform::Cell{'x', attr(14, blue)})) << c.key;
-    EXPECT_EQ(typed.cursor_col, c.cursor_col + 1) << c.key;
+    EXPECT_EQ(p.cell(centred_col(c.row1), 18).attr, attr(15, blue)) << c.key;
   }
+  EXPECT_EQ(p.text(centred_col(c.row2), 19, static_cast<int>(std::string(c.row2).size())), c.row2)
+      << c.key;
+  EXPECT_EQ(p.cell(centred_col(c.row2), 19).attr, attr(15, blue)) << c.key;
+  const int width = static_cast<int>(c.field_template.size());
+  EXPECT_EQ(p.text(c.template_col, 20, width), c.field_template) << c.key;
+  EXPECT_EQ(p.cell(c.template_col, 20).attr, attr(14, blue)) << c.key;
+  EXPECT_EQ(p.cell(c.template_col - 1, 20).ch, ' ') << c.key;
+  EXPECT_EQ(p.cursor_col, c.cursor_col) << c.key;
+  EXPECT_EQ(p.cursor_row, 20) << c.key;
+  EXPECT_EQ(p.cursor, platform::CursorShape::normal) << c.key;
+  // The echo: yellow on blue over the first dash.
+  const Screen& typed = at_key(2);
+  EXPECT_EQ(typed.cell(c.cursor_col, 20), (platform::Cell{'x', attr(14, blue)})) << c.key;
+  EXPECT_EQ(typed.cursor_col, c.cursor_col + 1) << c.key;
 }
 
-TEST_F(PromptTest, DaysAnswers) {
-  struct Case {
-    const char* typed;
-    int stored;
-  };
-  const Case cases[] = {
-      {  "45",  45},
-      {  "-5",  -5},
-      {  "7x",   7},
-      { "abc",  12}, // not a number: unchanged
-      {    "",  30}, // empty: the default
-      {"1234", 123}, // the fourth key is ignored
-      { "999", 999},
-      { "-99", -99},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    config::live_config().include_days = 12;
-    run({"1", c.typed, "\r"});
-    EXPECT_EQ(config::live_config().include_days, c.stored) << c.typed;
-    // The main screen shows the value in its three columns.
-    const std::string shown = std::to_string(c.stored);
-    EXPECT_EQ(screens().at_keys.back().text(33, 5, 3), shown + std::string(3 - shown.size(), ' '))
-        << c.typed;
-    EXPECT_EQ(screens().at_keys.back().cell(16, 22).ch, ' ') << "prompt hidden after " << c.typed;
-  }
+INSTANTIATE_TEST_SUITE_P(PromptTest, EachPromptsPicture, ::testing::ValuesIn(prompt_pictures));
+
+struct DaysAnswer {
+  const char* typed;
+  int stored;
+};
+const DaysAnswer days_answers[] = {
+    {  "45",  45},
+    {  "-5",  -5},
+    {  "7x",   7},
+    { "abc",  12}, // not a number: unchanged
+    {    "",  30}, // empty: the default
+    {"1234", 123}, // the fourth key is ignored
+    { "999", 999},
+    { "-99", -99},
+};
+
+using DaysAnswers = testing::EditorCaseTest<DaysAnswer>;
+
+TEST_P(DaysAnswers, Case) {
+  const DaysAnswer& c = GetParam();
+  config::live_config().include_days = 12;
+  run({"1", c.typed, "\r"});
+  EXPECT_EQ(config::live_config().include_days, c.stored) << c.typed;
+  // The main screen shows the value in its three columns.
+  const std::string shown = std::to_string(c.stored);
+  EXPECT_EQ(screens().at_keys.back().text(33, 5, 3), shown + std::string(3 - shown.size(), ' '))
+      << c.typed;
+  EXPECT_EQ(screens().at_keys.back().cell(16, 22).ch, ' ') << "prompt hidden after " << c.typed;
 }
 
-TEST_F(PromptTest, TextAnswers) {
-  struct Case {
-    const char* key;
-    const char* typed;
-    const char* min_access;  // one character
-    const char* bbs_name;
-    const char* exclude_levels;
-  };
-  const Case cases[] = {
+INSTANTIATE_TEST_SUITE_P(PromptTest, DaysAnswers, ::testing::ValuesIn(days_answers));
+
+struct TextAnswer {
+  const char* key;
+  const char* typed;
+  const char* min_access;  // one character
+  const char* bbs_name;
+  const char* exclude_levels;
+};
+const TextAnswer text_answers[] = {
   // Key 2: the first character as typed; empty gives 'z'.
-      {"2",                                       " ", " ",                         "Unknown BBS","NONE"                                                                                                  },
-      {"2",                                       "a", "a",                         "Unknown BBS",                         "NONE"},
-      {"2",                                        "", "z",                         "Unknown BBS",                         "NONE"},
+    {"2",                                       " ", " ",                         "Unknown BBS","NONE"                                                                                                },
+    {"2",                                       "a", "a",                         "Unknown BBS",                         "NONE"},
+    {"2",                                        "", "z",                         "Unknown BBS",                         "NONE"},
  // Key 3: the name as typed, case kept; empty gives the default.
-      {"3",                           "The Dark Side", "z",                       "The Dark Side",                         "NONE"},
-      {"3",                                        "", "z",                         "Unknown BBS",                         "NONE"},
+    {"3",                           "The Dark Side", "z",                       "The Dark Side",                         "NONE"},
+    {"3",                                        "", "z",                         "Unknown BBS",                         "NONE"},
  // At most 35 characters.
-      {"3", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789xyz", "z", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678",
-       "NONE"                                                                                                                    },
+    {"3", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789xyz", "z", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678",
+     "NONE"                                                                                                                    },
  // Key A: as typed, case kept, no test; empty gives "NONE".
-      {"A",                                      "sz", "z",                         "Unknown BBS",                           "sz"},
-      {"a",                                        "", "z",                         "Unknown BBS",                         "NONE"},
-      {"a",          "abcdefghijklmnopqrstuvwxyz0123", "z",                         "Unknown BBS", "abcdefghijklmnopqrstuvwxyz01"},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    run({c.key, c.typed, "\r"});
-    const config::ConfigRecord& r = config::live_config();
-    EXPECT_EQ(r.min_access, c.min_access[0]) << c.key << " " << c.typed;
-    EXPECT_EQ(config::field_text(r.bbs_name), c.bbs_name) << c.key << " " << c.typed;
-    EXPECT_EQ(config::field_text(r.exclude_levels), c.exclude_levels) << c.key << " " << c.typed;
-  }
+    {"A",                                      "sz", "z",                         "Unknown BBS",                           "sz"},
+    {"a",                                        "", "z",                         "Unknown BBS",                         "NONE"},
+    {"a",          "abcdefghijklmnopqrstuvwxyz0123", "z",                         "Unknown BBS", "abcdefghijklmnopqrstuvwxyz01"},
+};
+
+using TextAnswers = testing::EditorCaseTest<TextAnswer>;
+
+TEST_P(TextAnswers, Case) {
+  const TextAnswer& c = GetParam();
+  run({c.key, c.typed, "\r"});
+  const config::ConfigRecord& r = config::live_config();
+  EXPECT_EQ(r.min_access, c.min_access[0]) << c.key << " " << c.typed;
+  EXPECT_EQ(config::field_text(r.bbs_name), c.bbs_name) << c.key << " " << c.typed;
+  EXPECT_EQ(config::field_text(r.exclude_levels), c.exclude_levels) << c.key << " " << c.typed;
 }
+
+INSTANTIATE_TEST_SUITE_P(PromptTest, TextAnswers, ::testing::ValuesIn(text_answers));
 
 TEST_F(PromptTest, ReadFieldRules) {
   const std::uint16_t key_left = 0x4B00;
   const std::uint16_t key_backspace = 0x0E08;
-  run({"3", "ab", key_backspace, "c", key_left, "d", key_f1, key_up, 0x5300, key_esc, "\x07",
+  run({"3", "ab", key_backspace, "c", key_left, "d", key::f1, key::up, 0x5300, key::esc, "\x07",
        "\r"});
   // a, b, erase, c, erase, d; F1, Up and Delete ignored; ESC and a bell typed.
   EXPECT_EQ(config::field_text(config::live_config().bbs_name), "ad\x1B\x07");
@@ -218,67 +224,70 @@ TEST_F(PromptTest, ANewNameLeavesTheOldBytesBehindItsEnd) {
   EXPECT_EQ(*stored, expected);
 }
 
-TEST_F(PromptTest, FullPathTest) {
-  struct Case {
-    const char* key;
-    const char* typed;
-    const char* stored;  // nullptr: refused
-  };
-  const Case cases[] = {
+struct PathAnswer {
+  const char* key;
+  const char* typed;
+  const char* stored;  // nullptr: refused
+};
+const PathAnswer path_answers[] = {
   // Drive, directory and file name; the ANSI path needs an extension too.
-      {"4",     "C:\\GT\\NEWUSERS",     "C:\\GT\\NEWUSERS"},
-      {"5",     "C:\\GT\\NEWUSERS",                nullptr},
-      {"5", "C:\\GT\\NEWUSERS.ANS", "C:\\GT\\NEWUSERS.ANS"},
+    {"4",     "C:\\GT\\NEWUSERS",     "C:\\GT\\NEWUSERS"},
+    {"5",     "C:\\GT\\NEWUSERS",                nullptr},
+    {"5", "C:\\GT\\NEWUSERS.ANS", "C:\\GT\\NEWUSERS.ANS"},
  // Missing parts.
-      {"4",       "C:NEWUSERS.TXT",                nullptr},
-      {"4",   "\\GT\\NEWUSERS.TXT",                nullptr},
-      {"4",             "C:\\GT\\",                nullptr},
-      {"4",         "C:\\GT\\.ANS",                nullptr},
-      {"5",         "C:\\GT\\.ANS",                nullptr},
-      {"4",           "C:\\GT\\..",                nullptr},
-      {"4",            "C:\\GT\\.",                nullptr},
+    {"4",       "C:NEWUSERS.TXT",                nullptr},
+    {"4",   "\\GT\\NEWUSERS.TXT",                nullptr},
+    {"4",             "C:\\GT\\",                nullptr},
+    {"4",         "C:\\GT\\.ANS",                nullptr},
+    {"5",         "C:\\GT\\.ANS",                nullptr},
+    {"4",           "C:\\GT\\..",                nullptr},
+    {"4",            "C:\\GT\\.",                nullptr},
  // A separator after the drive is enough for a directory.
-      {"4",   "C:GT\\NEWUSERS.TXT",   "C:GT\\NEWUSERS.TXT"},
-      {"5",   "C:GT\\NEWUSERS.TXT",   "C:GT\\NEWUSERS.TXT"},
+    {"4",   "C:GT\\NEWUSERS.TXT",   "C:GT\\NEWUSERS.TXT"},
+    {"5",   "C:GT\\NEWUSERS.TXT",   "C:GT\\NEWUSERS.TXT"},
  // Forward slashes, small letters (stored in capitals), a final dot.
-      {"5",        "c:/gt/new.ans",        "C:/GT/NEW.ANS"},
-      {"5",        "C:\\GT\\BULL.",        "C:\\GT\\BULL."},
-      {"4",    "d:\\bbs\\Bull.Txt",    "D:\\BBS\\BULL.TXT"},
+    {"5",        "c:/gt/new.ans",        "C:/GT/NEW.ANS"},
+    {"5",        "C:\\GT\\BULL.",        "C:\\GT\\BULL."},
+    {"4",    "d:\\bbs\\Bull.Txt",    "D:\\BBS\\BULL.TXT"},
  // Leading blanks are skipped by the test and kept in the answer.
-      {"4",        "  C:\\GT\\NEW",        "  C:\\GT\\NEW"},
-      {"4",                  "   ",                nullptr},
+    {"4",        "  C:\\GT\\NEW",        "  C:\\GT\\NEW"},
+    {"4",                  "   ",                nullptr},
  // Wildcards are not refused.
-      {"5",        "C:\\GT\\*.ANS",        "C:\\GT\\*.ANS"},
+    {"5",        "C:\\GT\\*.ANS",        "C:\\GT\\*.ANS"},
  // A typed NONE is tested like any answer; ESC is typed, not a way out.
-      {"4",                 "none",                nullptr},
-      {"5",                 "\x1B",                nullptr},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    config::ConfigRecord& r = config::live_config();
-    config::set_field_text(r.ascii_path, "C:\\OLD\\A.TXT");
-    config::set_field_text(r.ansi_path, "C:\\OLD\\A.ANS");
-    // A refused answer is followed by any key and an empty answer ("NONE").
-    if (c.stored != nullptr) {
-      run({c.key, c.typed, "\r"});
-    } else {
-      run({c.key, c.typed, "\r", "q", "\r"});
-    }
-    const std::string& field = std::string(c.key) == "4" ? config::field_text(r.ascii_path)
-                                                         : config::field_text(r.ansi_path);
-    const std::size_t rising_tones = screens().tone_durations().size();
-    if (c.stored != nullptr) {
-      EXPECT_EQ(field, c.stored) << c.key << " " << c.typed;
-      EXPECT_EQ(rising_tones, 0u) << c.key << " " << c.typed;
-    } else {
-      EXPECT_EQ(field, "NONE") << c.key << " " << c.typed;
-      EXPECT_EQ(rising_tones, 8u) << c.key << " " << c.typed;
-    }
-    const std::string other = std::string(c.key) == "4" ? config::field_text(r.ansi_path)
-                                                        : config::field_text(r.ascii_path);
-    EXPECT_EQ(other.substr(0, 7), "C:\\OLD\\") << c.key << " " << c.typed;
+    {"4",                 "none",                nullptr},
+    {"5",                 "\x1B",                nullptr},
+};
+
+using FullPathTest = testing::EditorCaseTest<PathAnswer>;
+
+TEST_P(FullPathTest, Case) {
+  const PathAnswer& c = GetParam();
+  config::ConfigRecord& r = config::live_config();
+  config::set_field_text(r.ascii_path, "C:\\OLD\\A.TXT");
+  config::set_field_text(r.ansi_path, "C:\\OLD\\A.ANS");
+  // A refused answer is followed by any key and an empty answer ("NONE").
+  if (c.stored != nullptr) {
+    run({c.key, c.typed, "\r"});
+  } else {
+    run({c.key, c.typed, "\r", "q", "\r"});
   }
+  const std::string& field = std::string(c.key) == "4" ? config::field_text(r.ascii_path)
+                                                       : config::field_text(r.ansi_path);
+  const std::size_t rising_tones = screens().tone_durations().size();
+  if (c.stored != nullptr) {
+    EXPECT_EQ(field, c.stored) << c.key << " " << c.typed;
+    EXPECT_EQ(rising_tones, 0u) << c.key << " " << c.typed;
+  } else {
+    EXPECT_EQ(field, "NONE") << c.key << " " << c.typed;
+    EXPECT_EQ(rising_tones, 8u) << c.key << " " << c.typed;
+  }
+  const std::string other = std::string(c.key) == "4" ? config::field_text(r.ansi_path)
+                                                      : config::field_text(r.ascii_path);
+  EXPECT_EQ(other.substr(0, 7), "C:\\OLD\\") << c.key << " " << c.typed;
 }
+
+INSTANTIATE_TEST_SUITE_P(PromptTest, FullPathTest, ::testing::ValuesIn(path_answers));
 
 TEST_F(PromptTest, RefusalLineToneAndRetry) {
   run({"4", "C:NEW.TXT\r", "q", "c:\\gt\\new.txt\r"});
@@ -317,35 +326,38 @@ TEST_F(PromptTest, EmptyPathAnswerStoresNone) {
   EXPECT_TRUE(screens().tones.empty());
 }
 
-TEST_F(PromptTest, Toggles) {
-  struct Case {
-    const char* key;
-    char before;
-    char after;
-  };
-  const Case cases[] = {
-      {"8",  'Y', 'N'},
-      {"8",  'N', 'Y'},
-      {"8",  'x', 'Y'},
-      {"8",  'y', 'Y'},
-      {"9",  '7', '8'},
-      {"9",  '8', '7'},
-      {"9",  'x', '7'},
-      {"9", '\0', '7'},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    config::ConfigRecord& r = config::live_config();
-    char& field = std::string(c.key) == "8" ? r.clear_screen : r.ascii_bits;
-    field = c.before;
-    run({c.key});
-    EXPECT_EQ(field, c.after) << c.key << " on " << int{c.before};
-    const Screen& shown = screens().at_keys.back();
-    EXPECT_EQ(std::string(c.key) == "8" ? shown.cell(50, 15).ch : shown.cell(64, 17).ch,
-              static_cast<std::uint8_t>(c.after))
-        << c.key << " on " << int{c.before};
-  }
+struct Toggle {
+  const char* key;
+  char before;
+  char after;
+};
+const Toggle toggles[] = {
+    {"8",  'Y', 'N'},
+    {"8",  'N', 'Y'},
+    {"8",  'x', 'Y'},
+    {"8",  'y', 'Y'},
+    {"9",  '7', '8'},
+    {"9",  '8', '7'},
+    {"9",  'x', '7'},
+    {"9", '\0', '7'},
+};
+
+using Toggles = testing::EditorCaseTest<Toggle>;
+
+TEST_P(Toggles, Case) {
+  const Toggle& c = GetParam();
+  config::ConfigRecord& r = config::live_config();
+  char& field = std::string(c.key) == "8" ? r.clear_screen : r.ascii_bits;
+  field = c.before;
+  run({c.key});
+  EXPECT_EQ(field, c.after) << c.key << " on " << int{c.before};
+  const Screen& shown = screens().at_keys.back();
+  EXPECT_EQ(std::string(c.key) == "8" ? shown.cell(50, 15).ch : shown.cell(64, 17).ch,
+            static_cast<std::uint8_t>(c.after))
+      << c.key << " on " << int{c.before};
 }
+
+INSTANTIATE_TEST_SUITE_P(PromptTest, Toggles, ::testing::ValuesIn(toggles));
 
 }  // namespace
 }  // namespace zam::editor

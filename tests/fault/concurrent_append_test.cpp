@@ -1,6 +1,6 @@
 // GT signs up callers while a run reads the user file: a child process appends
-// records in a loop, one write each, as the run scans.  The run must end
-// normally and list whole records only.
+// records in a loop, one write each, as the run scans; or the file is cut
+// shorter meanwhile.  The run must end normally and list whole records only.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -97,6 +97,71 @@ TEST(ConcurrentAppend, RunListsWholeRecordsOnly) {
   std::string summary = " " + std::to_string(rows) + " New Users Added To";
   EXPECT_NE(r.out.find(summary), std::string::npos) << r.out;
   std::printf("listed %d users, %d of them appended during the run\n", rows, appended);
+}
+
+// Shortens the file by a few records at a time, down to a thousand, as a
+// restore from an older copy or a user purge might, until killed.
+pid_t start_truncator(const std::string& path, long records) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    const long record = user_record_size(1);
+    for (long left = records; left > 1000; left -= 500) {
+      if (truncate(path.c_str(), left * record) != 0) {
+        _exit(2);
+      }
+      usleep(50);
+    }
+    for (;;) {
+      pause();
+    }
+  }
+  return pid;
+}
+
+// GT's files may also shrink under a run.  The run must read on to the end it
+// finds, not die of it, and list whole records only.
+TEST(ConcurrentTruncate, RunSurvivesAShrinkingUserFile) {
+  Board board(1);
+  const long records = 400000;
+  {
+    std::ofstream out(board.user_file_path(), std::ios::binary | std::ios::trunc);
+    out << user_record(1, {"FIRST RECORD", "NOWHERE", first_call_today(1)});
+    for (long i = 1; i <= records; ++i) {
+      char name[32];
+      char city[32];
+      std::snprintf(name, sizeof name, "OLD %06ld", i);
+      std::snprintf(city, sizeof city, "TOWN %06ld", i);
+      out << user_record(1,
+                         {name, city, i % 100 == 0 ? first_call_today(1) : first_call_long_ago(1),
+                          static_cast<std::int16_t>(i % 1000)});
+    }
+    ASSERT_TRUE(out.good());
+  }
+  board.set({"ascii_bits=7"});
+  pid_t truncator = start_truncator(board.user_file_path(), records);
+  ASSERT_GT(truncator, 0);
+  ChildResult r = board.run_zam({}, "", std::nullopt, 300000);
+  kill(truncator, SIGKILL);
+  waitpid(truncator, nullptr, 0);
+
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string ascii = read_file(board.ascii_bulletin());
+  int rows = 0;
+  for (std::size_t at = ascii.find("\r\n  | "); at != std::string::npos;
+       at = ascii.find("\r\n  | ", at + 2)) {
+    const std::string line = ascii.substr(at + 2, ascii.find("\r\n", at + 2) - (at + 2));
+    if (line.find("Callers Name") != std::string::npos) {
+      continue;
+    }
+    ++rows;
+    ASSERT_GE(line.size(), 78u) << line;
+    EXPECT_TRUE(line.substr(4, 4) == "OLD " && line.substr(8, 6) == line.substr(38, 6))
+        << "a torn record: " << line;
+  }
+  const std::string summary = " " + std::to_string(rows) + " New Users Added To";
+  EXPECT_NE(r.out.find(summary), std::string::npos) << r.out;
+  std::printf("listed %d of %ld users\n", rows, records / 100);
 }
 
 }  // namespace

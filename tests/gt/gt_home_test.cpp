@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "child_process.h"
+#include "exit_code.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
 
 namespace zam::gt {
 namespace {
@@ -114,12 +114,7 @@ class LocateGtHome : public ::testing::Test {
   }
   // Runs locate_gt_home; the exit code when it ended the process.
   std::optional<int> locate() {
-    try {
-      locate_gt_home();
-    } catch (const platform::ProcessEnded& ended) {
-      return ended.code;
-    }
-    return std::nullopt;
+    return test::exit_code_of([] { locate_gt_home(); });
   }
   TempDir dir_;
 };

@@ -43,7 +43,7 @@ TEST(DecodeUserRecord, ReadsEachFieldAtItsOffset) {
     SCOPED_TRACE(at.layout);
     Bytes record(at.size, 0xEE);
     record[0] = 1;
-    put_text(record, 1, std::string("joe  Smith\x1B[2J", 15) + '\0');
+    put_text(record, 1, std::string("joe  Smith\x1B[2J") + '\0');
     put_text(record, 32, std::string("12-31-99") + '\0');
     put_le(record, at.call_count, 0xFFFE, 2);
     record[at.skip_flag_b] = 7;
@@ -140,6 +140,37 @@ TEST(FieldText, EndsAtTheFirstNulOrAtTheSpansEnd) {
   check_field_ends_at_first_nul<30>();
   check_field_ends_at_first_nul<16>();
   check_field_ends_at_first_nul<13>();
+}
+
+// plain_size: up to the first byte below 14 (13 is, 14 is not), wherever it
+// lies among bytes the word tricks get wrong, and never past the text, also
+// where stale bytes of a longer text follow an assigned one.
+TEST(FieldText, PlainSizeEndsAtTheFirstByteBelow14) {
+  const std::uint8_t fillers[] = {'a', 0x0E, 0x80, 0xFF};
+  for (const std::uint8_t filler : fillers) {
+    for (std::size_t low = 0; low <= 30; ++low) {
+      for (const std::uint8_t low_byte :
+           {std::uint8_t{0x0D}, std::uint8_t{0x01}, std::uint8_t{0}}) {
+        Bytes stored(46, filler);
+        stored[30] = 0;
+        if (low < 30) {
+          stored[low] = low_byte;
+        }
+        FieldText<30> field;
+        field.assign_stored(stored.data());
+        const std::size_t size = low_byte == 0 && low < 30 ? low : 30;
+        ASSERT_EQ(field.plain_size(), low < 30 ? low : 30)
+            << "byte " << int{low_byte} << " at " << low << ", filler " << int{filler};
+        ASSERT_EQ(field.size(), size);
+      }
+    }
+  }
+  FieldText<30> field;
+  field = std::string(30, 'x');
+  field = "abc";
+  EXPECT_EQ(field.plain_size(), 3u);
+  field = std::string_view("ab\ncd", 5);
+  EXPECT_EQ(field.plain_size(), 2u);
 }
 
 TEST(FieldText, AssignedTextIsCutAtTheSpan) {

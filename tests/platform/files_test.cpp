@@ -214,8 +214,8 @@ TEST(MayFollowLink, TheKernelsProtectedSymlinksRule) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    EXPECT_EQ(may_follow_link({r.link_uid, r.directory_uid, r.directory_mode | S_IFDIR, r.our_uid}),
-              r.follow);
+    const LinkPlace place{r.link_uid, r.directory_uid, r.directory_mode | S_IFDIR, r.our_uid};
+    EXPECT_EQ(may_follow_link(place), r.follow);
   }
 }
 

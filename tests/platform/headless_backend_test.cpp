@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/keys.h"
 #include "platform/process/speaker.h"
 
 namespace zam::platform {
@@ -82,7 +83,8 @@ class HeadlessPipes : public ::testing::Test {
 TEST_F(HeadlessPipes, KeysThenEndOfInput) {
   type("a\x1B[A\x1BOP\r");
   end_input();
-  EXPECT_EQ(keys_until_end(), (std::vector<std::uint16_t>{0x1E61, 0x4800, 0x3B00, 0x1C0D}));
+  EXPECT_EQ(keys_until_end(),
+            (std::vector<std::uint16_t>{key::typed('a'), key::up, key::f1, key::enter}));
   // Once ended, always ended.
   EXPECT_FALSE(backend_->wait_key().has_value());
 }
@@ -90,19 +92,19 @@ TEST_F(HeadlessPipes, KeysThenEndOfInput) {
 TEST_F(HeadlessPipes, EscapeNotFollowedAtOnceIsLone) {
   type("\x1B");
   // The writer keeps the pipe open, with nothing more yet: ESC, without a hang.
-  EXPECT_EQ(backend_->wait_key(), std::optional<std::uint16_t>(0x011B));
+  EXPECT_EQ(backend_->wait_key(), std::optional<std::uint16_t>(key::esc));
   type("r");
-  EXPECT_EQ(backend_->wait_key(), std::optional<std::uint16_t>(0x1372));
+  EXPECT_EQ(backend_->wait_key(), std::optional<std::uint16_t>(key::typed('r')));
   // ESC and a letter together are still two keys: a pipe has no Alt.
   type("\x1Bs");
   end_input();
-  EXPECT_EQ(keys_until_end(), (std::vector<std::uint16_t>{0x011B, 0x1F73}));
+  EXPECT_EQ(keys_until_end(), (std::vector<std::uint16_t>{key::esc, key::typed('s')}));
 }
 
 TEST_F(HeadlessPipes, NothingIsEverWaiting) {
   type("abc");
   EXPECT_FALSE(backend_->key_waiting());
-  EXPECT_EQ(backend_->wait_key(), std::optional<std::uint16_t>(0x1E61));
+  EXPECT_EQ(backend_->wait_key(), std::optional<std::uint16_t>(key::typed('a')));
   EXPECT_FALSE(backend_->key_waiting());
 }
 

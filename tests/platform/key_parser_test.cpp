@@ -55,53 +55,59 @@ struct Case {
 // clang-format off
 const Case common_cases[] = {
     // printable ASCII with US scan codes
-    {"s", {0x1F73}},
-    {"S", {0x1F53}},
-    {"1", {0x0231}},
-    {" ", {0x3920}},
-    {"aZ0!@~", {0x1E61, 0x2C5A, 0x0B30, 0x0221, 0x0340, 0x297E}},
-    {"-=[];'`\\,./", {0x0C2D, 0x0D3D, 0x1A5B, 0x1B5D, 0x273B, 0x2827, 0x2960, 0x2B5C, 0x332C,
-                      0x342E, 0x352F}},
+    {"s", {key::typed('s')}},
+    {"S", {key::typed('S')}},
+    {"1", {key::typed('1')}},
+    {" ", {key::typed(' ')}},
+    {"aZ0!@~", {key::typed('a'), key::typed('Z'), key::typed('0'), key::typed('!'),
+                key::typed('@'), key::typed('~')}},
+    {"-=[];'`\\,./", {key::typed('-'), key::typed('='), key::typed('['), key::typed(']'),
+                      key::typed(';'), key::typed('\''), key::typed('`'), key::typed('\\'),
+                      key::typed(','), key::typed('.'), key::typed('/')}},
     // Enter, Backspace, Tab
-    {"\r", {0x1C0D}},
-    {"\n", {0x1C0D}},
-    {"\x7F", {0x0E08}},
-    {"\x08", {0x0E08}},
-    {"\t", {0x0F09}},
+    {"\r", {key::enter}},
+    {"\n", {key::enter}},
+    {"\x7F", {key::backspace}},
+    {"\x08", {key::backspace}},
+    {"\t", {key::tab}},
     // Ctrl+letter: the letter's scan code with characters 1-26
-    {"\x01", {0x1E01}},
-    {"\x12", {0x1312}},
-    {"\x1A", {0x2C1A}},
-    {std::string(1, '\0'), {0x0300}},
+    {"\x01", {key::ctrl('a')}},
+    {"\x12", {key::ctrl('r')}},
+    {"\x1A", {key::ctrl('z')}},
+    {std::string(1, '\0'), {key::ctrl_at}},
     // arrows, CSI and SS3
-    {"\x1B[A\x1B[B\x1B[D\x1B[C", {0x4800, 0x5000, 0x4B00, 0x4D00}},
-    {"\x1BOA\x1BOB\x1BOD\x1BOC", {0x4800, 0x5000, 0x4B00, 0x4D00}},
+    {"\x1B[A\x1B[B\x1B[D\x1B[C", {key::up, key::down, key::left, key::right}},
+    {"\x1BOA\x1BOB\x1BOD\x1BOC", {key::up, key::down, key::left, key::right}},
     // Home, End, PgUp, PgDn, Ins, Del in their common forms
-    {"\x1B[H\x1B[F\x1BOH\x1BOF", {0x4700, 0x4F00, 0x4700, 0x4F00}},
-    {"\x1B[1~\x1B[4~\x1B[7~\x1B[8~", {0x4700, 0x4F00, 0x4700, 0x4F00}},
-    {"\x1B[5~\x1B[6~\x1B[2~\x1B[3~", {0x4900, 0x5100, 0x5200, 0x5300}},
+    {"\x1B[H\x1B[F\x1BOH\x1BOF", {key::home, key::end, key::home, key::end}},
+    {"\x1B[1~\x1B[4~\x1B[7~\x1B[8~", {key::home, key::end, key::home, key::end}},
+    {"\x1B[5~\x1B[6~\x1B[2~\x1B[3~", {key::page_up, key::page_down, key::insert, key::del}},
     // F1-F10: SS3 P-S, CSI 11~-15~, CSI 17~-21~, Linux console CSI [A-E
-    {"\x1BOP\x1BOQ\x1BOR\x1BOS", {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
-    {"\x1B[11~\x1B[12~\x1B[13~\x1B[14~\x1B[15~", {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
-    {"\x1B[17~\x1B[18~\x1B[19~\x1B[20~\x1B[21~", {0x4000, 0x4100, 0x4200, 0x4300, 0x4400}},
-    {"\x1B[[A\x1B[[B\x1B[[C\x1B[[D\x1B[[E", {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
+    {"\x1BOP\x1BOQ\x1BOR\x1BOS", {key::f1, key::f2, key::f3, key::f4}},
+    {"\x1B[11~\x1B[12~\x1B[13~\x1B[14~\x1B[15~", {key::f1, key::f2, key::f3, key::f4, key::f5}},
+    {"\x1B[17~\x1B[18~\x1B[19~\x1B[20~\x1B[21~", {key::f6, key::f7, key::f8, key::f9, key::f10}},
+    {"\x1B[[A\x1B[[B\x1B[[C\x1B[[D\x1B[[E", {key::f1, key::f2, key::f3, key::f4, key::f5}},
     // Shift, Ctrl and Alt with F1-F10 (xterm modifier forms)
-    {"\x1B[1;2P\x1B[15;2~\x1B[21;2~", {0x5400, 0x5800, 0x5D00}},
-    {"\x1B[1;5P\x1B[1;5S\x1B[17;5~\x1B[21;5~", {0x5E00, 0x6100, 0x6300, 0x6700}},
-    {"\x1B[1;3P\x1B[18;3~\x1B[21;3~", {0x6800, 0x6E00, 0x7100}},
-    {"\x1BO2P\x1BO5Q", {0x5400, 0x5F00}},
+    {"\x1B[1;2P\x1B[15;2~\x1B[21;2~", {key::shift_f(1), key::shift_f(5), key::shift_f(10)}},
+    {"\x1B[1;5P\x1B[1;5S\x1B[17;5~\x1B[21;5~",
+     {key::ctrl_f(1), key::ctrl_f(4), key::ctrl_f(6), key::ctrl_f(10)}},
+    {"\x1B[1;3P\x1B[18;3~\x1B[21;3~", {key::alt_f(1), key::alt_f(7), key::alt_f(10)}},
+    {"\x1BO2P\x1BO5Q", {key::shift_f(1), key::ctrl_f(2)}},
     // modified cursor keys
-    {"\x1B[1;5D\x1B[1;5C\x1B[1;3A\x1B[1;2B", {0x7300, 0x7400, 0x9800, 0x5000}},
-    {"\x1B[5;5~\x1B[6;5~\x1B[Z", {0x8400, 0x7600, 0x0F00}},
+    {"\x1B[1;5D\x1B[1;5C\x1B[1;3A\x1B[1;2B",
+     {key::ctrl_left, key::ctrl_right, key::alt_up, key::down}},
+    {"\x1B[5;5~\x1B[6;5~\x1B[Z", {key::ctrl_page_up, key::ctrl_page_down, key::shift_tab}},
     // keypad in application mode, as with NumLock on
-    {"\x1BOq\x1BOr\x1BOs\x1BOt\x1BOu", {0x4F31, 0x5032, 0x5133, 0x4B34, 0x4C35}},
-    {"\x1BOv\x1BOw\x1BOx\x1BOy\x1BOp", {0x4D36, 0x4737, 0x4838, 0x4939, 0x5230}},
-    {"\x1BOM", {0x1C0D}},
+    {"\x1BOq\x1BOr\x1BOs\x1BOt\x1BOu",
+     {key::keypad_1, key::keypad_2, key::keypad_3, key::keypad_4, key::keypad_5}},
+    {"\x1BOv\x1BOw\x1BOx\x1BOy\x1BOp",
+     {key::keypad_6, key::keypad_7, key::keypad_8, key::keypad_9, key::keypad_0}},
+    {"\x1BOM", {key::enter}},
     // ESC when nothing follows
-    {"\x1B", {0x011B}},
+    {"\x1B", {key::esc}},
     // UTF-8 text becomes the CP437 character
-    {"\xC3\xA9", {0x0082}},
-    {"\xE2\x96\x91", {0x00B0}},
+    {"\xC3\xA9", {key::character(0x82)}},
+    {"\xE2\x96\x91", {key::character(0xB0)}},
     // unknown sequences give one code each, never stray characters
     {"\x1B[99~", {unknown_key_code}},
     {"\x1B[?1;2c", {unknown_key_code}},
@@ -111,39 +117,40 @@ const Case common_cases[] = {
     {"\x1B[3A", {unknown_key_code}},
     {"\x1BOz", {unknown_key_code}},
     {"\x1B[[Z", {unknown_key_code}},
-    {"\x1B[" + std::string(100, '1') + "~x", {unknown_key_code, 0x2D78}},
+    {"\x1B[" + std::string(100, '1') + "~x", {unknown_key_code, key::typed('x')}},
     {"\x1B[" + std::string(39, '0') + "1~", {unknown_key_code}},
-    {"\x1B[" + std::string(40, '1') + " 2~", {unknown_key_code, 0x0332, 0x297E}},
+    {"\x1B[" + std::string(40, '1') + " 2~",
+     {unknown_key_code, key::typed('2'), key::typed('~')}},
     {"\xE2\x82\xAC", {unknown_key_code}},  // a euro sign has no CP437 glyph
     // cut short by a byte that cannot continue: that byte is a key again
-    {"\x1B[1\r", {unknown_key_code, 0x1C0D}},
-    {"\xE2\x96" "a", {unknown_key_code, 0x1E61}},
+    {"\x1B[1\r", {unknown_key_code, key::enter}},
+    {"\xE2\x96" "a", {unknown_key_code, key::typed('a')}},
 };
 
 // A terminal, where ESC and a key arriving together are Alt+key.
 const Case terminal_cases[] = {
     // Alt+letter gives the scan code with character 0
-    {"\x1Br", {0x1300}},
-    {"\x1BR", {0x1300}},
-    {"\x1Bs", {0x1F00}},
-    {"\x1B" "1" "\x1B" "0" "\x1B-", {0x7800, 0x8100, 0x8200}},
-    {"\x1B\r", {0x1C00}},
+    {"\x1Br", {key::alt_r}},
+    {"\x1BR", {key::alt_r}},
+    {"\x1Bs", {key::alt_s}},
+    {"\x1B" "1" "\x1B" "0" "\x1B-", {key::alt('!'), key::alt(')'), key::alt('-')}},
+    {"\x1B\r", {key::alt_enter}},
     // 8-bit meta
-    {"\xF2", {0x1300}},
-    {"\xE1\xE2", {0x1E00, 0x3000}},
+    {"\xF2", {key::alt_r}},
+    {"\xE1\xE2", {key::alt('a'), key::alt('b')}},
     // ESC [ and ESC O alone were typed: Alt+[ and Alt+O
-    {"\x1B[", {0x1A00}},
-    {"\x1BO", {0x1800}},
+    {"\x1B[", {key::alt('[')}},
+    {"\x1BO", {key::alt('o')}},
     // ESC ESC is two ESC keys
-    {"\x1B\x1B", {0x011B, 0x011B}},
-    {"\x1B\x1B[A", {0x011B, 0x4800}},
+    {"\x1B\x1B", {key::esc, key::esc}},
+    {"\x1B\x1B[A", {key::esc, key::up}},
 };
 
 // A pipe: ESC not followed by [ or O is ESC itself.
 const Case pipe_cases[] = {
-    {"\x1Br", {0x011B, 0x1372}},
-    {"\x1B\x1B", {0x011B, 0x011B}},
-    {"\x1B\r", {0x011B, 0x1C0D}},
+    {"\x1Br", {key::esc, key::typed('r')}},
+    {"\x1B\x1B", {key::esc, key::esc}},
+    {"\x1B\r", {key::esc, key::enter}},
     {"\x1B[", {unknown_key_code}},
     {"\x1BO", {unknown_key_code}},
 };
@@ -190,7 +197,7 @@ TEST(KeyParser, SequenceWaitsForTheRestUntilTheTimeout) {
   parser.feed("[1;5", codes);
   EXPECT_TRUE(codes.empty());
   parser.feed("Ax", codes);
-  EXPECT_EQ(hex(codes), hex({0x8D00, 0x2D78}));
+  EXPECT_EQ(hex(codes), hex({key::ctrl_up, key::typed('x')}));
   EXPECT_FALSE(parser.has_pending());
 
   // The timeout passes between ESC and the letter: ESC, then the letter.
@@ -198,7 +205,7 @@ TEST(KeyParser, SequenceWaitsForTheRestUntilTheTimeout) {
   parser.feed("\x1B", codes);
   parser.resolve_pending(codes);
   parser.feed("r", codes);
-  EXPECT_EQ(hex(codes), hex({0x011B, 0x1372}));
+  EXPECT_EQ(hex(codes), hex({key::esc, key::typed('r')}));
 }
 
 TEST(KeyParser, NeverMoreKeysThanBytes) {

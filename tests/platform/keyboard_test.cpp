@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "exit_code.h"
 #include "platform/backend/memory_backend.h"
-#include "platform/process/process.h"
 
 namespace zam::platform {
 namespace {
 
 TEST(ReadChar, ExtendedKeysGiveZeroThenTheScanCode) {
-  use_memory_backend({0x1E61, 0x4800, 0x011B, 0x3B00, 0x1C0D});
+  use_memory_backend({key::typed('a'), key::up, key::esc, key::f1, key::enter});
   const int expected[] = {'a', 0, 0x48, 27, 0, 0x3B, 13};
   for (const int e : expected) {
     EXPECT_EQ(read_char(), e);
@@ -17,48 +20,59 @@ TEST(ReadChar, ExtendedKeysGiveZeroThenTheScanCode) {
 }
 
 TEST(ReadChar, AFreshBackendForgetsTheOwedScanCode) {
-  use_memory_backend({0x4B00});
+  use_memory_backend({key::left});
   EXPECT_EQ(read_char(), 0);
-  use_memory_backend({0x1F73});
+  use_memory_backend({key::typed('s')});
   EXPECT_EQ(read_char(), 's');
 }
 
 TEST(WaitKey, TypedAheadFirstThenTheScript) {
-  MemoryBackend& keys = use_memory_backend({0x1C0D});
-  keys.typed_ahead = {0x011B};
+  MemoryBackend& keys = use_memory_backend({key::enter});
+  keys.typed_ahead = {key::esc};
   EXPECT_TRUE(key_waiting());
-  EXPECT_EQ(wait_key(), 0x011B);
+  EXPECT_EQ(wait_key(), key::esc);
   EXPECT_FALSE(key_waiting());
-  EXPECT_EQ(wait_key(), 0x1C0D);
+  EXPECT_EQ(wait_key(), key::enter);
 }
 
 TEST(WaitKey, NoMoreKeysEndsTheProcessWithCodeFour) {
   MemoryBackend& keys = use_memory_backend({});
   testing::internal::CaptureStderr();
-  int code = -1;
-  try {
-    wait_key();
-  } catch (const ProcessEnded& ended) {
-    code = ended.code;
-  }
-  EXPECT_EQ(code, 4);
+  EXPECT_EQ(test::exit_code_of([] { wait_key(); }), 4);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "no keyboard: the configuration editor needs a terminal, or keys on standard input\n");
   EXPECT_TRUE(keys.shut_down);
 }
 
 TEST(DrainKeyboard, DiscardsEverythingWaitingAndNothingElse) {
-  MemoryBackend& backend = use_memory_backend({0x1C0D});
-  // A letter, a function key (two codes when read a character at a time) and ESC.
-  backend.typed_ahead = {0x1E61, 0x3B00, 0x011B};
-  drain_keyboard();
-  EXPECT_TRUE(backend.typed_ahead.empty());
+  // Letters, function and cursor keys (two codes when read a character at a
+  // time) and ESC; a two-code key last leaves nothing of itself behind.
+  const std::vector<std::uint16_t> typed[] = {
+      {key::typed('a'),         key::f1, key::esc},
+      {        key::up                },
+      {key::typed('a'), key::shift_f(6)         },
+  };
+  for (const auto& keys : typed) {
+    MemoryBackend& backend = use_memory_backend({key::enter});
+    backend.typed_ahead = {keys.begin(), keys.end()};
+    drain_keyboard();
+    EXPECT_TRUE(backend.typed_ahead.empty());
+    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(read_char(), 13) << "the key pressed later comes next, after " << keys.size();
+  }
+}
+
+TEST(KeyWaiting, TheScanCodeReadCharOwesIsWaiting) {
+  use_memory_backend({key::up, key::enter});
   EXPECT_FALSE(key_waiting());
-  EXPECT_EQ(wait_key(), 0x1C0D) << "the key pressed later is still there";
+  EXPECT_EQ(read_char(), 0);
+  EXPECT_TRUE(key_waiting());
+  EXPECT_EQ(read_char(), 0x48);
+  EXPECT_FALSE(key_waiting());
 }
 
 TEST(DrainKeyboard, ReturnsAtOnceWhenNothingWaits) {
-  MemoryBackend& backend = use_memory_backend({0x1C0D});
+  MemoryBackend& backend = use_memory_backend({key::enter});
   drain_keyboard();
   EXPECT_EQ(backend.keys.size(), 1u);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "exit_code.h"
 #include "platform/process/process.h"
 #include "platform/process/speaker.h"
 
@@ -46,13 +47,7 @@ TEST(EndProcess, ShutsDownThenWritesTheDeferredLines) {
   defer_error_message("first: No such file or directory");
   defer_error_message("second");
   testing::internal::CaptureStderr();
-  int code = -1;
-  try {
-    end_process(3);
-  } catch (const ProcessEnded& ended) {
-    code = ended.code;
-  }
-  EXPECT_EQ(code, 3);
+  EXPECT_EQ(test::exit_code_of([] { end_process(3); }), 3);
   EXPECT_TRUE(mem.shut_down);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "first: No such file or directory\nsecond\n");
 }

@@ -328,19 +328,50 @@ TEST(ConsolePty, SuspendForAChildAndResume) {
   EXPECT_EQ(pty.wait_exit(), 0);
 }
 
-TEST(ConsolePty, SmallTerminalIsRedrawnWhenItGrows) {
+// Below 80x25 the terminal shows what it lacks instead of a clipped screen;
+// keys still reach the program, and the whole frame returns with the size.
+TEST(ConsolePty, SmallTerminalShowsTheSizeItNeedsUntilResized) {
   PtyOptions options = probe_options();
-  options.cols = 40;
-  options.rows = 12;
+  options.rows = 24;
   PtySession pty(options);
-  start_and_settle(pty);
-  EXPECT_EQ(pty.row_text(1).substr(0, 13), "console probe");
-  EXPECT_TRUE(pty.scrollback().empty());
+  ASSERT_TRUE(pty.wait_for_text("zam needs 80x25; this terminal is 80x24")) << pty.dump();
+  pty.wait_quiet();
+  EXPECT_EQ(pty.row_text(1), "zam needs 80x25; this terminal is 80x24" + std::string(41, ' '));
+  for (int row = 2; row <= 24; ++row) {
+    EXPECT_EQ(pty.row_text(row), std::string(80, ' ')) << pty.dump();
+  }
+  EXPECT_FALSE(pty.cursor_visible());
+  pty.send("k");  // drawn in the console while hidden
+  pty.resize(60, 20);
+  ASSERT_TRUE(pty.wait_for_text("zam needs 80x25; this terminal is 60x20")) << pty.dump();
+  pty.wait_quiet();
+  EXPECT_EQ(pty.row_text(2), std::string(60, ' ')) << pty.dump();
+  pty.send("m");
   pty.resize(80, 25);
   ASSERT_TRUE(wait_until(pty, [&] { return pty.cell(80, 25).text == "Z"; })) << pty.dump();
+  pty.wait_quiet();
   expect_probe_frame(pty);
+  EXPECT_EQ(pty.row_text(20).substr(0, 8), "key 326D") << pty.dump();
+  EXPECT_EQ(pty.row_text(1).find("needs"), std::string::npos) << pty.dump();
+  EXPECT_TRUE(pty.scrollback().empty());
   pty.send("q");
   EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+// The last frame stays, clipped, when the program ends in a small terminal.
+TEST(ConsolePty, SmallTerminalKeepsTheLastFrameAtTheEnd) {
+  PtyOptions options = probe_options();
+  options.cols = 60;
+  options.rows = 20;
+  PtySession pty(options);
+  ASSERT_TRUE(pty.wait_for_text("this terminal is 60x20")) << pty.dump();
+  pty.send("q");
+  ASSERT_EQ(pty.wait_exit(), 0);
+  ASSERT_EQ(pty.scrollback().size(), 1u) << pty.dump();
+  EXPECT_EQ(pty.scrollback()[0], "console probe");
+  expect_probe_frame(pty, 1);
+  EXPECT_TRUE(is_cooked(pty.terminal_modes()));
+  EXPECT_TRUE(pty.cursor_visible());
 }
 
 }  // namespace

@@ -228,5 +228,54 @@ TEST_F(EditorPtyTest, DosShellInCookedModeThenBack) {
   EXPECT_EQ(pty.wait_exit(), 0) << pty.dump();
 }
 
+// A terminal that cannot place the cursor cannot show the editor: it says so
+// and ends, drawing nothing.
+TEST_F(EditorPtyTest, ADumbTerminalIsRefused) {
+  test::PtyOptions o = options();
+  o.env["TERM"] = "dumb";
+  o.capture_stderr = true;
+  const std::string before = test::read_file(program_);
+  test::PtySession pty(o);
+  EXPECT_EQ(pty.wait_exit(), 4) << pty.dump();
+  EXPECT_EQ(pty.stderr_text(),
+            "zam: the configuration editor needs a terminal with cursor addressing (TERM=dumb)\n");
+  EXPECT_EQ(pty.output().find('\x1B'), std::string::npos) << pty.output();
+  EXPECT_EQ(test::read_file(program_), before);
+}
+
+// `zam CONFIG > file` from a terminal: the editor is drawn on the terminal,
+// and nothing of it goes to the file; the D key's shell is on the terminal
+// too, with the way back that a POSIX shell knows.
+TEST_F(EditorPtyTest, StandardOutputElsewhereStillDrawsOnTheTerminal) {
+  const std::string out = dir_ / "out.txt";
+  test::PtyOptions o = options();
+  o.argv = {"/bin/sh", "-c", "exec \"$0\" CONFIG > \"$1\"", program_, out};
+  o.env["SHELL"] = "/bin/sh";
+  test::PtySession pty(o);
+  ASSERT_TRUE(pty.wait_for_text("Zamrite Config")) << pty.dump();
+  settle(pty);
+  EXPECT_EQ(pty.cell(10, 2).text, "\u2554") << pty.dump();
+  pty.send("8");
+  ASSERT_TRUE(pty.wait_for_text("Display? [N]")) << pty.dump();
+
+  pty.send("D");
+  ASSERT_TRUE(pty.wait_for_text("exit Returns To ZAM")) << pty.dump();
+  settle(pty);
+  EXPECT_EQ(pty.row_text(1).rfind("exit Returns To ZAM", 0), 0u) << pty.dump();
+  pty.send("echo shell-says-$((6*7))\r");
+  ASSERT_TRUE(pty.wait_for_text("shell-says-42")) << pty.dump();
+  pty.send("exit\r");
+  ASSERT_TRUE(pty.wait_for_text("Zamrite Config")) << pty.dump();
+  settle(pty);
+  EXPECT_NE(pty.row_text(15).find("Display? [N]"), std::string::npos) << pty.dump();
+
+  pty.send("S");
+  EXPECT_EQ(pty.wait_exit(), 0) << pty.dump();
+  EXPECT_EQ(test::read_file(out), "");
+  const config::StoredConfig stored = config::read_stored_configuration(program_);
+  ASSERT_TRUE(stored.found);
+  EXPECT_EQ(stored.record.clear_screen, 'N');
+}
+
 }  // namespace
 }  // namespace zam

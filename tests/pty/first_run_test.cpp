@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <string>
+#include <string_view>
 
 #include "child_process.h"
 #include "pty_harness.h"
@@ -168,6 +169,47 @@ TEST_F(FirstRunPtyTest, OnlyAKeyPressedWhileShownDismissesIt) {
   EXPECT_EQ(pty.wait_exit(), 0) << pty.dump();
   EXPECT_EQ(test::read_file(program_), test::read_file(test::zam_binary()))
       << "abandoned: nothing stored";
+}
+
+// A function or cursor key typed during the beep is discarded whole: neither
+// half of it answers a later question.
+TEST_F(FirstRunPtyTest, AKeyTypedDuringTheBeepIsDiscardedWhole) {
+  struct Case {
+    const char* what;
+    std::string_view key;
+  };
+  const Case cases[] = {
+      {"Shift+F6 (its scan code reads as Y)",       "\x1B[17;2~"},
+      {      "Up (its scan code reads as H)", test::pty_keys::up},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::copy_file(test::zam_binary(), program_);
+    test::PtySession pty(options());
+    for (int i = 0; i < 50 && pty.bells() == 0; ++i) {
+      pty.pump(20);
+    }
+    ASSERT_EQ(pty.bells(), 1) << pty.dump();
+    pty.send(c.key);
+    ASSERT_TRUE(pty.wait_for_text("Please Press Enter For Config Mode")) << pty.dump();
+    pty.wait_quiet();
+    pty.send("\r");
+    ASSERT_TRUE(pty.wait_for_text("Zamrite Config")) << pty.dump();
+    pty.wait_quiet();
+    pty.send(test::pty_keys::escape);
+    ASSERT_TRUE(pty.wait_for_text("Abort Changes And Exit [y/N]")) << pty.dump();
+    pty.wait_quiet(300);
+    EXPECT_FALSE(pty.exited()) << "the question was answered for the operator\n" << pty.dump();
+    pty.send("n");
+    pty.send("3");
+    ASSERT_TRUE(pty.wait_for_text("Enter The Name Of Your BBS")) << pty.dump();
+    pty.send("Owl\r");
+    EXPECT_TRUE(pty.wait_for_text("Your BBS Name: Owl ")) << pty.dump();
+    pty.send(test::pty_keys::escape);
+    ASSERT_TRUE(pty.wait_for_text("Abort Changes And Exit [y/N]")) << pty.dump();
+    pty.send("y");
+    EXPECT_EQ(pty.wait_exit(), 0) << pty.dump();
+  }
 }
 
 }  // namespace

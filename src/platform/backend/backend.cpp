@@ -1,11 +1,6 @@
 #include "platform/backend/backend.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
-
-#include "platform/backend/headless_backend.h"
-#include "platform/backend/terminal_backend.h"
 
 namespace zam::platform {
 
@@ -27,13 +22,16 @@ void shutdown_at_exit() {
   shutdown_backend();
 }
 
+ConsoleUse use_of_console = ConsoleUse::bulletin_run;
+
 }  // namespace
 
-std::unique_ptr<Backend> choose_backend() {
-  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
-    return std::make_unique<TerminalBackend>();
-  }
-  return std::make_unique<HeadlessBackend>();
+void set_console_use(ConsoleUse use) {
+  use_of_console = use;
+}
+
+ConsoleUse console_use() {
+  return use_of_console;
 }
 
 void install_backend(std::unique_ptr<Backend> backend) {

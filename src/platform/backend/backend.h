@@ -44,8 +44,24 @@ class Backend : public ConsoleObserver {
   virtual bool is_terminal() const = 0;
 };
 
-// Chooses the backend for this process: the terminal backend when standard
-// input and standard output are both terminals, else the headless backend.
+// What the process shows on the console: a bulletin run can do without a
+// terminal; the configuration editor on a terminal needs one it can draw on.
+enum class ConsoleUse { bulletin_run, editor };
+
+// Tells choose_backend what the console is for; call it before the console's
+// first use (the default is a bulletin run).
+void set_console_use(ConsoleUse use);
+ConsoleUse console_use();
+
+// Chooses the backend for this process.  On a POSIX system, a bulletin run: the terminal backend
+// when standard input and standard output are both terminals and TERM allows
+// cursor addressing, else the headless backend.  The editor: when standard
+// input is a terminal, the terminal backend drawing on it (through /dev/tty
+// when standard output is something else); when TERM allows no cursor
+// addressing, or /dev/tty is not standard input's terminal, it ends the
+// process with exit code 4 and says why.  Without a terminal on standard
+// input the editor is headless too (its keys are a script).  On Windows: the
+// console backend when standard input and output are a console, else headless.
 std::unique_ptr<Backend> choose_backend();
 
 // Installs a backend (replacing any other) and starts it on console().

@@ -1,12 +1,9 @@
 #include "platform/backend/headless_backend.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backend/headless_io.h"
 #include "platform/console/cp437.h"
 #include "platform/process/speaker.h"
 
@@ -16,30 +13,6 @@ namespace {
 
 bool is_blank(std::uint8_t ch) {
   return ch == ' ' || ch == 0x00;
-}
-
-void write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-// Whether a byte can be read at once (or the input has ended).
-bool input_ready(int fd) {
-  pollfd pfd{fd, POLLIN, 0};
-  int n = 0;
-  do {
-    n = ::poll(&pfd, 1, 0);
-  } while (n < 0 && errno == EINTR);
-  return n > 0;
 }
 
 }  // namespace
@@ -74,6 +47,7 @@ HeadlessBackend::HeadlessBackend(int input_fd, int output_fd)
 
 void HeadlessBackend::start(Console& console) {
   console_ = &console;
+  prepare_input(input_fd_);
   console.set_observer(this);
   console.set_video_mode(no_color_requested() ? video_mode_mono : video_mode_colour);
 }
@@ -86,10 +60,7 @@ std::optional<std::uint16_t> HeadlessBackend::wait_key() {
       return std::nullopt;
     }
     char buffer[256];
-    const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    const long n = read_input(input_fd_, buffer, sizeof buffer);
     if (n <= 0) {
       input_ended_ = true;
       parser_.resolve_pending(keys_);
@@ -113,7 +84,7 @@ void HeadlessBackend::shutdown() {
     return;
   }
   std::fflush(stdout);
-  write_all(output_fd_, final_screen_text(*console_));
+  write_output(output_fd_, final_screen_text(*console_));
 }
 
 }  // namespace zam::platform

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/backend/keys.h"
 #include "platform/console/cp437.h"
 
 namespace zam::platform {
@@ -11,28 +12,6 @@ namespace {
 // A control sequence longer than this is nobody's key.
 constexpr std::size_t max_sequence_bytes = 32;
 
-// US layout scan codes for 0x20-0x7E.
-// clang-format off
-constexpr std::uint8_t us_scan[0x5F] = {
-  //  sp     !     "     #     $     %     &     '     (     )     *     +     ,     -     .     /
-  0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
-  //   0     1     2     3     4     5     6     7     8     9     :     ;     <     =     >     ?
-  0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
-  //   @     A     B     C     D     E     F     G     H     I     J     K     L     M     N     O
-  0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-  //   P     Q     R     S     T     U     V     W     X     Y     Z     [     \     ]     ^     _
-  0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
-  //   `     a     b     c     d     e     f     g     h     i     j     k     l     m     n     o
-  0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-  //   p     q     r     s     t     u     v     w     x     y     z     {     |     }     ~
-  0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,
-};
-// clang-format on
-
-std::uint16_t make_code(int scan, int ch) {
-  return static_cast<std::uint16_t>((scan << 8) | ch);
-}
-
 bool is_printable(unsigned char c) {
   return c >= 0x20 && c <= 0x7E;
 }
@@ -41,48 +20,35 @@ bool is_printable(unsigned char c) {
 std::uint16_t plain_key(unsigned char c) {
   switch (c) {
     case 0x00:
-      return 0x0300;  // Ctrl+@, as Ctrl+2 on a PC
+      return key::ctrl_at;
     case 0x08:
     case 0x7F:
-      return 0x0E08;
+      return key::backspace;
     case 0x09:
-      return 0x0F09;
+      return key::tab;
     case 0x0A:
     case 0x0D:
-      return 0x1C0D;
+      return key::enter;
     case 0x1B:
-      return 0x011B;
+      return key::esc;
     case 0x1C:
-      return 0x2B1C;
+      return key::ctrl_backslash;
     case 0x1D:
-      return 0x1B1D;
+      return key::ctrl_right_bracket;
     case 0x1E:
-      return 0x071E;
+      return key::ctrl_caret;
     case 0x1F:
-      return 0x0C1F;
+      return key::ctrl_underscore;
     default:
       break;
   }
   if (c >= 0x01 && c <= 0x1A) {
-    return make_code(us_scan['a' + c - 1 - 0x20], c);
+    return key::ctrl(static_cast<char>('a' + c - 1));
   }
   if (is_printable(c)) {
-    return make_code(us_scan[c - 0x20], c);
+    return key::typed(static_cast<char>(c));
   }
   return unknown_key_code;
-}
-
-// Alt with a printable key: the key's scan code and character 0; the digit row
-// has its own Alt codes (Alt+1 0x7800 to Alt+= 0x8300).
-std::uint16_t alt_key(unsigned char c) {
-  if (c == ' ') {
-    return 0x3920;
-  }
-  const int scan = us_scan[c - 0x20];
-  if (scan >= 0x02 && scan <= 0x0D) {
-    return make_code(scan + 0x76, 0);
-  }
-  return make_code(scan, 0);
 }
 
 // Keys that come with xterm modifier parameters.
@@ -93,63 +59,61 @@ struct ModifiedKey {
   std::uint16_t alt = 0;
 };
 
+// Shift with a cursor key gives the plain code; the keypad centre has no Alt
+// code of its own.
 // clang-format off
-constexpr ModifiedKey key_up    {0x4800, 0x4800, 0x8D00, 0x9800};
-constexpr ModifiedKey key_down  {0x5000, 0x5000, 0x9100, 0xA000};
-constexpr ModifiedKey key_right {0x4D00, 0x4D00, 0x7400, 0x9D00};
-constexpr ModifiedKey key_left  {0x4B00, 0x4B00, 0x7300, 0x9B00};
-constexpr ModifiedKey key_home  {0x4700, 0x4700, 0x7700, 0x9700};
-constexpr ModifiedKey key_end   {0x4F00, 0x4F00, 0x7500, 0x9F00};
-constexpr ModifiedKey key_pgup  {0x4900, 0x4900, 0x8400, 0x9900};
-constexpr ModifiedKey key_pgdn  {0x5100, 0x5100, 0x7600, 0xA100};
-constexpr ModifiedKey key_ins   {0x5200, 0x5200, 0x9200, 0xA200};
-constexpr ModifiedKey key_del   {0x5300, 0x5300, 0x9300, 0xA300};
-constexpr ModifiedKey key_centre{0x4C00, 0x4C00, 0x8F00, 0x4C00};
-constexpr ModifiedKey key_f11   {0x8500, 0x8700, 0x8900, 0x8B00};
-constexpr ModifiedKey key_f12   {0x8600, 0x8800, 0x8A00, 0x8C00};
+constexpr ModifiedKey cursor_up    {key::up,        key::up,        key::ctrl_up,        key::alt_up};
+constexpr ModifiedKey cursor_down  {key::down,      key::down,      key::ctrl_down,      key::alt_down};
+constexpr ModifiedKey cursor_right {key::right,     key::right,     key::ctrl_right,     key::alt_right};
+constexpr ModifiedKey cursor_left  {key::left,      key::left,      key::ctrl_left,      key::alt_left};
+constexpr ModifiedKey cursor_home  {key::home,      key::home,      key::ctrl_home,      key::alt_home};
+constexpr ModifiedKey cursor_end   {key::end,       key::end,       key::ctrl_end,       key::alt_end};
+constexpr ModifiedKey cursor_pgup  {key::page_up,   key::page_up,   key::ctrl_page_up,   key::alt_page_up};
+constexpr ModifiedKey cursor_pgdn  {key::page_down, key::page_down, key::ctrl_page_down, key::alt_page_down};
+constexpr ModifiedKey cursor_ins   {key::insert,    key::insert,    key::ctrl_insert,    key::alt_insert};
+constexpr ModifiedKey cursor_del   {key::del,       key::del,       key::ctrl_del,       key::alt_del};
+constexpr ModifiedKey cursor_centre{key::centre,    key::centre,    key::ctrl_centre,    key::centre};
 // clang-format on
 
-ModifiedKey function_key(int n) {  // F1-F10
-  const int i = n - 1;
-  return ModifiedKey{make_code(0x3B + i, 0), make_code(0x54 + i, 0), make_code(0x5E + i, 0),
-                     make_code(0x68 + i, 0)};
+constexpr ModifiedKey function_key(int n) {  // F1-F12
+  return ModifiedKey{key::f(n), key::shift_f(n), key::ctrl_f(n), key::alt_f(n)};
 }
 
 // xterm's modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl, 8 meta).
-std::uint16_t apply_modifier(const ModifiedKey& key, int modifier) {
+std::uint16_t apply_modifier(const ModifiedKey& modified, int modifier) {
   if (modifier < 1 || modifier > 16) {
     return unknown_key_code;
   }
   const int bits = modifier - 1;
   if ((bits & 4) != 0) {
-    return key.ctrl;
+    return modified.ctrl;
   }
   if ((bits & (2 | 8)) != 0) {
-    return key.alt;
+    return modified.alt;
   }
   if ((bits & 1) != 0) {
-    return key.shift;
+    return modified.shift;
   }
-  return key.plain;
+  return modified.plain;
 }
 
 std::optional<ModifiedKey> letter_final_key(unsigned char final_byte) {
   switch (final_byte) {
     case 'A':
-      return key_up;
+      return cursor_up;
     case 'B':
-      return key_down;
+      return cursor_down;
     case 'C':
-      return key_right;
+      return cursor_right;
     case 'D':
-      return key_left;
+      return cursor_left;
     case 'H':
-      return key_home;
+      return cursor_home;
     case 'F':
-      return key_end;
+      return cursor_end;
     case 'E':
     case 'G':
-      return key_centre;
+      return cursor_centre;
     case 'P':
       return function_key(1);
     case 'Q':
@@ -167,18 +131,18 @@ std::optional<ModifiedKey> tilde_key(int n) {
   switch (n) {
     case 1:
     case 7:
-      return key_home;
+      return cursor_home;
     case 2:
-      return key_ins;
+      return cursor_ins;
     case 3:
-      return key_del;
+      return cursor_del;
     case 4:
     case 8:
-      return key_end;
+      return cursor_end;
     case 5:
-      return key_pgup;
+      return cursor_pgup;
     case 6:
-      return key_pgdn;
+      return cursor_pgdn;
     case 11:
     case 12:
     case 13:
@@ -192,9 +156,9 @@ std::optional<ModifiedKey> tilde_key(int n) {
     case 21:
       return function_key(n - 11);
     case 23:
-      return key_f11;
+      return function_key(11);
     case 24:
-      return key_f12;
+      return function_key(12);
     default:
       return std::nullopt;
   }
@@ -242,67 +206,67 @@ std::uint16_t csi_key(std::string_view params_text, unsigned char final_byte) {
   }
   const int modifier = params.count == 2 ? (params.value[1] < 0 ? 1 : params.value[1]) : 1;
   if (final_byte == '~') {
-    const std::optional<ModifiedKey> key = tilde_key(params.value[0]);
-    return key ? apply_modifier(*key, modifier) : unknown_key_code;
+    const std::optional<ModifiedKey> modified = tilde_key(params.value[0]);
+    return modified ? apply_modifier(*modified, modifier) : unknown_key_code;
   }
   if (final_byte == 'Z' && params.count == 0) {
-    return 0x0F00;  // Shift+Tab
+    return key::shift_tab;
   }
-  const std::optional<ModifiedKey> key = letter_final_key(final_byte);
-  if (!key) {
+  const std::optional<ModifiedKey> modified = letter_final_key(final_byte);
+  if (!modified) {
     return unknown_key_code;
   }
   // "CSI A" or "CSI 1;5A"; a lone first parameter other than 1 is not a key.
   if (params.count == 1 && params.value[0] > 1) {
     return unknown_key_code;
   }
-  return apply_modifier(*key, modifier);
+  return apply_modifier(*modified, modifier);
 }
 
 std::uint16_t ss3_key(std::string_view params_text, unsigned char final_byte) {
   // Keypad keys in application mode give what the keypad gives with NumLock on.
   switch (final_byte) {
     case 'p':
-      return 0x5230;
+      return key::keypad_0;
     case 'q':
-      return 0x4F31;
+      return key::keypad_1;
     case 'r':
-      return 0x5032;
+      return key::keypad_2;
     case 's':
-      return 0x5133;
+      return key::keypad_3;
     case 't':
-      return 0x4B34;
+      return key::keypad_4;
     case 'u':
-      return 0x4C35;
+      return key::keypad_5;
     case 'v':
-      return 0x4D36;
+      return key::keypad_6;
     case 'w':
-      return 0x4737;
+      return key::keypad_7;
     case 'x':
-      return 0x4838;
+      return key::keypad_8;
     case 'y':
-      return 0x4939;
+      return key::keypad_9;
     case 'M':
-      return 0x1C0D;
+      return key::enter;
     case 'j':
-      return 0x372A;
+      return key::keypad_star;
     case 'k':
-      return 0x4E2B;
+      return key::keypad_plus;
     case 'l':
-      return 0x332C;
+      return key::typed(',');
     case 'm':
-      return 0x4A2D;
+      return key::keypad_minus;
     case 'n':
-      return 0x532E;
+      return key::keypad_period;
     case 'o':
-      return 0x352F;
+      return key::typed('/');
     case 'X':
-      return 0x0D3D;
+      return key::typed('=');
     default:
       break;
   }
-  const std::optional<ModifiedKey> key = letter_final_key(final_byte);
-  if (!key) {
+  const std::optional<ModifiedKey> modified = letter_final_key(final_byte);
+  if (!modified) {
     return unknown_key_code;
   }
   int modifier = 1;
@@ -313,7 +277,7 @@ std::uint16_t ss3_key(std::string_view params_text, unsigned char final_byte) {
     }
     modifier = params.value[0];
   }
-  return apply_modifier(*key, modifier);
+  return apply_modifier(*modified, modifier);
 }
 
 bool is_continuation(unsigned char c) {
@@ -363,11 +327,11 @@ KeyParser::Step KeyParser::parse_one(bool at_end) const {
           cp = (cp << 6) | (p[i] & 0x3F);
         }
         const std::optional<std::uint8_t> ch = cp437_from_unicode(cp);
-        return Step{static_cast<std::size_t>(length), ch ? std::uint16_t{*ch} : unknown_key_code};
+        return Step{static_cast<std::size_t>(length), ch ? key::character(*ch) : unknown_key_code};
       }
     }
     const unsigned char base = p[0] & 0x7F;
-    return Step{1, is_printable(base) ? alt_key(base) : unknown_key_code};
+    return Step{1, is_printable(base) ? key::alt(static_cast<char>(base)) : unknown_key_code};
   }
 
   if (p[0] != 0x1B) {
@@ -376,26 +340,26 @@ KeyParser::Step KeyParser::parse_one(bool at_end) const {
 
   // ESC
   if (n == 1) {
-    return at_end ? Step{1, 0x011B} : incomplete;
+    return at_end ? Step{1, key::esc} : incomplete;
   }
   const unsigned char second = p[1];
   if (second != '[' && second != 'O') {
     if (!alt_prefix) {
-      return Step{1, 0x011B};
+      return Step{1, key::esc};
     }
     if (is_printable(second)) {
-      return Step{2, alt_key(second)};
+      return Step{2, key::alt(static_cast<char>(second))};
     }
     switch (second) {
       case 0x0D:
-        return Step{2, 0x1C00};
+        return Step{2, key::alt_enter};
       case 0x08:
       case 0x7F:
-        return Step{2, 0x0E00};
+        return Step{2, key::alt_backspace};
       case 0x09:
-        return Step{2, 0xA500};
+        return Step{2, key::alt_tab};
       default:
-        return Step{1, 0x011B};
+        return Step{1, key::esc};
     }
   }
   if (n == 2) {
@@ -403,7 +367,7 @@ KeyParser::Step KeyParser::parse_one(bool at_end) const {
       return incomplete;
     }
     // Typed rather than sent: Alt+[ or Alt+O.
-    return Step{2, alt_prefix ? alt_key(second) : unknown_key_code};
+    return Step{2, alt_prefix ? key::alt(static_cast<char>(second)) : unknown_key_code};
   }
 
   if (second == '[' && p[2] == '[') {

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/backend/keys.h"
+
 namespace zam::platform {
 
-// The code given for a sequence we do not know: character 0 (so DOS-style
-// readers take it as an extended key) with a scan code that no PC key has.
-inline constexpr std::uint16_t unknown_key_code = 0xFF00;
+// The code given for a sequence we do not know.
+inline constexpr std::uint16_t unknown_key_code = key::unknown;
 
 class KeyParser {
  public:

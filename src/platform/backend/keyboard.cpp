@@ -25,7 +25,8 @@ std::uint16_t wait_key() {
 }
 
 bool key_waiting() {
-  return backend().key_waiting();
+  // The second half of a function or cursor key is a key still to be read.
+  return pending_scan_code.has_value() || backend().key_waiting();
 }
 
 int read_char() {

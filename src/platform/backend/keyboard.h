@@ -1,8 +1,10 @@
 // The keyboard services, BIOS style.  A key code is 16 bits: scan code in the
-// high byte, character in the low byte (0x011B ESC, 0x1C0D Enter, 0x4800 Up).
+// high byte, character in the low byte; keys.h names them.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/backend/keys.h"
 
 namespace zam::platform {
 
@@ -11,7 +13,8 @@ namespace zam::platform {
 // exit code 4.
 std::uint16_t wait_key();
 
-// Whether a key is waiting.
+// Whether a key is waiting: one typed ahead, or the scan code that read_char
+// still owes.
 bool key_waiting();
 
 // One character without echo, DOS style: a key whose character byte is 0

@@ -249,6 +249,15 @@ ColourDepth colour_depth_from_env(const char* term, const char* colorterm, const
   return ColourDepth::eight;
 }
 
+bool cursor_addressing_from_env(const char* term) {
+  return term != nullptr && term[0] != '\0' && std::string_view(term) != "dumb";
+}
+
+std::string size_notice_text(int cols, int rows) {
+  return "zam needs " + std::to_string(screen_cols) + "x" + std::to_string(screen_rows) +
+         "; this terminal is " + std::to_string(cols) + "x" + std::to_string(rows);
+}
+
 int esc_delay_ms_from_env(const char* value) {
   if (value == nullptr || value[0] == '\0') {
     return 50;
@@ -348,7 +357,40 @@ void TerminalBackend::invalidate() {
   sent_cursor_row_ = -1;
   sent_cursor_visible_ = -1;
   clear_before_draw_ = true;
+  notice_shown_ = false;
   dirty_ = true;
+}
+
+bool TerminalBackend::too_small() const {
+  return term_cols_ < screen_cols || term_rows_ < screen_rows;
+}
+
+// The console goes on changing underneath; only the notice (and a bell) is
+// written until a resize makes the terminal large enough.
+void TerminalBackend::write_size_notice() {
+  std::string out;
+  if (!notice_shown_) {
+    out += "\x1B[0m\x1B[?25l\x1B[H\x1B[2J";
+    out += size_notice_text(term_cols_, term_rows_);
+    notice_shown_ = true;
+    // What the notice covered is drawn afresh with the next frame.
+    for (auto& row : sent_valid_) {
+      for (bool& valid : row) {
+        valid = false;
+      }
+    }
+    sent_attr_ = -1;
+    sent_cursor_visible_ = 0;
+    sent_cursor_col_ = -1;
+    clear_before_draw_ = true;
+  }
+  if (bell_pending_) {
+    out += '\a';
+    bell_pending_ = false;
+  }
+  if (!out.empty()) {
+    write_out(out);
+  }
 }
 
 void TerminalBackend::service_signals() {
@@ -420,6 +462,10 @@ void TerminalBackend::flush() {
     return;
   }
   dirty_ = false;
+  if (too_small() && !final_frame_) {
+    write_size_notice();
+    return;
+  }
 
   std::string out;
   out.reserve(1024);
@@ -608,6 +654,10 @@ void TerminalBackend::shutdown() {
     return;
   }
   if (!suspended_) {
+    // The last frame stays on display, clipped to a small terminal, rather
+    // than the size notice.
+    final_frame_ = true;
+    dirty_ = dirty_ || notice_shown_;
     flush();
   }
   shut_down_ = true;

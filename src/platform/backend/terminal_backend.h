@@ -32,6 +32,15 @@ enum class ColourDepth {
 // - anything else (linux, putty, ansi, cygwin, ...): eight.
 ColourDepth colour_depth_from_env(const char* term, const char* colorterm, const char* no_color);
 
+// Whether TERM names a terminal that can place the cursor.  Without a
+// terminal database only the names that promise none are known: TERM unset,
+// empty or "dumb".
+bool cursor_addressing_from_env(const char* term);
+
+// What the terminal shows in place of the screen while it is smaller than
+// 80x25: "zam needs 80x25; this terminal is 80x24".
+std::string size_notice_text(int cols, int rows);
+
 // The ESC timeout: ZAM_ESCDELAY in milliseconds (0 to 10000), else 50.
 int esc_delay_ms_from_env(const char* value);
 
@@ -70,6 +79,8 @@ class TerminalBackend : public Backend {
   void service_signals();
   void query_size();
   void invalidate();
+  bool too_small() const;
+  void write_size_notice();
   void append_sgr(std::string& out, std::uint8_t attr) const;
   void write_out(const std::string& bytes);
   bool read_input(int timeout_ms, bool resolve);
@@ -100,6 +111,10 @@ class TerminalBackend : public Backend {
   bool clear_before_draw_ = false;
   int term_cols_ = screen_cols;
   int term_rows_ = screen_rows;
+  // While the terminal is too small its screen holds the size notice; the
+  // frame is drawn afresh once it is large enough.
+  bool notice_shown_ = false;
+  bool final_frame_ = false;
 
   bool dirty_ = true;
   bool flush_soon_ = false;

@@ -259,11 +259,16 @@ void Console::output_bytes(const char* text, std::size_t size) {
   }
 }
 
+bool Console::row_replacement_fits(int x, std::string_view glyphs, int width) {
+  const std::size_t n = glyphs.size();
+  return x >= 1 && static_cast<std::size_t>(x) + n <= static_cast<std::size_t>(width) &&
+         glyph_run(glyphs.data(), n) == n;
+}
+
 bool Console::replace_row(int x, std::string_view glyphs) {
   const int width = window_.right - window_.left + 1;
   const std::size_t n = glyphs.size();
-  if (x < 1 || static_cast<std::size_t>(x) + n > static_cast<std::size_t>(width) ||
-      glyph_run(glyphs.data(), n) != n) {
+  if (!row_replacement_fits(x, glyphs, width)) {
     return false;
   }
   Cell* const row = &cells_[screen_cursor_row() - 1][window_.left - 1];

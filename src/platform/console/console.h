@@ -145,6 +145,9 @@ class Console {
   // before the window's last column, so that nothing wraps; for any other
   // text, or an x outside the window, false with nothing changed.
   bool replace_row(int x, std::string_view glyphs);
+  // Whether replace_row(x, glyphs) succeeds in a window `width` columns wide.
+  // Looks at nothing else, so any thread may ask.
+  static bool row_replacement_fits(int x, std::string_view glyphs, int width);
   // printf semantics, formatted into a bounded buffer (longer output is cut).
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void vprint(const char* format, std::va_list args);

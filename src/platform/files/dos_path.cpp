@@ -1,12 +1,9 @@
 #include "platform/files/dos_path.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <vector>
 
 #include "platform/console/ascii.h"
+#include "platform/files/host_names.h"
 #include "platform/process/environment.h"
 
 namespace zam::platform {
@@ -20,57 +17,11 @@ bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string_view skip_blanks(std::string_view path) {
   while (!path.empty() && path.front() == ' ') {
     path.remove_prefix(1);
   }
   return path;
-}
-
-std::string join(const std::string& directory, const std::string& name) {
-  if (directory.empty()) {
-    return name;
-  }
-  if (directory.back() == '/') {
-    return directory + name;
-  }
-  return directory + "/" + name;
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// The entries of directory whose names equal name apart from ASCII letter
-// case, sorted.  A directory that cannot be read has none.
-std::vector<std::string> case_blind_matches(const std::string& directory, const std::string& name) {
-  std::vector<std::string> matches;
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) {
-    return matches;
-  }
-  while (dirent* entry = readdir(dir)) {
-    std::string_view entry_name(entry->d_name);
-    if (entry_name != "." && entry_name != ".." && ascii_iequal(entry_name, name)) {
-      matches.emplace_back(entry_name);
-    }
-  }
-  closedir(dir);
-  std::sort(matches.begin(), matches.end());
-  return matches;
 }
 
 }  // namespace
@@ -125,17 +76,17 @@ HostPath map_dos_path(std::string_view dos_path) {
     std::string letter(1, ascii_upper(dos_path[0]));
     std::optional<std::string> mapped = get_env("ZAM_DRIVE_" + letter);
     if (!mapped || mapped->empty()) {
+      mapped = native_drive_root(letter[0]);
+    }
+    if (!mapped) {
       result.error =
           "drive " + letter + ": is not mapped (set ZAM_DRIVE_" + letter + " to a directory)";
       return result;
     }
-    root = *mapped;
-    while (root.size() > 1 && root.back() == '/') {
-      root.pop_back();
-    }
+    root = trim_host_root(*mapped);
     dos_path.remove_prefix(2);
   } else if (!dos_path.empty() && is_separator(dos_path.front())) {
-    root = "/";
+    root = host_root();
   } else {
     relative = true;
   }
@@ -168,31 +119,15 @@ HostPath map_dos_path(std::string_view dos_path) {
 
   std::string host = root;
   for (std::size_t i = 0; i < climbs; ++i) {
-    host = join(host, "..");
+    host = join_host_path(host, "..");
   }
   for (const std::string& name : components) {
-    std::string exact = join(host, name);
-    if (exists(exact)) {
-      host = exact;
-      continue;
-    }
-    std::vector<std::string> matches = case_blind_matches(host, name);
-    if (matches.size() == 1) {
-      host = join(host, matches.front());
-    } else if (matches.empty()) {
-      // Not there yet: the name as given, for a file about to be created (or
-      // an open that fails with "No such file or directory").
-      host = exact;
-    } else {
-      std::string names;
-      for (const std::string& match : matches) {
-        names += names.empty() ? "" : ", ";
-        names += match;
-      }
-      result.error = "\"" + name + "\" is ambiguous in " + (host.empty() ? "." : host) +
-                     ": it matches " + names;
+    const ComponentLookup found = look_up_component(host, name);
+    if (!found.error.empty()) {
+      result.error = found.error;
       return result;
     }
+    host = found.path;
   }
   if (host.empty()) {
     host = ".";

@@ -68,6 +68,10 @@ class File {
   // Reads up to size bytes; retries on EINTR and short reads until size bytes
   // or end of file.  Returns the bytes read, or -1 on error.
   long read(void* buffer, std::size_t size);
+  // Reads up to size bytes from offset on, without moving the file position,
+  // the same way; -1 on error, with error() left alone, so that threads may
+  // read separate ranges of one file at once.
+  long read_at(void* buffer, std::size_t size, long offset) const;
   // Writes all bytes or fails.
   bool write(const void* buffer, std::size_t size);
   bool seek(long offset);  // from the start
@@ -283,7 +287,8 @@ class FileLock {
   }
 
  private:
-  int fd_ = -1;
+  int fd_ = -1;             // POSIX
+  void* handle_ = nullptr;  // Windows
   std::string error_;
 };
 

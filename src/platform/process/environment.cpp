@@ -1,7 +1,8 @@
 #include "platform/process/environment.h"
 
 #include <cstdlib>
-#include <ctime>
+
+#include "platform/process/system_clock.h"
 
 namespace zam::platform {
 namespace {
@@ -21,25 +22,11 @@ std::optional<std::string> get_env(const std::string& name) {
   return std::string(value);
 }
 
-void set_env(const std::string& name, const std::optional<std::string>& value) {
-  if (value) {
-    setenv(name.c_str(), value->c_str(), 1);
-  } else {
-    unsetenv(name.c_str());
-  }
-}
-
 LocalDate local_date() {
   if (test_clock()) {
     return test_clock()();
   }
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local) == nullptr) {
-    // Only a time beyond the range of struct tm fails; keep the epoch's date.
-    return LocalDate{70, 0, 1};
-  }
-  return LocalDate{local.tm_year, local.tm_mon, local.tm_mday};
+  return system_local_date();
 }
 
 void set_clock_for_testing(std::function<LocalDate()> clock) {

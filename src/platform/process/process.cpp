@@ -1,17 +1,14 @@
 #include "platform/process/process.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/process/program_file.h"
 
 namespace zam::platform {
 
@@ -30,6 +27,23 @@ File& image_storage() {
   return image;
 }
 
+constexpr std::string_view message_prefix = "zam: ";
+
+std::optional<std::string>& stored_summary() {
+  static std::optional<std::string> summary;
+  return summary;
+}
+
+std::string local_time_text() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  char text[32] = "";
+  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) == 0) {
+    return "(no local time)";
+  }
+  return text;
+}
+
 std::vector<std::string>& deferred_lines() {
   static std::vector<std::string> lines;
   return lines;
@@ -40,133 +54,15 @@ std::function<void(int)>& end_hook() {
   return hook;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The path that /proc/self/exe names, for saves.  A save that landed between
-// our exec and this reading leaves "<path> (deleted)": the path itself then
-// holds the new program file, which is where the next save belongs.
-std::string path_of_image(int image_fd) {
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) {
-    return "";
-  }
-  std::string path(buffer, static_cast<std::size_t>(n));
-  struct stat image {};
-  struct stat named {};
-  if (image_fd >= 0 && fstat(image_fd, &image) == 0 && stat(path.c_str(), &named) == 0 &&
-      same_file(image, named)) {
-    return path;
-  }
-  constexpr std::string_view deleted = " (deleted)";
-  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(),
-                                                   deleted.data(), deleted.size()) == 0) {
-    std::string live = path.substr(0, path.size() - deleted.size());
-    if (stat(live.c_str(), &named) == 0 && S_ISREG(named.st_mode)) {
-      return live;
-    }
-  }
-  return path;
-}
-
-bool is_runnable_file(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// ---------------------------------------------------------------------------
-// Fatal signals.  Everything here is read by the handler, so it is fixed-size
-// and set up before the handler can run.
-
-// The temporary files a fatal signal removes.
-constexpr int temporary_slots = 8;
-struct TemporarySlot {
-  volatile sig_atomic_t used = 0;
-  int dir_fd = -1;
-  char name[NAME_MAX + 1] = {};
-};
-TemporarySlot temporaries[temporary_slots];
-
-void (*volatile terminal_restorer)() = nullptr;
-
-struct sigaction inherited_actions[NSIG];
-bool inherited_saved[NSIG] = {};
-bool handlers_installed = false;
-int block_depth = 0;
-sigset_t mask_before_block;
-
-// Every signal whose default action ends the process, SIGXFSZ apart.
-std::vector<int> fatal_signals() {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
-                              SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
-                              SIGALRM, SIGTERM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS};
-#ifdef SIGSTKFLT
-  signals.push_back(SIGSTKFLT);
-#endif
-#ifdef SIGPWR
-  signals.push_back(SIGPWR);
-#endif
-#ifdef SIGIO
-  signals.push_back(SIGIO);
-#endif
-#ifdef SIGRTMIN
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-    signals.push_back(sig);
-  }
-#endif
-  return signals;
-}
-
-void remove_temporaries() {
-  for (TemporarySlot& slot : temporaries) {
-    if (slot.used != 0) {
-      unlinkat(slot.dir_fd, slot.name, 0);
-      slot.used = 0;
-    }
-  }
-}
-
-void on_fatal_signal(int sig) {
-  const int saved_errno = errno;
-  void (*restore)() = terminal_restorer;
-  if (restore != nullptr) {
-    restore();
-  }
-  remove_temporaries();
-  // Whatever handled it before (the default action, or a sanitizer) takes it
-  // from here, once this handler returns and the signal is unblocked.
-  sigaction(sig, &inherited_actions[sig], nullptr);
-  raise(sig);
-  errno = saved_errno;
-}
-
-void save_inherited(int sig) {
-  if (!inherited_saved[sig] && sigaction(sig, nullptr, &inherited_actions[sig]) == 0) {
-    inherited_saved[sig] = true;
-  }
-}
-
 }  // namespace
 
 void init_program_path(const char* argv0) {
   if (path_resolved) {
     return;
   }
-  File& image = image_storage();
-  if (image.open("/proc/self/exe", OpenMode::read_only)) {
-    path_storage() = path_of_image(image.descriptor());
-  }
-  if (path_storage().empty() && argv0 != nullptr) {
-    const char* path_value = std::getenv("PATH");
-    std::string search = path_value != nullptr ? path_value : "/bin:/usr/bin";
-    path_storage() = resolve_argv0(argv0, search, is_runnable_file);
-    path_is_guess = true;
-    if (!image.is_open() && !path_storage().empty()) {
-      image.open(path_storage(), OpenMode::read_only);
-    }
-  }
+  const ProgramFile found = locate_program_file(argv0, image_storage());
+  path_storage() = found.path;
+  path_is_guess = found.guessed;
   path_resolved = true;
 }
 
@@ -201,7 +97,7 @@ std::string resolve_argv0(std::string_view argv0,
   std::size_t at = 0;
   for (;;) {
     const std::size_t colon = path_value.find(':', at);
-    std::string_view dir =
+    const std::string_view dir =
         path_value.substr(at, colon == std::string_view::npos ? colon : colon - at);
     const std::string candidate =
         (dir.empty() ? std::string(".") : std::string(dir)) + "/" + std::string(argv0);
@@ -215,76 +111,15 @@ std::string resolve_argv0(std::string_view argv0,
   }
 }
 
-void install_fatal_signal_handlers() {
-  if (handlers_installed) {
-    return;
-  }
-  handlers_installed = true;
-  struct sigaction action {};
-  sigfillset(&action.sa_mask);  // one cleanup at a time
-  action.sa_flags = SA_RESTART;
-  action.sa_handler = on_fatal_signal;
-  for (const int sig : fatal_signals()) {
-    save_inherited(sig);
-    // A signal our parent told us to ignore (nohup, a background job) stays ignored.
-    if (inherited_saved[sig] && inherited_actions[sig].sa_handler != SIG_IGN) {
-      sigaction(sig, &action, nullptr);
-    }
-  }
-  save_inherited(SIGXFSZ);
-  signal(SIGXFSZ, SIG_IGN);
-}
-
-void set_terminal_restorer(void (*restore)()) {
-  terminal_restorer = restore;
-}
-
-void restore_inherited_signals() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (inherited_saved[sig]) {
-      sigaction(sig, &inherited_actions[sig], nullptr);
-    }
-  }
-}
-
-void block_signals() {
-  if (block_depth++ == 0) {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &mask_before_block);
-  }
-}
-
-void unblock_signals() {
-  if (block_depth > 0 && --block_depth == 0) {
-    sigprocmask(SIG_SETMASK, &mask_before_block, nullptr);
-  }
-}
-
-int register_temporary_file(int dir_fd, const std::string& name) {
-  if (name.size() > NAME_MAX) {
-    return -1;
-  }
-  for (int i = 0; i < temporary_slots; ++i) {
-    TemporarySlot& slot = temporaries[i];
-    if (slot.used == 0) {
-      slot.dir_fd = dir_fd;
-      std::memcpy(slot.name, name.c_str(), name.size() + 1);
-      slot.used = 1;
-      return i;
-    }
-  }
-  return -1;
-}
-
-void forget_temporary_file(int slot) {
-  if (slot >= 0 && slot < temporary_slots) {
-    temporaries[slot].used = 0;
-  }
-}
-
 void defer_error_message(std::string line) {
+  if (!line.starts_with(message_prefix)) {
+    line.insert(0, message_prefix);
+  }
   deferred_lines().push_back(std::move(line));
+}
+
+void set_run_summary(std::string summary) {
+  stored_summary() = std::move(summary);
 }
 
 void end_process(int code) {
@@ -294,6 +129,10 @@ void end_process(int code) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   deferred_lines().clear();
+  if (stored_summary() && backend_started() && !backend().is_terminal()) {
+    std::fprintf(stderr, "%.*s%s exit code %d: %s\n", static_cast<int>(message_prefix.size()),
+                 message_prefix.data(), local_time_text().c_str(), code, stored_summary()->c_str());
+  }
   std::fflush(stderr);
   if (end_hook()) {
     end_hook()(code);

@@ -10,10 +10,10 @@
 namespace zam::platform {
 
 // Resolves the running program file once.  The image we were started from is
-// opened as a file (/proc/self/exe, which stays that image even after a save
-// renames a new file over its path), and its path is kept for saves.  Without
-// /proc, argv0 is resolved as execvp did: searched for in PATH when it holds
-// no slash.  Later calls keep the first answer.
+// opened as a file (on Linux /proc/self/exe, which stays that image even after
+// a save renames a new file over its path), and its path is kept for saves.
+// Without /proc, argv0 is resolved as execvp did: searched for in PATH when it
+// holds no slash.  Later calls keep the first answer.
 void init_program_path(const char* argv0);
 const std::string& program_path();
 // True when program_path() is only argv0's guess (no /proc), which may name
@@ -34,13 +34,14 @@ std::string resolve_argv0(std::string_view argv0,
                           std::string_view path_value,
                           const std::function<bool(const std::string&)>& is_runnable);
 
-// Fatal signals.  Every signal whose default action ends the process is
-// caught, once this has been called: the terminal is given back (see
-// set_terminal_restorer) and the temporary files are removed, and then the
-// signal takes its default action (or the handler that was there before, such
-// as a sanitizer's).  A signal that our parent set to be ignored stays
-// ignored.  SIGXFSZ is ignored, so that a write beyond the file-size limit
-// fails with EFBIG and is reported like a full disk.  Safe to call again.
+// Fatal signals (POSIX; nothing on Windows).  Every signal whose default
+// action ends the process is caught, once this has been called: the terminal
+// is given back (see set_terminal_restorer) and the temporary files are
+// removed, and then the signal takes its default action (or the handler that
+// was there before, such as a sanitizer's).  A signal that our parent set to
+// be ignored stays ignored.  SIGXFSZ is ignored, so that a write beyond the
+// file-size limit fails with EFBIG and is reported like a full disk.  Safe to
+// call again.
 void install_fatal_signal_handlers();
 // Async-signal-safe code that gives the terminal back; null for none.
 void set_terminal_restorer(void (*restore)());
@@ -48,24 +49,38 @@ void set_terminal_restorer(void (*restore)());
 // Async-signal-safe.
 void restore_inherited_signals();
 
-// Catchable signals are held back between block_signals() and the matching
-// unblock_signals() (calls nest), so that a temporary file is never created
-// or renamed away without the registry below knowing.
+// Catchable signals are held back in this thread between block_signals() and
+// the matching unblock_signals() (calls nest), so that a temporary file is
+// never created or renamed away without the registry below knowing.
 void block_signals();
 void unblock_signals();
 // A temporary file to remove if a fatal signal ends the process: name in the
 // directory open as dir_fd.  Returns a slot, or -1 when the registry is full
-// (then the file is simply not removed).  Call with signals blocked.
+// (then the file is simply not removed).  Call with signals blocked; any
+// thread may.
 int register_temporary_file(int dir_fd, const std::string& name);
 void forget_temporary_file(int slot);
 
+// How many processors this process may run on (its affinity mask), at
+// least 1.
+int usable_processors();
+
 // A line for standard error, written after the screen has been left, so that
-// it is not drawn over or hidden by the final frame.
+// it is not drawn over or hidden by the final frame.  It is written with
+// "zam: " in front unless it begins with that already.
 void defer_error_message(std::string line);
+
+// What the run did, for the one line that ends a headless run, so that a log
+// gathering many nightly runs can be read line by line:
+//   zam: 2026-12-24 03:00:01 exit code 0: <summary>
+// with the local date and time at the end.  The last summary set counts; no
+// summary set, or a backend that drives a terminal, writes no such line.
+void set_run_summary(std::string summary);
 
 // Ends the process: shuts the backend down (terminal restored, or the final
 // screen written to standard output), flushes and closes the text streams,
-// writes the deferred error lines, and exits with code.
+// writes the deferred error lines and then any run summary line, and exits
+// with code.
 [[noreturn]] void end_process(int code);
 
 // Test seam: when set, end_process calls it instead of exiting.  The hook must

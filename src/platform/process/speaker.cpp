@@ -1,9 +1,7 @@
 #include "platform/process/speaker.h"
 
-#include <cerrno>
-#include <ctime>
-
 #include "platform/backend/backend.h"
+#include "platform/process/system_clock.h"
 
 namespace zam::platform {
 
@@ -33,12 +31,7 @@ void sleep_ms(int delay_ms) {
     test_sleeper()(delay_ms);
     return;
   }
-  if (delay_ms <= 0) {
-    return;
-  }
-  timespec left{delay_ms / 1000, static_cast<long>(delay_ms % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  system_sleep_ms(delay_ms);
 }
 
 void set_sleep_for_testing(std::function<void(int delay_ms)> sleeper) {

@@ -1,5 +1,3 @@
-#include "platform/process/command.h"
-
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -11,6 +9,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/files/dos_path.h"
+#include "platform/process/command.h"
 #include "platform/process/environment.h"
 
 namespace zam::platform {
@@ -71,6 +70,10 @@ std::string command_interpreter() {
   return "/bin/sh";
 }
 
+bool interpreter_from_comspec() {
+  return non_empty_env("COMSPEC").has_value();
+}
+
 CommandOutcome run_command_interpreter(std::string_view first_line) {
   const std::string name = command_interpreter();
   std::string program = name;
@@ -87,15 +90,24 @@ CommandOutcome run_command_interpreter(std::string_view first_line) {
   if (!terminal.suspend()) {
     return CommandOutcome::no_terminal;
   }
+  // With standard output sent elsewhere the editor draws on the terminal
+  // itself, and the operator's shell belongs there too.
+  int terminal_out = STDOUT_FILENO;
+  if (isatty(STDOUT_FILENO) == 0 && isatty(STDIN_FILENO) != 0) {
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) {
+      terminal_out = tty;
+    }
+  }
   // The backend leaves the cursor below its last frame; the child starts on
   // a cleared terminal instead, under the caller's line.
-  if (isatty(STDOUT_FILENO) != 0) {
+  if (isatty(terminal_out) != 0) {
     std::string lead = "\x1B[H\x1B[2J";
     if (!first_line.empty()) {
       lead.append(first_line);
       lead += "\r\n";
     }
-    write_all(STDOUT_FILENO, lead);
+    write_all(terminal_out, lead);
   }
 
   struct sigaction ignore {};
@@ -124,6 +136,12 @@ CommandOutcome run_command_interpreter(std::string_view first_line) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (terminal_out != STDOUT_FILENO) {
+      dup2(terminal_out, STDOUT_FILENO);
+      if (isatty(STDERR_FILENO) == 0) {
+        dup2(terminal_out, STDERR_FILENO);
+      }
+    }
     std::vector<char*> argv{program.data(), nullptr};
     if (is_bare_name(program)) {
       execvp(program.c_str(), argv.data());
@@ -164,6 +182,9 @@ CommandOutcome run_command_interpreter(std::string_view first_line) {
     close(exec_pipe[0]);
   }
 
+  if (terminal_out != STDOUT_FILENO) {
+    close(terminal_out);
+  }
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   reclaim_foreground();

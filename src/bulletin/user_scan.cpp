@@ -1,0 +1,250 @@
+#include "bulletin/user_scan.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "gt/user_file.h"
+#include "platform/process/process.h"
+
+namespace zam::bulletin {
+namespace {
+
+// What one range of the file gave.
+struct RangeResult {
+  UserList users;
+  std::vector<ExaminedNames::Name> names;
+  // The file ended within the range (or could not be read): no range after
+  // it counts.
+  bool last = false;
+};
+
+// A range's bytes, on a page boundary: the kernel copies into a buffer that
+// starts on a page fastest, and one that starts a few bytes past a boundary
+// was measured to take four times as long (AMD EPYC).
+class RangeBuffer {
+ public:
+  explicit RangeBuffer(long bytes)
+      : storage_(static_cast<std::size_t>(bytes) + alignment),
+        data_(storage_.data() +
+              (alignment - reinterpret_cast<std::uintptr_t>(storage_.data()) % alignment) %
+                  alignment) {}
+  std::uint8_t* data() {
+    return data_;
+  }
+
+ private:
+  static constexpr std::size_t alignment = 4096;
+  std::vector<std::uint8_t> storage_;
+  std::uint8_t* data_;
+};
+
+// Reads and judges one range: records first..first+count-1 of the file, the
+// first record (GT's own) never examined.
+class RangeReader {
+ public:
+  RangeReader(int layout, const SelectionSettings& settings, int window_width, long range_records)
+      : layout_(layout),
+        record_size_(gt::record_size_for(layout)),
+        range_records_(range_records),
+        settings_(settings),
+        names_(window_width),
+        buffer_(range_records * record_size_) {}
+
+  void read(long range, RangeResult& result) {
+    const long want = range_records_ * record_size_;
+    const long got = gt::read_user_file_at(range * want, buffer_.data(), want);
+    result.users.clear();
+    result.names.clear();
+    result.last = got < want;
+    const long whole = got > 0 ? got / record_size_ : 0;
+    const std::uint8_t* bytes = buffer_.data();
+    for (long i = range == 0 ? 1 : 0; i < whole; ++i) {
+      gt::decode_user_record(bytes + i * record_size_, layout_, record_);
+      names_.examine(record_.user_name);
+      if (is_new_user(record_, settings_)) {
+        result.users.push_back(make_entry(record_));
+      }
+    }
+    names_.close();
+    result.names = names_.kept();
+    names_.clear_kept();
+  }
+
+ private:
+  int layout_;
+  long record_size_;
+  long range_records_;
+  const SelectionSettings& settings_;
+  ExaminedNames names_;
+  RangeBuffer buffer_;
+  gt::UserRecord record_;
+};
+
+// Ranges read by several threads and joined in file order by the calling
+// thread.  Readers take the ranges in turn; a reader waits for a slot when
+// the ranges read but not yet joined fill all of them, so that memory does
+// not grow with the file.
+class ParallelScan {
+ public:
+  ParallelScan(int readers) : slots_(static_cast<std::size_t>(2 * readers)) {}
+
+  // Runs reader threads until the range that ends the file has been joined.
+  template <class MakeReader, class Join>
+  void run(int readers, MakeReader make_reader, Join join) {
+    std::vector<std::thread> threads;
+    try {
+      for (int i = 0; i < readers; ++i) {
+        threads.emplace_back([this, make_reader] {
+          std::unique_ptr<RangeReader> reader = make_reader();
+          read_ranges(*reader);
+        });
+      }
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for still read every range; none at all is
+      // the caller's to handle.
+    }
+    started_ = !threads.empty();
+    if (started_) {
+      join_ranges(join);
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    slot_free_.notify_all();
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+  }
+
+  bool started() const {
+    return started_;
+  }
+
+ private:
+  struct Slot {
+    RangeResult result;
+    bool ready = false;
+  };
+
+  void read_ranges(RangeReader& reader) {
+    const long slot_count = static_cast<long>(slots_.size());
+    for (;;) {
+      long range = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        slot_free_.wait(lock, [&] { return finished_ || next_ < joined_ + slot_count; });
+        if (finished_ || next_ > last_range_) {
+          return;
+        }
+        range = next_++;
+      }
+      Slot& slot = slots_[static_cast<std::size_t>(range % slot_count)];
+      reader.read(range, slot.result);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        slot.ready = true;
+        if (slot.result.last) {
+          last_range_ = std::min(last_range_, range);
+        }
+      }
+      range_ready_.notify_one();
+    }
+  }
+
+  template <class Join>
+  void join_ranges(Join join) {
+    const long slot_count = static_cast<long>(slots_.size());
+    for (long range = 0;; ++range) {
+      Slot& slot = slots_[static_cast<std::size_t>(range % slot_count)];
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        range_ready_.wait(lock, [&] { return slot.ready; });
+      }
+      join(slot.result);
+      const bool last = slot.result.last;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        slot.ready = false;
+        joined_ = range + 1;
+      }
+      slot_free_.notify_all();
+      if (last) {
+        return;
+      }
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable range_ready_;
+  std::condition_variable slot_free_;
+  long next_ = 0;                                   // the next range to read
+  long joined_ = 0;                                 // ranges joined so far
+  long last_range_ = static_cast<long>(~0ul >> 1);  // the range that ends the file
+  bool finished_ = false;
+  bool started_ = false;
+};
+
+}  // namespace
+
+UserList scan_user_file(int layout,
+                        const SelectionSettings& settings,
+                        int window_width,
+                        const std::function<void(std::string_view)>& draw_name,
+                        long records,
+                        const ScanOptions& options) {
+  if (options.one_by_one) {
+    return select_new_users(gt::next_user_record, settings, draw_name, records);
+  }
+  const long record_size = gt::record_size_for(layout);
+  const long range_records =
+      options.range_records > 0 ? options.range_records : std::max(1L, range_bytes / record_size);
+  const long ranges = records / range_records + 1;
+  int readers =
+      options.readers > 0 ? options.readers : std::min(platform::usable_processors(), max_readers);
+  // A file of a few ranges is read before threads would have started.
+  if (ranges < 4) {
+    readers = 1;
+  }
+
+  UserList list;
+  if (records > 0) {
+    list.reserve(std::min(static_cast<std::size_t>(records), max_reserved_users));
+  }
+  const auto join = [&](RangeResult& result) {
+    list.insert(list.end(), std::make_move_iterator(result.users.begin()),
+                std::make_move_iterator(result.users.end()));
+    for (const ExaminedNames::Name& name : result.names) {
+      draw_name(name.view());
+    }
+  };
+  const auto make_reader = [&] {
+    return std::make_unique<RangeReader>(layout, settings, window_width, range_records);
+  };
+
+  if (readers > 1) {
+    ParallelScan scan(readers);
+    scan.run(readers, make_reader, join);
+    if (scan.started()) {
+      return list;
+    }
+  }
+  const std::unique_ptr<RangeReader> reader = make_reader();
+  RangeResult result;
+  for (long range = 0;; ++range) {
+    reader->read(range, result);
+    join(result);
+    if (result.last) {
+      return list;
+    }
+  }
+}
+
+}  // namespace zam::bulletin

@@ -1,0 +1,41 @@
+#include "driver/program_info.h"
+
+#include "build_version.h"
+
+namespace zam::driver {
+
+std::string help_text() {
+  return "usage: zam            write the new-user bulletins\n"
+         "       zam CONFIG     open the configuration editor\n"
+         "       zam --help     this text (also -h and /?)\n"
+         "       zam --version  the version\n"
+         "\n"
+         "A bulletin run lists the users who joined the GT board in the last N days,\n"
+         "in an ASCII and an ANSI bulletin.  CONFIG (also /CONFIG or -CONFIG, in any\n"
+         "case) opens the full-screen editor of the settings, which are stored in\n"
+         "this program file; zamcfg shows and changes them from a script.\n"
+         "\n"
+         "Environment:\n"
+         "  GTPATH           GT's home directory as a DOS path, e.g. C:\\GT (required)\n"
+         "  ZAM_DRIVE_<X>    the directory that stands for DOS drive X:,\n"
+         "                   e.g. ZAM_DRIVE_C=/srv/bbs\n"
+         "  ZAM_ESCDELAY     ms the editor waits after ESC for the rest of a key (50)\n"
+         "  NO_COLOR, COLORTERM, TERM\n"
+         "                   whether and how the editor uses colours\n"
+         "  COMSPEC, SHELL   the command interpreter for the editor's D key\n"
+         "\n"
+         "Exit codes:\n"
+         "  0  done, or nothing to do\n"
+         "  1  the GT user file cannot be opened\n"
+         "  2  the program file cannot be read\n"
+         "  3  GTPATH is not set, or GT.CNF cannot be opened\n"
+         "  4  the editor has no terminal and no more keys on standard input\n"
+         "\n"
+         "More: man zam, man zamcfg\n";
+}
+
+std::string version_text() {
+  return "zam 2.00 (build " ZAM_BUILD_VERSION ")\n";
+}
+
+}  // namespace zam::driver

@@ -1,0 +1,398 @@
+#include "platform/backend/console_backend_win32.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/backend/console_keys.h"
+#include "platform/console/cp437.h"
+#include "platform/process/speaker.h"
+
+namespace zam::platform {
+
+namespace {
+
+// Frames are sent at most this often while output streams.
+constexpr ULONGLONG frame_interval_ms = 16;
+
+// The normal cursor: an underline, as on the PC screen.
+constexpr DWORD underline_cursor_percent = 15;
+
+// Beep takes tones from 37 to 32767 Hz.
+constexpr int lowest_tone_hz = 37;
+constexpr int highest_tone_hz = 32767;
+
+// A key held down may report many repeats in one event; more than this are
+// not keys anyone typed.
+constexpr WORD max_repeats = 32;
+
+// CP437 to UTF-16: every glyph lies in the basic plane.
+struct Utf16Glyphs {
+  WCHAR unit[256] = {};
+  Utf16Glyphs() {
+    for (int ch = 0; ch < 256; ++ch) {
+      const auto* p = reinterpret_cast<const unsigned char*>(cp437_glyph(static_cast<uint8_t>(ch)));
+      unsigned code = p[0];
+      if (p[0] >= 0xE0) {
+        code = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+      } else if (p[0] >= 0xC0) {
+        code = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+      }
+      unit[ch] = static_cast<WCHAR>(code);
+    }
+  }
+};
+
+const Utf16Glyphs& utf16_glyphs() {
+  static const Utf16Glyphs glyphs;
+  return glyphs;
+}
+
+// What is given back when the program ends, also from the Ctrl+Break
+// handler, which runs on a thread of its own.  Only one console backend is
+// active.
+struct SavedConsole {
+  HANDLE input = INVALID_HANDLE_VALUE;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  DWORD input_mode = 0;
+  bool have_input_mode = false;
+  CONSOLE_CURSOR_INFO cursor{};
+  bool have_cursor = false;
+  WORD attributes = 0x07;
+  // The row the cursor is left below when the console is given back.
+  std::atomic<SHORT> last_frame_row{screen_rows - 1};
+  std::atomic<bool> program_modes{false};
+};
+
+SavedConsole saved;
+
+// Gives the console back: input mode, cursor, colours, and the cursor on the
+// line after the frame.  Does nothing when it is given back already.
+void give_console_back() {
+  if (!saved.program_modes.exchange(false)) {
+    return;
+  }
+  if (saved.have_input_mode) {
+    SetConsoleMode(saved.input, saved.input_mode);
+  }
+  if (saved.have_cursor) {
+    SetConsoleCursorInfo(saved.output, &saved.cursor);
+  }
+  SetConsoleTextAttribute(saved.output, saved.attributes);
+  SetConsoleCursorPosition(saved.output, COORD{0, saved.last_frame_row.load()});
+  DWORD written = 0;
+  WriteConsoleW(saved.output, L"\r\n", 2, &written, nullptr);
+}
+
+BOOL WINAPI on_console_control(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      give_console_back();
+      break;
+    default:
+      break;
+  }
+  // The default handler ends the process.
+  return FALSE;
+}
+
+bool no_color_set() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+Win32ConsoleBackend::Win32ConsoleBackend(HANDLE input, HANDLE output)
+    : input_(input), output_(output) {}
+
+Win32ConsoleBackend::~Win32ConsoleBackend() {
+  if (!shut_down_ && console_ != nullptr) {
+    shutdown();
+  }
+}
+
+void Win32ConsoleBackend::start(Console& console) {
+  console_ = &console;
+  mono_ = no_color_set();
+  console.set_video_mode(mono_ ? video_mode_mono : video_mode_colour);
+
+  saved.input = input_;
+  saved.output = output_;
+  saved.have_input_mode = GetConsoleMode(input_, &saved.input_mode) != 0;
+  saved.have_cursor = GetConsoleCursorInfo(output_, &saved.cursor) != 0;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(output_, &info) != 0) {
+    saved.attributes = info.wAttributes;
+  }
+  SetConsoleCtrlHandler(on_console_control, TRUE);
+  enter_program_modes();
+  query_window();
+  invalidate();
+  console.set_observer(this);
+  flush();
+}
+
+void Win32ConsoleBackend::enter_program_modes() {
+  // No line input, no echo, no Ctrl+C processing, no quick-edit selection:
+  // every key comes to us, as in the terminal's raw mode.
+  SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+  saved.program_modes = true;
+}
+
+void Win32ConsoleBackend::query_window() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(output_, &info) != 0) {
+    origin_col_ = info.srWindow.Left;
+    origin_row_ = info.srWindow.Top;
+    shown_cols_ = info.srWindow.Right - info.srWindow.Left + 1;
+    shown_rows_ = info.srWindow.Bottom - info.srWindow.Top + 1;
+  } else {
+    origin_col_ = 0;
+    origin_row_ = 0;
+    shown_cols_ = screen_cols;
+    shown_rows_ = screen_rows;
+  }
+  const int rows = shown_rows_ < screen_rows ? shown_rows_ : screen_rows;
+  saved.last_frame_row = static_cast<SHORT>(origin_row_ + rows - 1);
+}
+
+void Win32ConsoleBackend::invalidate() {
+  for (bool& valid : row_valid_) {
+    valid = false;
+  }
+  sent_cursor_col_ = -1;
+  sent_cursor_row_ = -1;
+  sent_cursor_visible_ = -1;
+  dirty_ = true;
+  // The whole window blank first, for what lies beside the grid.
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(output_, &info) != 0) {
+    const DWORD width = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left + 1);
+    for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
+      DWORD done = 0;
+      const COORD at{info.srWindow.Left, row};
+      FillConsoleOutputCharacterW(output_, L' ', width, at, &done);
+      FillConsoleOutputAttribute(output_, 0x07, width, at, &done);
+    }
+  }
+}
+
+WORD Win32ConsoleBackend::shown_attribute(std::uint8_t attr) const {
+  if (!mono_) {
+    // The console cannot blink; its bit 7 would brighten the background.
+    return static_cast<WORD>(attr & 0x7F);
+  }
+  // What a monochrome adapter shows: blank, reverse, underline, intensity.
+  const WORD bright = static_cast<WORD>(attr & 0x08);
+  if ((attr & 0x77) == 0x00) {
+    return 0x00;
+  }
+  if ((attr & 0x70) == 0x70) {
+    return static_cast<WORD>(0x70 | bright);
+  }
+  if ((attr & 0x77) == 0x01) {
+    return static_cast<WORD>(COMMON_LVB_UNDERSCORE | 0x07 | bright);
+  }
+  return static_cast<WORD>(0x07 | bright);
+}
+
+void Win32ConsoleBackend::flush() {
+  if (console_ == nullptr || suspended_ || shut_down_) {
+    return;
+  }
+  flush_soon_ = false;
+  last_flush_ms_ = GetTickCount64();
+  if (!dirty_ && !bell_pending_) {
+    return;
+  }
+  dirty_ = false;
+
+  const int rows = shown_rows_ < screen_rows ? shown_rows_ : screen_rows;
+  const int cols = shown_cols_ < screen_cols ? shown_cols_ : screen_cols;
+  const Utf16Glyphs& glyphs = utf16_glyphs();
+  CHAR_INFO line[screen_cols];
+  for (int row = 1; row <= rows; ++row) {
+    bool same = row_valid_[row - 1];
+    for (int col = 1; same && col <= cols; ++col) {
+      same = sent_[row - 1][col - 1] == console_->cell(col, row);
+    }
+    if (same) {
+      continue;
+    }
+    for (int col = 1; col <= cols; ++col) {
+      const Cell cell = console_->cell(col, row);
+      line[col - 1].Char.UnicodeChar = glyphs.unit[cell.ch];
+      line[col - 1].Attributes = shown_attribute(cell.attr);
+      sent_[row - 1][col - 1] = cell;
+    }
+    SMALL_RECT target{origin_col_, static_cast<SHORT>(origin_row_ + row - 1),
+                      static_cast<SHORT>(origin_col_ + cols - 1),
+                      static_cast<SHORT>(origin_row_ + row - 1)};
+    WriteConsoleOutputW(output_, line, COORD{static_cast<SHORT>(cols), 1}, COORD{0, 0}, &target);
+    row_valid_[row - 1] = true;
+  }
+
+  const int cursor_col = console_->screen_cursor_col();
+  const int cursor_row = console_->screen_cursor_row();
+  const bool visible =
+      console_->cursor_shape() == CursorShape::normal && cursor_col <= cols && cursor_row <= rows;
+  if (visible && (cursor_col != sent_cursor_col_ || cursor_row != sent_cursor_row_)) {
+    SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(origin_col_ + cursor_col - 1),
+                                            static_cast<SHORT>(origin_row_ + cursor_row - 1)});
+    sent_cursor_col_ = cursor_col;
+    sent_cursor_row_ = cursor_row;
+  }
+  if (sent_cursor_visible_ != (visible ? 1 : 0)) {
+    CONSOLE_CURSOR_INFO cursor{underline_cursor_percent, visible ? TRUE : FALSE};
+    SetConsoleCursorInfo(output_, &cursor);
+    sent_cursor_visible_ = visible ? 1 : 0;
+  }
+  if (bell_pending_) {
+    bell_pending_ = false;
+    DWORD written = 0;
+    WriteConsoleW(output_, L"\a", 1, &written, nullptr);
+  }
+}
+
+void Win32ConsoleBackend::console_changed() {
+  dirty_ = true;
+  if (flush_soon_ || GetTickCount64() - last_flush_ms_ >= frame_interval_ms) {
+    flush();
+  }
+}
+
+void Win32ConsoleBackend::console_bell() {
+  bell_pending_ = true;
+  flush_soon_ = true;
+}
+
+bool Win32ConsoleBackend::read_events(bool block) {
+  if (block && WaitForSingleObject(input_, INFINITE) != WAIT_OBJECT_0) {
+    return false;
+  }
+  DWORD waiting = 0;
+  if (GetNumberOfConsoleInputEvents(input_, &waiting) == 0) {
+    return false;
+  }
+  while (waiting > 0) {
+    INPUT_RECORD records[64];
+    DWORD got = 0;
+    const DWORD want = waiting < 64 ? waiting : 64;
+    if (ReadConsoleInputW(input_, records, want, &got) == 0) {
+      return false;
+    }
+    waiting = got < waiting ? waiting - got : 0;
+    for (DWORD i = 0; i < got; ++i) {
+      const INPUT_RECORD& record = records[i];
+      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        query_window();
+        invalidate();
+        continue;
+      }
+      if (record.EventType != KEY_EVENT) {
+        continue;
+      }
+      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+      const ConsoleKeyEvent event{key.bKeyDown != 0, key.wVirtualKeyCode,
+                                  static_cast<char16_t>(key.uChar.UnicodeChar),
+                                  key.dwControlKeyState};
+      if (const std::optional<std::uint16_t> code = bios_key_from_console(event)) {
+        const WORD repeats = key.wRepeatCount < 1 ? 1 : key.wRepeatCount;
+        for (WORD n = 0; n < repeats && n < max_repeats; ++n) {
+          keys_.push_back(*code);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+std::optional<std::uint16_t> Win32ConsoleBackend::wait_key() {
+  while (next_key_ >= keys_.size()) {
+    keys_.clear();
+    next_key_ = 0;
+    if (input_ended_) {
+      return std::nullopt;
+    }
+    flush();
+    if (!read_events(true)) {
+      input_ended_ = true;
+    }
+  }
+  return keys_[next_key_++];
+}
+
+bool Win32ConsoleBackend::key_waiting() {
+  if (next_key_ < keys_.size()) {
+    return true;
+  }
+  keys_.clear();
+  next_key_ = 0;
+  if (!input_ended_ && !read_events(false)) {
+    input_ended_ = true;
+  }
+  return !keys_.empty();
+}
+
+void Win32ConsoleBackend::tone(int freq_hz) {
+  tone_hz_ = freq_hz;
+}
+
+void Win32ConsoleBackend::silence() {
+  tone_hz_ = 0;
+}
+
+void Win32ConsoleBackend::wait_ms(int delay_ms) {
+  flush();
+  const ULONGLONG started = GetTickCount64();
+  if (delay_ms > 0 && tone_hz_ >= lowest_tone_hz && tone_hz_ <= highest_tone_hz) {
+    Beep(static_cast<DWORD>(tone_hz_), static_cast<DWORD>(delay_ms));
+  }
+  // Beep may return early (or at once, where no speaker is emulated): the
+  // wait is kept whatever it does.
+  const ULONGLONG spent = GetTickCount64() - started;
+  if (spent < static_cast<ULONGLONG>(delay_ms > 0 ? delay_ms : 0)) {
+    sleep_ms(delay_ms - static_cast<int>(spent));
+  }
+  flush();
+}
+
+bool Win32ConsoleBackend::suspend() {
+  if (suspended_ || shut_down_) {
+    return false;
+  }
+  flush();
+  give_console_back();
+  suspended_ = true;
+  return true;
+}
+
+void Win32ConsoleBackend::resume() {
+  if (!suspended_) {
+    return;
+  }
+  suspended_ = false;
+  enter_program_modes();
+  query_window();
+  invalidate();
+  flush();
+}
+
+void Win32ConsoleBackend::shutdown() {
+  if (shut_down_ || console_ == nullptr) {
+    return;
+  }
+  if (!suspended_) {
+    flush();
+  }
+  shut_down_ = true;
+  give_console_back();
+  SetConsoleCtrlHandler(on_console_control, FALSE);
+  console_->set_observer(nullptr);
+}
+
+}  // namespace zam::platform

@@ -1,0 +1,25 @@
+// Putting a finished file in place on Windows.  Windows refuses to replace
+// or delete a program file that is running, but lets it be renamed: the
+// running image is moved aside first and removed when that becomes possible.
+#pragma once
+
+#include <string>
+
+namespace zam::platform {
+
+// Moves replacement over target (both on one volume).  When the target
+// cannot be replaced because it is in use as a running program, it is
+// renamed aside to a name that remove_replaced_images finds, the replacement
+// is moved into its name, and the old image is deleted now or, failing that,
+// at the next start of the program (remove_replaced_images) or at the next
+// reboot.  On failure *reason says why, and target is as it was.
+bool replace_file(const std::string& replacement,
+                  const std::string& target,
+                  bool durable,
+                  std::string* reason);
+
+// Deletes what replace_file left aside of target, where nothing runs it any
+// longer.  Called at start-up on the program's own file.
+void remove_replaced_images(const std::string& target);
+
+}  // namespace zam::platform

@@ -1,0 +1,94 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/files/wide_path_win32.h"
+#include "platform/process/command.h"
+#include "platform/process/environment.h"
+
+namespace zam::platform {
+
+namespace {
+
+std::optional<std::string> non_empty_env(const char* name) {
+  std::optional<std::string> value = get_env(name);
+  if (value && value->empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// While the interpreter runs, Ctrl+C and Ctrl+Break are its own: the console
+// sends them to every process attached to it, and they must not end us.
+BOOL WINAPI ignore_interrupts(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+// The console blank, the cursor at its top.  The caller's first line is not
+// written: the interpreter shows the same reminder from PROMPT, as cmd.exe
+// does, and it must show once.
+void clear_console() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(output, &info) == 0) {
+    return;
+  }
+  const DWORD width = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left + 1);
+  for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
+    DWORD done = 0;
+    const COORD at{info.srWindow.Left, row};
+    FillConsoleOutputCharacterW(output, L' ', width, at, &done);
+    FillConsoleOutputAttribute(output, info.wAttributes, width, at, &done);
+  }
+  SetConsoleCursorPosition(output, COORD{info.srWindow.Left, info.srWindow.Top});
+}
+
+}  // namespace
+
+std::string command_interpreter() {
+  if (std::optional<std::string> comspec = non_empty_env("COMSPEC")) {
+    return *comspec;
+  }
+  return "cmd.exe";
+}
+
+bool interpreter_from_comspec() {
+  return true;  // COMSPEC or cmd.exe: a DOS-style interpreter either way
+}
+
+// COMSPEC is the system's own setting on Windows, a native path: it is not
+// mapped through ZAM_DRIVE_<letter> as a DOS path from GT's files is.
+CommandOutcome run_command_interpreter(std::string_view) {
+  const std::string program = command_interpreter();
+
+  Backend& terminal = backend();
+  terminal.flush();
+  if (!terminal.suspend()) {
+    return CommandOutcome::no_terminal;
+  }
+  clear_console();
+
+  // A bare name is searched for as CreateProcess searches: the program's
+  // folder, the current folder, the system folders, then PATH.
+  std::wstring command_line = L"\"" + wide_path(program) + L"\"";
+  std::vector<wchar_t> writable(command_line.begin(), command_line.end());
+  writable.push_back(L'\0');
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  SetConsoleCtrlHandler(ignore_interrupts, TRUE);
+  CommandOutcome outcome = CommandOutcome::not_started;
+  if (CreateProcessW(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &child) != 0) {
+    WaitForSingleObject(child.hProcess, INFINITE);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    outcome = CommandOutcome::finished;
+  }
+  SetConsoleCtrlHandler(ignore_interrupts, FALSE);
+  terminal.resume();
+  return outcome;
+}
+
+}  // namespace zam::platform

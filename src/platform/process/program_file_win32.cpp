@@ -1,0 +1,51 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/files/replaced_file_win32.h"
+#include "platform/files/wide_path_win32.h"
+#include "platform/process/program_file.h"
+
+namespace zam::platform {
+
+namespace {
+
+// Long paths may exceed MAX_PATH; the buffer grows until the name fits.
+constexpr DWORD largest_path_chars = 32768;
+
+}  // namespace
+
+namespace {
+
+std::string module_file_name(const char* argv0) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(buffer.size());
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), size);
+    if (n == 0) {
+      return argv0 != nullptr ? std::string(argv0) : std::string();
+    }
+    if (n < size) {
+      const std::string path = narrow_path(std::wstring(buffer.data(), n));
+      remove_replaced_images(path);
+      return path;
+    }
+    if (size >= largest_path_chars) {
+      return argv0 != nullptr ? std::string(argv0) : std::string();
+    }
+    buffer.resize(size * 2);
+  }
+}
+
+}  // namespace
+
+// The image is left closed: a descriptor of ours on it would keep a save from
+// moving the running image aside (replaced_file_win32.h), so the settings are
+// read through the path.
+ProgramFile locate_program_file(const char* argv0, File&) {
+  ProgramFile found;
+  found.path = module_file_name(argv0);
+  return found;
+}
+
+}  // namespace zam::platform
