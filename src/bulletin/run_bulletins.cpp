@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/ascii_bulletin.h"
@@ -57,11 +58,41 @@ bool finish_bulletin(BulletinFile& file,
   return file.commit();
 }
 
+// The summary of a run that listed its users: how many, and which bulletins
+// were written and which were asked for and not written.
+std::string listed_summary(std::size_t users,
+                           const config::ConfigRecord& record,
+                           bool ascii_written,
+                           bool ansi_written) {
+  std::string written;
+  std::string not_written;
+  const std::pair<std::string, bool> bulletins[] = {
+      {config::field_text(record.ascii_path), ascii_written},
+      { config::field_text(record.ansi_path),  ansi_written},
+  };
+  for (const auto& [path, done] : bulletins) {
+    if (config::is_none(path)) {
+      continue;
+    }
+    std::string& list = done ? written : not_written;
+    list += list.empty() ? "" : ", ";
+    list += path;
+  }
+  std::string summary = std::to_string(users) + (users == 1 ? " user" : " users") + " listed; ";
+  summary += written.empty() ? "no bulletin written" : "bulletins written: " + written;
+  if (!not_written.empty()) {
+    summary += "; not written: " + not_written;
+  }
+  return summary;
+}
+
 }  // namespace
 
 void run_bulletins(int layout, const ScanOptions& scan) {
   const gt::OpenUserFileResult user_file = gt::open_user_file(layout);
   if (!user_file.ok) {
+    platform::set_run_summary("no bulletins written: cannot open the user file " +
+                              user_file.dos_path);
     show_open_failure(user_file.dos_path, user_file.used_lan_path);
   }
 
@@ -72,6 +103,9 @@ void run_bulletins(int layout, const ScanOptions& scan) {
     platform::defer_error_message(failure);
   }
   if (!files.any_open()) {
+    platform::set_run_summary(files.failures.empty()
+                                  ? "nothing to do: both bulletin paths are NONE"
+                                  : "no bulletins written: none could be created");
     show_nothing_to_do();
   }
 
@@ -145,6 +179,8 @@ void run_bulletins(int layout, const ScanOptions& scan) {
   if (!ansi_ok) {
     platform::defer_error_message(files.ansi->failure_message());
   }
+  platform::set_run_summary(
+      listed_summary(list.size(), record, files.ascii && ascii_ok, files.ansi && ansi_ok));
   // The closing screens end the process, so the bulletins are in place by now.
   show_closing_screens(users_added(list), save);
 }

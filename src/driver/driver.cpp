@@ -37,11 +37,16 @@ void run_program(int argc, char** argv) {
     case InfoRequest::none:
       break;
   }
+  const char* first_arg = argc > 1 ? argv[1] : nullptr;
+  // A run not asked for the editor is a bulletin run, which ends a headless
+  // log with its summary; until the run says more, this is it.
+  if (!is_config_word(first_arg)) {
+    platform::set_run_summary("no bulletins written");
+  }
   platform::install_fatal_signal_handlers();
   platform::init_program_path(argc > 0 ? argv[0] : "");
   gt::locate_gt_home();
   const bool found = config::load_configuration();
-  const char* first_arg = argc > 1 ? argv[1] : nullptr;
 
   const Job job = choose_job(found, first_arg, config::live_config().gt_version);
   if (job == Job::first_run || job == Job::editor) {

@@ -125,7 +125,10 @@ TEST(BulletinPty, ADumbTerminalGetsTheFinalScreenAsText) {
   options.env["TERM"] = "dumb";
   test::PtySession pty(options);
   ASSERT_EQ(pty.wait_exit(), 0) << pty.dump();
-  EXPECT_EQ(pty.stderr_text(), "");
+  // ... and the run's summary line.
+  std::string before_summary;
+  EXPECT_NE(test::run_summary(pty.stderr_text(), &before_summary), "") << pty.stderr_text();
+  EXPECT_EQ(before_summary, "");
   EXPECT_EQ(pty.output().find('\x1B'), std::string::npos) << pty.output();
   EXPECT_NE(pty.output().find("3 New Users Added To"), std::string::npos) << pty.output();
   EXPECT_NE(pty.output().find("Thank You For Using ZAM 2.00"), std::string::npos) << pty.output();

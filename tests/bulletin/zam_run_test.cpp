@@ -60,7 +60,11 @@ TEST(ZamRun, WritesBothBulletinsAndShowsTheSummary) {
              "ansi_path=C:\\BBS\\NEW.ANS", "bbs_name=Test Board"});
   const test::ChildResult result = board.run();
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  std::string before_summary;
+  EXPECT_EQ(test::run_summary(result.err, &before_summary),
+            "exit code 0: 3 users listed; bulletins written: C:\\BBS\\NEW.TXT, C:\\BBS\\NEW.ANS")
+      << result.err;
+  EXPECT_EQ(before_summary, "");
   EXPECT_NE(result.out.find("3 New Users Added To"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Thank You For Using ZAM 2.00"), std::string::npos) << result.out;
 
@@ -89,9 +93,14 @@ TEST(ZamRun, AnUnwritableBulletinIsNamedOnStandardError) {
   const test::ChildResult result = board.run();
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.out.find("1 New Users Added To"), std::string::npos) << result.out;
-  EXPECT_EQ(result.err, "zam: cannot write ASCII bulletin C:\\NOPE\\NEW.TXT (" +
-                            board.path("NOPE/NEW.TXT") + "): " + board.path("NOPE") +
-                            ": No such file or directory\n");
+  std::string before_summary;
+  EXPECT_EQ(test::run_summary(result.err, &before_summary),
+            "exit code 0: 1 user listed; bulletins written: C:\\BBS\\NEW.ANS; not written: "
+            "C:\\NOPE\\NEW.TXT")
+      << result.err;
+  EXPECT_EQ(before_summary, "zam: cannot write ASCII bulletin C:\\NOPE\\NEW.TXT (" +
+                                board.path("NOPE/NEW.TXT") + "): " + board.path("NOPE") +
+                                ": No such file or directory\n");
   EXPECT_NE(test::read_file(board.path("BBS/NEW.ANS")).find("BOB ADAMS"), std::string::npos);
 }
 
@@ -109,8 +118,13 @@ TEST(ZamRun, AFailedWriteKeepsYesterdaysBulletin) {
   const test::ChildResult result = board.run(30000);  // the ANSI bulletin needs more
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.out.find("200 New Users Added To"), std::string::npos) << result.out;
-  EXPECT_EQ(result.err, "zam: cannot write ANSI bulletin C:\\BBS\\NEW.ANS (" +
-                            board.path("BBS/NEW.ANS") + "): File too large\n");
+  std::string before_summary;
+  EXPECT_EQ(test::run_summary(result.err, &before_summary),
+            "exit code 0: 200 users listed; bulletins written: C:\\BBS\\NEW.TXT; not written: "
+            "C:\\BBS\\NEW.ANS")
+      << result.err;
+  EXPECT_EQ(before_summary, "zam: cannot write ANSI bulletin C:\\BBS\\NEW.ANS (" +
+                                board.path("BBS/NEW.ANS") + "): File too large\n");
   EXPECT_EQ(test::read_file(board.path("BBS/NEW.ANS")), "yesterday");
   EXPECT_NE(test::read_file(board.path("BBS/NEW.TXT")).find("USER NUMBER 199"), std::string::npos);
   std::vector<std::string> names;
@@ -136,6 +150,65 @@ TEST(ZamRun, NothingToDoAndMissingUserFile) {
   EXPECT_NE(result.out.find("C:\\GT\\USER.CTL"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Please Double Check Your GTPATH"), std::string::npos) << result.out;
   EXPECT_FALSE(std::ifstream(board.path("BBS/NEW.TXT")).good());
+}
+
+// A log that gathers nightly runs: every line on standard error names the
+// program, and a bulletin run's last line says how it ended, in one line.
+TEST(ZamRun, EveryRunEndsItsLogWithOneSummaryLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> settings;
+    bool remove_gt_cnf;
+    bool remove_user_file;
+    std::vector<std::string> args;
+    std::string summary;  // "" for none
+  };
+  const Case cases[] = {
+      {                          "no GT.CNF",{},true, false,{},                            "exit code 3: no bulletins written"                                                                             },
+      {                       "no user file",
+       {},
+       false,  true,
+       {},
+       "exit code 1: no bulletins written: cannot open the user file C:\\GT\\_USER.CTL"                                                                 },
+      {                    "both paths NONE",
+       {"ascii_path=NONE", "ansi_path=NONE"},
+       false, false,
+       {},
+       "exit code 0: nothing to do: both bulletin paths are NONE"                                                                                       },
+      {"an argument that is no command word",
+       {"ascii_path=NONE"},
+       false, false,
+       {"CONF"},
+       "exit code 0: 1 user listed; bulletins written: C:\\BBS\\NEW.ANS"                                                                                },
+      {           "the editor, with no keys", {},   false, false, {"CONFIG"},                                                                         ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZamBoard board;
+    board.write_users({user("BOB ADAMS", "Salem, OR", 0, 1)});
+    board.set({"ascii_path=C:\\BBS\\NEW.TXT", "ansi_path=C:\\BBS\\NEW.ANS"});
+    if (!c.settings.empty()) {
+      board.set(c.settings);
+    }
+    if (c.remove_gt_cnf) {
+      std::filesystem::remove(board.gt_cnf());
+    }
+    if (c.remove_user_file) {
+      std::filesystem::remove(board.user_file_path());
+    }
+    const test::ChildResult result = board.run_zam(c.args);
+    std::string before_summary;
+    EXPECT_EQ(test::run_summary(result.err, &before_summary), c.summary) << result.err;
+    std::size_t start = 0;
+    for (std::size_t end; (end = result.err.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      EXPECT_EQ(result.err.substr(start, 5), "zam: ") << result.err.substr(start, end - start);
+    }
+    if (c.remove_user_file) {
+      EXPECT_NE(before_summary.find("_USER.CTL: No such file or directory"), std::string::npos)
+          << before_summary;
+    }
+  }
 }
 
 }  // namespace

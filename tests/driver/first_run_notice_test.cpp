@@ -7,12 +7,14 @@
 #include <string>
 
 #include "exit_code.h"
+#include "platform/backend/keys.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
 
 namespace zam::driver {
 namespace {
 
+namespace key = platform::key;
 using platform::Cell;
 using platform::console;
 
@@ -42,8 +44,8 @@ struct TextCase {
 };
 
 TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
-  platform::MemoryBackend& backend = platform::use_memory_backend({0x3920, 0x1C0D});
-  backend.typed_ahead = {0x1C0D, 0x4400};
+  platform::MemoryBackend& backend = platform::use_memory_backend({key::typed(' '), key::enter});
+  backend.typed_ahead = {key::enter, key::f10};
   show_first_run_notice();
 
   // The beep: 300 Hz then 150 Hz, 150 ms each, then silence.
@@ -57,7 +59,7 @@ TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
   // Keys typed ahead are gone, and exactly one key was taken.
   EXPECT_TRUE(backend.typed_ahead.empty());
   ASSERT_EQ(backend.keys.size(), 1u);
-  EXPECT_EQ(backend.keys.front(), 0x1C0D);
+  EXPECT_EQ(backend.keys.front(), key::enter);
   EXPECT_EQ(console().cursor_shape(), platform::CursorShape::hidden);
 
   // Backdrop: a single frame round the whole screen, unscrolled.
@@ -110,7 +112,7 @@ TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
 
 TEST(FirstRunNotice, KeysTypedAheadDoNotDismissIt) {
   platform::MemoryBackend& backend = platform::use_memory_backend({});
-  backend.typed_ahead = {0x1C0D};
+  backend.typed_ahead = {key::enter};
   // With no key to come, the wait ends the process (no keyboard).
   EXPECT_EQ(test::exit_code_of(show_first_run_notice), 4)
       << "a key typed ahead dismissed the notice";

@@ -26,28 +26,29 @@ TEST(ApplyColourKey, SteppingAndReset) {
   };
   const Case cases[] = {
   // F1 to F8 go through 0..15.
-      { key::f(1), 0,  1,  2},
-      { key::f(1), 0, 14, 15},
-      { key::f(1), 0, 15,  0},
-      { key::f(8), 7,  0,  1},
-      { key::f(8), 7, 15,  0},
+      {             key::f(1),    0,  1,  2},
+      {             key::f(1),    0, 14, 15},
+      {             key::f(1),    0, 15,  0},
+      {             key::f(8),    7,  0,  1},
+      {             key::f(8),    7, 15,  0},
  // F9 and F10 through 0..7.
-      { key::f(9), 8,  6,  7},
-      { key::f(9), 8,  7,  0},
-      {key::f(10), 9,  3,  4},
-      {key::f(10), 9,  7,  0},
+      {             key::f(9),    8,  6,  7},
+      {             key::f(9),    8,  7,  0},
+      {            key::f(10),    9,  3,  4},
+      {            key::f(10),    9,  7,  0},
  // Values out of range become 0 at the first press.
-      { key::f(1), 0, 20,  0},
-      {key::f(10), 9,  9,  0},
-      { key::f(2), 1, -3, -2},
- // Keys that only redraw: Shift, Ctrl and Alt with F1, r without Alt.
-      {    0x5400, 0,  1,  1},
-      {    0x5E00, 0,  1,  1},
-      {    0x6800, 0,  1,  1},
-      {    0x1372, 0,  1,  1},
-      {    0x1352, 0,  1,  1},
-      {    0x3B31, 0,  1,  1},
-      {key::enter, 0,  1,  1},
+      {             key::f(1),    0, 20,  0},
+      {            key::f(10),    9,  9,  0},
+      {             key::f(2),    1, -3, -2},
+ // Keys that only redraw: Shift, Ctrl and Alt with F1, r without Alt, and a
+  // character on F1's scan code.
+      {       key::shift_f(1),    0,  1,  1},
+      {        key::ctrl_f(1),    0,  1,  1},
+      {         key::alt_f(1),    0,  1,  1},
+      {       key::typed('r'),    0,  1,  1},
+      {       key::typed('R'),    0,  1,  1},
+      {key::make(key::f1 >> 8, '1'),  0,  1,1},
+      {            key::enter,    0,  1,  1  },
   };
   for (const Case& c : cases) {
     Colours colours = config::default_colours;
@@ -260,7 +261,8 @@ TEST_F(ColourEditorTest, AltRResetsEverySlot) {
 }
 
 TEST_F(ColourEditorTest, OtherKeysOnlyRedraw) {
-  run({"6", key::f(3), 0x5400, 0x5E00, 0x6800, 0x1372, key::enter, key::up});
+  run({"6", key::f(3), key::shift_f(1), key::ctrl_f(1), key::alt_f(1), key::typed('r'), key::enter,
+       key::up});
   for (std::size_t i = 3; i <= 8; ++i) {
     EXPECT_EQ(at_key(i), at_key(2)) << "key " << i;
   }

@@ -169,7 +169,7 @@ inline std::uint16_t key_for_char(char ch) {
     case '\x1B':
       return key::esc;
     case '\b':
-      return 0x0E08;
+      return key::backspace;
     default:
       return code(0);
   }

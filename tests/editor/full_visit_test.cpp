@@ -29,8 +29,8 @@ TEST_F(FullVisitTest, EverySettingChangedAndSaved) {
       // Colours: F1 1->2, F5 0->1, F10 3->4.
       "6",
       key::f1,
-      0x3F00,
-      0x4400,
+      key::f(5),
+      key::f10,
       key::esc,
       "7",
       key::down,

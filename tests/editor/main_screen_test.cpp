@@ -32,44 +32,44 @@ struct KeyOutcome {
 };
 const KeyOutcome key_outcomes[] = {
   // Digits on the main keyboard, then on the keypad with NumLock on.
-    {                               "1", 0x0231, 19,     "Days To Consider As New User"},
-    {                        "keypad 1", 0x4F31, 19,     "Days To Consider As New User"},
-    {                               "2", 0x0332, 19,  "Minimum Access Level To Include"},
-    {                        "keypad 2", 0x5032, 19,  "Minimum Access Level To Include"},
-    {                               "3", 0x0433, 19,       "Enter The Name Of Your BBS"},
-    {                        "keypad 3", 0x5133, 19,       "Enter The Name Of Your BBS"},
-    {                               "4", 0x0534, 19,                   "ASCII Bulletin"},
-    {                        "keypad 4", 0x4B34, 19,                   "ASCII Bulletin"},
-    {                               "5", 0x0635, 19,                    "ANSI Bulletin"},
-    {                        "keypad 5", 0x4C35, 19,                    "ANSI Bulletin"},
-    {                               "6", 0x0736, 22, "Use F1 thru F10 to change Colors"},
-    {                        "keypad 6", 0x4D36, 22, "Use F1 thru F10 to change Colors"},
-    {                               "7", 0x0837, 13,           "Select Your GT Version"},
-    {                        "keypad 7", 0x4737, 13,           "Select Your GT Version"},
-    {                               "8", 0x0938, 15,                     "Display? [N]"},
-    {                        "keypad 8", 0x4838, 15,                     "Display? [N]"},
-    {                               "9", 0x0A39, 17,                     "Display? [7]"},
-    {                        "keypad 9", 0x4939, 17,                     "Display? [7]"},
+    {                               "1",     key::typed('1'), 19,     "Days To Consider As New User"},
+    {                        "keypad 1",       key::keypad_1, 19,     "Days To Consider As New User"},
+    {                               "2",     key::typed('2'), 19,  "Minimum Access Level To Include"},
+    {                        "keypad 2",       key::keypad_2, 19,  "Minimum Access Level To Include"},
+    {                               "3",     key::typed('3'), 19,       "Enter The Name Of Your BBS"},
+    {                        "keypad 3",       key::keypad_3, 19,       "Enter The Name Of Your BBS"},
+    {                               "4",     key::typed('4'), 19,                   "ASCII Bulletin"},
+    {                        "keypad 4",       key::keypad_4, 19,                   "ASCII Bulletin"},
+    {                               "5",     key::typed('5'), 19,                    "ANSI Bulletin"},
+    {                        "keypad 5",       key::keypad_5, 19,                    "ANSI Bulletin"},
+    {                               "6",     key::typed('6'), 22, "Use F1 thru F10 to change Colors"},
+    {                        "keypad 6",       key::keypad_6, 22, "Use F1 thru F10 to change Colors"},
+    {                               "7",     key::typed('7'), 13,           "Select Your GT Version"},
+    {                        "keypad 7",       key::keypad_7, 13,           "Select Your GT Version"},
+    {                               "8",     key::typed('8'), 15,                     "Display? [N]"},
+    {                        "keypad 8",       key::keypad_8, 15,                     "Display? [N]"},
+    {                               "9",     key::typed('9'), 17,                     "Display? [7]"},
+    {                        "keypad 9",       key::keypad_9, 17,                     "Display? [7]"},
  // Letters in both cases.
-    {                               "A", 0x1E41, 19,   "Be EXCLUDED From The Bulletins"},
-    {                               "a", 0x1E61, 19,   "Be EXCLUDED From The Bulletins"},
-    {                               "B", 0x3042, 13,                 "ZAM Sort Options"},
-    {                               "b", 0x3062, 13,                 "ZAM Sort Options"},
-    {                               "S", 0x1F53,  2,     "Thank you for Using ZAM 2.00"},
-    {                               "s", 0x1F73,  2,     "Thank you for Using ZAM 2.00"},
-    {                               "D", 0x2044,  1,                   "Returns To ZAM"},
-    {                               "d", 0x2064,  1,                   "Returns To ZAM"},
-    {                             "ESC", 0x011B, 19,     "Abort Changes And Exit [y/N]"},
+    {                               "A",     key::typed('A'), 19,   "Be EXCLUDED From The Bulletins"},
+    {                               "a",     key::typed('a'), 19,   "Be EXCLUDED From The Bulletins"},
+    {                               "B",     key::typed('B'), 13,                 "ZAM Sort Options"},
+    {                               "b",     key::typed('b'), 13,                 "ZAM Sort Options"},
+    {                               "S",     key::typed('S'),  2,     "Thank you for Using ZAM 2.00"},
+    {                               "s",     key::typed('s'),  2,     "Thank you for Using ZAM 2.00"},
+    {                               "D",     key::typed('D'),  1,                   "Returns To ZAM"},
+    {                               "d",     key::typed('d'),  1,                   "Returns To ZAM"},
+    {                             "ESC",            key::esc, 19,     "Abort Changes And Exit [y/N]"},
  // Whole codes count: the same characters on other keys do not.
-    {                           "Enter", 0x1C0D, 22,                      "=> ERROR <="},
-    {                              "Up", 0x4800, 22,                      "=> ERROR <="},
-    {                          "Ctrl+S", 0x1F13, 22,                      "=> ERROR <="},
-    {                           "Alt+S", 0x1F00, 22,                      "=> ERROR <="},
-    {       "keypad 6 with NumLock off", 0x4D00, 22,                      "=> ERROR <="},
-    {"1 with no scan code (Alt+numpad)", 0x0031, 22,                      "=> ERROR <="},
-    {                              "F1", 0x3B00, 22,                      "=> ERROR <="},
-    {                               "c", 0x2E63, 22,                      "=> ERROR <="},
-    {                         "nothing", 0x0000, 22,                      "=> ERROR <="},
+    {                           "Enter",          key::enter, 22,                      "=> ERROR <="},
+    {                              "Up",             key::up, 22,                      "=> ERROR <="},
+    {                          "Ctrl+S",      key::ctrl('s'), 22,                      "=> ERROR <="},
+    {                           "Alt+S",          key::alt_s, 22,                      "=> ERROR <="},
+    {       "keypad 6 with NumLock off",          key::right, 22,                      "=> ERROR <="},
+    {"1 with no scan code (Alt+numpad)", key::character('1'), 22,                      "=> ERROR <="},
+    {                              "F1",             key::f1, 22,                      "=> ERROR <="},
+    {                               "c",     key::typed('c'), 22,                      "=> ERROR <="},
+    {                         "nothing",   key::character(0), 22,                      "=> ERROR <="},
 };
 
 void PrintTo(const KeyOutcome& c, std::ostream* out) {
@@ -88,7 +88,7 @@ TEST_P(KeyOnTheMainScreen, Case) {
       << c.name << ", row " << c.row << " of\n"
       << after.picture();
   // Only S ends the editor at once, and only S stores the settings.
-  const bool saves = c.key == 0x1F53 || c.key == 0x1F73;
+  const bool saves = c.key == key::typed('S') || c.key == key::typed('s');
   EXPECT_EQ(code, saves ? 0 : 4) << c.name;
   EXPECT_EQ(stored_record().has_value(), saves) << c.name;
 }
@@ -267,9 +267,10 @@ TEST_P(KeyOutsideTheTableShowsTheErrorBox, Case) {
   EXPECT_TRUE(program_unchanged());
 }
 
-INSTANTIATE_TEST_SUITE_P(MainScreenTest,
-                         KeyOutsideTheTableShowsTheErrorBox,
-                         ::testing::Values(0x1C0D, 0x4800, 0x1F13, 0x1F00, 0x4D00));
+INSTANTIATE_TEST_SUITE_P(
+    MainScreenTest,
+    KeyOutsideTheTableShowsTheErrorBox,
+    ::testing::Values(key::enter, key::up, key::ctrl('s'), key::alt_s, key::right));
 
 TEST_F(MainScreenTest, AbortQuestion) {
   EXPECT_EQ(run({key::esc}), 4);
@@ -302,7 +303,7 @@ const AbortAnswer abort_answers[] = {
     {    "N",        "N", false},
     {  "ESC",   key::esc, false},
     {   "F1",    key::f1, false},
-    {"Alt+Y",     0x1500, false},
+    {"Alt+Y", key::alt_y, false},
 };
 
 using AbortAnswers = testing::EditorCaseTest<AbortAnswer>;

@@ -182,9 +182,7 @@ TEST_P(TextAnswers, Case) {
 INSTANTIATE_TEST_SUITE_P(PromptTest, TextAnswers, ::testing::ValuesIn(text_answers));
 
 TEST_F(PromptTest, ReadFieldRules) {
-  const std::uint16_t key_left = 0x4B00;
-  const std::uint16_t key_backspace = 0x0E08;
-  run({"3", "ab", key_backspace, "c", key_left, "d", key::f1, key::up, 0x5300, key::esc, "\x07",
+  run({"3", "ab", key::backspace, "c", key::left, "d", key::f1, key::up, key::del, key::esc, "\x07",
        "\r"});
   // a, b, erase, c, erase, d; F1, Up and Delete ignored; ESC and a bell typed.
   EXPECT_EQ(config::field_text(config::live_config().bbs_name), "ad\x1B\x07");
@@ -203,7 +201,7 @@ TEST_F(PromptTest, ReadFieldRules) {
 }
 
 TEST_F(PromptTest, EraseOnAnEmptyFieldDoesNothing) {
-  run({"1", 0x0E08, 0x4B00, "7", "\r"});
+  run({"1", key::backspace, key::left, "7", "\r"});
   EXPECT_EQ(config::live_config().include_days, 7);
   EXPECT_EQ(at_key(3).cursor_col, 41);
   EXPECT_EQ(at_key(3).text(40, 20, 5), "[---]");

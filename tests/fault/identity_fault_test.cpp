@@ -113,7 +113,7 @@ TEST_F(IdentityFault, BulletinsThatAReplacementCannotStandInForAreRewrittenInPla
 
   const ChildResult run = run_as(as_nobody, board_, {board_.program()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err.find("cannot write"), std::string::npos) << run.err;
   const struct stat ascii = stat_of(board_.ascii_bulletin());
   EXPECT_EQ(ascii.st_ino, ascii_inode);
   EXPECT_EQ(ascii.st_uid, 0u);

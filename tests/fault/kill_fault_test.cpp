@@ -2,8 +2,8 @@
 // every time, the program file and the bulletins are whole, old or new, and
 // nothing is left beside them.  Where the file system cannot make unnamed
 // files (shown here by hiding /proc, which linking one in needs), the new file
-// has a name, and the catchable signal must remove it.  Bounded to about 1.5 s
-// for each of the six combinations.
+// has a name, and the catchable signal must remove it.  About 1.5 s for each
+// of the six combinations (at least 8 kills each, at most 40).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +20,7 @@ namespace zam::test {
 namespace {
 
 constexpr long long budget_us = 1500000;
+constexpr int min_kills = 8;
 constexpr int max_kills = 40;
 
 struct Combination {
@@ -100,7 +101,7 @@ TEST(KillFault, KilledSavesAndRunsLeaveWholeFilesAndNoLeftovers) {
 
     const long long deadline = now_us() + budget_us;
     int kills = 0;
-    for (; kills < max_kills && now_us() < deadline; ++kills) {
+    for (; kills < min_kills || (kills < max_kills && now_us() < deadline); ++kills) {
       const int k = kills % 2;
       if (c.run) {
         board.write_users(users[k]);
@@ -125,7 +126,6 @@ TEST(KillFault, KilledSavesAndRunsLeaveWholeFilesAndNoLeftovers) {
             << "a torn bulletin: " << text.size() << " bytes";
       }
     }
-    EXPECT_GE(kills, 5) << "too few kills to mean anything";
   }
 }
 

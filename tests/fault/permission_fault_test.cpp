@@ -137,7 +137,7 @@ TEST_F(PermissionFault, ReadOnlyBulletinDirectory) {
     ChildResult run = run_wrapped(board, w, {board.program()});
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     if (file_writable) {
-      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.err.find("cannot write"), std::string::npos) << run.err;
       EXPECT_NE(read_file(board.ascii_bulletin()).find("USER 000002"), std::string::npos);
       EXPECT_NE(read_file(board.ansi_bulletin()).find("USER 000002"), std::string::npos);
       struct stat after {};

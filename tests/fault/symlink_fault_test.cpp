@@ -104,7 +104,9 @@ TEST_F(SymlinkFault, LinksTheKernelWouldFollowStillWork) {
 
   const ChildResult run = board_.run_zam();
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  std::string before_summary;
+  EXPECT_NE(run_summary(run.err, &before_summary), "") << run.err;
+  EXPECT_EQ(before_summary, "");
   EXPECT_NE(read_file(elsewhere + "/NEW.TXT").find("USER 000003"), std::string::npos);
   EXPECT_NE(read_file(elsewhere + "/NEW.ANS").find("USER 000003"), std::string::npos);
 }

@@ -40,7 +40,8 @@ TEST(WaitKey, NoMoreKeysEndsTheProcessWithCodeFour) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(test::exit_code_of([] { wait_key(); }), 4);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "no keyboard: the configuration editor needs a terminal, or keys on standard input\n");
+            "zam: no keyboard: the configuration editor needs a terminal, or keys on standard "
+            "input\n");
   EXPECT_TRUE(keys.shut_down);
 }
 

@@ -45,11 +45,12 @@ TEST(MemoryBackend, RecordsTonesWaitsAndBells) {
 TEST(EndProcess, ShutsDownThenWritesTheDeferredLines) {
   MemoryBackend& mem = use_memory_backend();
   defer_error_message("first: No such file or directory");
-  defer_error_message("second");
+  defer_error_message("zam: second");  // the program's name once, not twice
   testing::internal::CaptureStderr();
   EXPECT_EQ(test::exit_code_of([] { end_process(3); }), 3);
   EXPECT_TRUE(mem.shut_down);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "first: No such file or directory\nsecond\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zam: first: No such file or directory\nzam: second\n");
 }
 
 TEST(ProgramPath, ResolvedOnceFromProc) {

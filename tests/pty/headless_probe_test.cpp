@@ -45,7 +45,8 @@ TEST(HeadlessProbe, EndOfInputEndsWithCodeFourAndTheScreen) {
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 4);
   EXPECT_EQ(result.err,
-            "no keyboard: the configuration editor needs a terminal, or keys on standard input\n");
+            "zam: no keyboard: the configuration editor needs a terminal, or keys on standard "
+            "input\n");
   EXPECT_EQ(result.out.substr(0, probe_screen_top.size()), probe_screen_top);
   // Rows 9 to 24 are empty; row 25 keeps its last cell; nothing after it.
   EXPECT_EQ(result.out.substr(probe_screen_top.size()),

@@ -212,6 +212,29 @@ std::string run_in_fork(const ForkOptions& options, const std::function<std::str
   return report;
 }
 
+std::string run_summary(const std::string& err, std::string* before) {
+  *before = err;
+  if (err.empty() || err.back() != '\n') {
+    return "";
+  }
+  const std::size_t start = err.rfind('\n', err.size() - 2) + 1;  // npos + 1 is 0
+  const std::string line = err.substr(start, err.size() - 1 - start);
+  // "zam: " then "YYYY-MM-DD HH:MM:SS " then "exit code".
+  const std::string shape = "zam: 0000-00-00 00:00:00 exit code ";
+  if (line.size() < shape.size()) {
+    return "";
+  }
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool digit_wanted = shape[i] == '0';
+    const bool is_digit = line[i] >= '0' && line[i] <= '9';
+    if (digit_wanted ? !is_digit : line[i] != shape[i]) {
+      return "";
+    }
+  }
+  *before = err.substr(0, start);
+  return line.substr(shape.size() - std::string("exit code ").size());
+}
+
 std::string zam_binary() {
   return ZAM_TEST_BINARY_DIR "/zam";
 }

@@ -40,6 +40,12 @@ struct ForkOptions {
 // reports (or "cannot drop root").  Limits and a changed uid stay in the child.
 std::string run_in_fork(const ForkOptions& options, const std::function<std::string()>& body);
 
+// The run summary that ends a headless bulletin run's standard error,
+// "zam: YYYY-MM-DD HH:MM:SS exit code N: ...": returns the part from "exit
+// code" on, or "" when the last line is not one (or the time stamp is not
+// such a date and time); *before gets the lines before it.
+std::string run_summary(const std::string& err, std::string* before);
+
 // The built programs, as configured by CMake.
 std::string zam_binary();
 std::string zamcfg_binary();
