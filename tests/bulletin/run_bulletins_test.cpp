@@ -18,6 +18,7 @@
 #include "child_process.h"
 #include "config/config_record.h"
 #include "exit_code.h"
+#include "fake_clock.h"
 #include "gt/gt_home.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
@@ -50,7 +51,6 @@ class Board {
     record_.gt_version = layout == 2 ? '2' : '1';
   }
   ~Board() {
-    platform::set_clock_for_testing({});
     platform::set_env("ZAM_DRIVE_C", std::nullopt);
   }
 
@@ -66,7 +66,7 @@ class Board {
 
   // Runs with the console in memory and returns the exit code.
   int run(platform::LocalDate today, const ScanOptions& scan = {}) {
-    platform::set_clock_for_testing([today] { return today; });
+    clock_.today = today;
     config::live_config() = record_;
     platform::use_memory_backend();
     return test::exit_code_of([this, &scan] { run_bulletins(layout_, scan); }).value_or(-1);
@@ -75,7 +75,7 @@ class Board {
   int run(platform::LocalDate today,
           const ScanOptions& scan,
           std::unique_ptr<platform::Backend> backend) {
-    platform::set_clock_for_testing([today] { return today; });
+    clock_.today = today;
     config::live_config() = record_;
     platform::use_memory_backend();
     platform::install_backend(std::move(backend));
@@ -84,6 +84,7 @@ class Board {
 
  private:
   int layout_ = 1;
+  test::FakeClock clock_;
   test::TempDir dir_;
   config::ConfigRecord record_;
 };

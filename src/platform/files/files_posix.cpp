@@ -16,6 +16,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/files/fd_io.h"
 #include "platform/files/files.h"
 #include "platform/process/process.h"
 
@@ -172,26 +173,6 @@ mode_t current_umask() {
   return mask;
 }
 
-bool write_all(int fd, const void* buffer, std::size_t size) {
-  const char* p = static_cast<const char*>(buffer);
-  while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // A name no other writer is using: "." and the target's name (cut short to
 // leave room within NAME_MAX) and six random characters.
 std::string hidden_name(const std::string& base) {
@@ -297,15 +278,10 @@ bool File::open(const std::string& host_path, OpenMode mode, bool keep_access_ti
   // job; a regular file goes back to blocking reads.
   const int flags = O_CLOEXEC | (read ? O_RDONLY | O_NONBLOCK : O_RDWR);
   if (keep_access_time) {
-    do {
-      fd_ = ::open(host_path.c_str(), flags | O_NOATIME);
-    } while (fd_ < 0 && errno == EINTR);
+    fd_ = retry_interrupted([&] { return ::open(host_path.c_str(), flags | O_NOATIME); });
   }
-  while (fd_ < 0) {
-    fd_ = ::open(host_path.c_str(), flags);
-    if (fd_ >= 0 || errno != EINTR) {
-      break;
-    }
+  if (fd_ < 0) {
+    fd_ = retry_interrupted([&] { return ::open(host_path.c_str(), flags); });
   }
   if (fd_ < 0) {
     error_ = system_error_text(host_path, errno);
@@ -329,46 +305,18 @@ long File::read(void* buffer, std::size_t size) {
     error_ = system_error_text(path_, EBADF);
     return -1;
   }
-  char* p = static_cast<char*>(buffer);
-  std::size_t got = 0;
-  while (got < size) {
-    ssize_t n = ::read(fd_, p + got, size - got);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      error_ = system_error_text(path_, errno);
-      return -1;
-    }
-    if (n == 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
+  const long got = read_full(fd_, buffer, size);
+  if (got < 0) {
+    error_ = system_error_text(path_, errno);
   }
-  return static_cast<long>(got);
+  return got;
 }
 
 long File::read_at(void* buffer, std::size_t size, long offset) const {
   if (fd_ < 0 || offset < 0) {
     return -1;
   }
-  char* p = static_cast<char*>(buffer);
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n =
-        ::pread(fd_, p + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return -1;
-    }
-    if (n == 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  return static_cast<long>(got);
+  return read_full_at(fd_, buffer, size, offset);
 }
 
 bool File::write(const void* buffer, std::size_t size) {
@@ -422,9 +370,7 @@ bool write_in_place(const std::string& host_path,
                     std::string_view bytes,
                     std::string& error) {
   int fd = -1;
-  do {
-    fd = ::open(host_path.c_str(), O_WRONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  fd = retry_interrupted([&] { return ::open(host_path.c_str(), O_WRONLY | O_CLOEXEC); });
   if (fd < 0) {
     error = system_error_text(host_path, errno);
     return false;
@@ -491,9 +437,8 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
   base_ = base;
   // Everything from here on is done relative to the directory, so that no
   // link planted in the path meanwhile can send the writes elsewhere.
-  do {
-    dir_fd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (dir_fd_ < 0 && errno == EINTR);
+  dir_fd_ = retry_interrupted(
+      [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (dir_fd_ < 0) {
     error_ = system_error_text(directory, errno);
     return false;
@@ -569,9 +514,7 @@ bool SafeWriter::open_direct(const std::string& base, bool fifo) {
   // they come.  A FIFO is opened without waiting for a reader, which a cron
   // job would do for ever.
   int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (fifo ? O_NONBLOCK : O_TRUNC);
-  do {
-    fd_ = ::openat(dir_fd_, base.c_str(), flags);
-  } while (fd_ < 0 && errno == EINTR);
+  fd_ = retry_interrupted([&] { return ::openat(dir_fd_, base.c_str(), flags); });
   if (fd_ < 0) {
     error_ = fifo && errno == ENXIO ? target_ + ": a FIFO that nobody reads"
                                     : system_error_text(target_, errno);
@@ -591,9 +534,8 @@ bool SafeWriter::make_replacement(const std::string& base, ReplaceFacts& facts) 
   int fd = -1;
   // Unnamed until commit() links it in, which needs /proc/self/fd.
   if (access("/proc/self/fd", X_OK) == 0) {
-    do {
-      fd = ::openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
+    fd = retry_interrupted(
+        [&] { return ::openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
   }
   if (fd >= 0) {
     unnamed_ = true;
@@ -644,9 +586,8 @@ bool SafeWriter::make_replacement(const std::string& base, ReplaceFacts& facts) 
 }
 
 bool SafeWriter::open_in_place(const std::string& base) {
-  do {
-    fd_ = ::openat(dir_fd_, base.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
+  fd_ = retry_interrupted(
+      [&] { return ::openat(dir_fd_, base.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC); });
   if (fd_ < 0) {
     error_ = system_error_text(target_, errno);
     return false;
@@ -760,9 +701,7 @@ bool SafeWriter::link_into_place() {
   int reader = -1;
   {
     const std::string writer_path = "/proc/self/fd/" + std::to_string(fd_);
-    do {
-      reader = ::open(writer_path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (reader < 0 && errno == EINTR);
+    reader = retry_interrupted([&] { return ::open(writer_path.c_str(), O_RDONLY | O_CLOEXEC); });
   }
   if (reader < 0) {
     error_ = system_error_text(target_, errno);
@@ -814,8 +753,7 @@ bool SafeWriter::link_into_place() {
       break;
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    retry_interrupted([&] { return waitpid(child, &status, 0); });
     struct stat placed {};
     if (fstatat(dir_fd_, base_.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
         placed.st_dev == mine.st_dev && placed.st_ino == mine.st_ino) {
@@ -946,17 +884,14 @@ bool FileLock::lock(const std::string& host_path) {
   error_.clear();
   for (;;) {
     int fd = -1;
-    do {
-      fd = ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    fd = retry_interrupted(
+        [&] { return ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) {
       error_ = system_error_text(host_path, errno);
       return false;
     }
     int locked = -1;
-    do {
-      locked = flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
+    locked = retry_interrupted([&] { return flock(fd, LOCK_EX); });
     if (locked != 0) {
       error_ = system_error_text(host_path, errno);
       ::close(fd);
