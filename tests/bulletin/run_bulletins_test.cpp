@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "board.h"
 #include "child_process.h"
 #include "config/config_record.h"
 #include "exit_code.h"
@@ -34,15 +35,14 @@ std::string fixture(const std::string& name) {
 }
 
 // A board on drive C: C:\GT\ holds the user file, C:\BBS\ the bulletins.
-class Board {
+class Board : public test::BoardTree {
  public:
-  explicit Board(int layout, const std::string& user_file = "") : layout_(layout) {
-    test::make_dirs(dir_ / "GT");
-    test::make_dirs(dir_ / "BBS");
+  explicit Board(int layout, const std::string& user_file = "") : BoardTree(layout) {
+    test::make_dirs(path("BBS"));
     if (!user_file.empty()) {
       test::write_file(user_file_path(), test::read_file(fixture(user_file)));
     }
-    platform::set_env("ZAM_DRIVE_C", dir_.path());
+    platform::set_env("ZAM_DRIVE_C", drive_c());
     gt::set_gt_paths_for_testing(gt::GtPaths{"C:\\GT\\", std::nullopt});
     record_ = config::default_config();
     config::set_field_text(record_.ascii_path, "C:\\BBS\\NEW.ASC");
@@ -54,12 +54,6 @@ class Board {
     platform::set_env("ZAM_DRIVE_C", std::nullopt);
   }
 
-  std::string user_file_path() const {
-    return dir_ / (layout_ == 2 ? "GT/_USER.CTL" : "GT/USER.CTL");
-  }
-  std::string path(const std::string& name) const {
-    return dir_ / name;
-  }
   config::ConfigRecord& record() {
     return record_;
   }
@@ -69,7 +63,7 @@ class Board {
     platform::set_clock_for_testing([today] { return today; });
     config::live_config() = record_;
     platform::use_memory_backend();
-    return test::exit_code_of([this, &scan] { run_bulletins(layout_, scan); }).value_or(-1);
+    return test::exit_code_of([this, &scan] { run_bulletins(layout(), scan); }).value_or(-1);
   }
   // The same with a backend of the caller's, started on the console first.
   int run(platform::LocalDate today,
@@ -79,12 +73,10 @@ class Board {
     config::live_config() = record_;
     platform::use_memory_backend();
     platform::install_backend(std::move(backend));
-    return test::exit_code_of([this, &scan] { run_bulletins(layout_, scan); }).value_or(-1);
+    return test::exit_code_of([this, &scan] { run_bulletins(layout(), scan); }).value_or(-1);
   }
 
  private:
-  int layout_ = 1;
-  test::TempDir dir_;
   config::ConfigRecord record_;
 };
 
