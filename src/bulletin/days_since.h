@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/process/environment.h"
+#include "platform/process/clock.h"
 
 namespace zam::bulletin {
 

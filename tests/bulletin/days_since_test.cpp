@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "fake_clock.h"
+
 namespace zam::bulletin {
 namespace {
 
@@ -97,17 +99,12 @@ TEST(DaysSince, TextsThatAreNotDatesGiveNoCount) {
 }
 
 TEST(DaysSince, TodayComesFromTheClockOnce) {
-  int reads = 0;
-  platform::set_clock_for_testing([&reads] {
-    ++reads;
-    return platform::LocalDate{124, 2, 1};
-  });
+  test::FakeClock clock(platform::LocalDate{124, 2, 1});
   const DateRule rule = date_rule_for_today(2);
-  platform::set_clock_for_testing({});
-  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(clock.date_reads, 1);
   EXPECT_EQ(days_since("20240228", rule), 1);
   EXPECT_EQ(days_since("20240229", rule), 0);  // no 29 February: it is the 1st of March
-  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(clock.date_reads, 1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "child_process.h"
 #include "config/config_record.h"
 #include "exit_code.h"
+#include "fake_clock.h"
 #include "gt/gt_home.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
@@ -50,7 +51,6 @@ class Board : public test::BoardTree {
     record_.gt_version = layout == 2 ? '2' : '1';
   }
   ~Board() {
-    platform::set_clock_for_testing({});
     platform::set_env("ZAM_DRIVE_C", std::nullopt);
   }
 
@@ -60,7 +60,7 @@ class Board : public test::BoardTree {
 
   // Runs with the console in memory and returns the exit code.
   int run(platform::LocalDate today, const ScanOptions& scan = {}) {
-    platform::set_clock_for_testing([today] { return today; });
+    clock_.today = today;
     config::live_config() = record_;
     platform::use_memory_backend();
     return test::exit_code_of([this, &scan] { run_bulletins(layout(), scan); }).value_or(-1);
@@ -69,7 +69,7 @@ class Board : public test::BoardTree {
   int run(platform::LocalDate today,
           const ScanOptions& scan,
           std::unique_ptr<platform::Backend> backend) {
-    platform::set_clock_for_testing([today] { return today; });
+    clock_.today = today;
     config::live_config() = record_;
     platform::use_memory_backend();
     platform::install_backend(std::move(backend));
@@ -77,6 +77,7 @@ class Board : public test::BoardTree {
   }
 
  private:
+  test::FakeClock clock_;
   config::ConfigRecord record_;
 };
 

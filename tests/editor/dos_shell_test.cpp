@@ -113,6 +113,9 @@ TEST_P(PromptForTheChildAndRestoredAfterwards, Case) {
   EXPECT_EQ(platform::get_env("PROMPT"), c.prompt) << c.prompt.value_or("(unset)");
   EXPECT_EQ(screens().suspends, static_cast<int>(c.keys.codes.size()));
   EXPECT_EQ(screens().resumes, static_cast<int>(c.keys.codes.size()));
+  // The terminal the child is handed shows the way back on its first line.
+  EXPECT_EQ(screens().suspend_lines,
+            std::vector<std::string>(c.keys.codes.size(), "EXIT Returns To ZAM"));
 }
 
 INSTANTIATE_TEST_SUITE_P(DosShellTest,

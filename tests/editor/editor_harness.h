@@ -20,6 +20,7 @@
 #include "editor/edit_configuration.h"
 #include "editor/editor_keys.h"
 #include "exit_code.h"
+#include "fake_clock.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/keyboard.h"
@@ -89,6 +90,7 @@ class RecordingBackend : public platform::MemoryBackend {
   std::vector<Screen> in_order;  // all of the above, as they came
   bool can_suspend = false;
   int suspends = 0;
+  std::vector<std::string> suspend_lines;  // the first line asked for at each suspend
   int resumes = 0;
 
   std::optional<std::uint16_t> wait_key() override {
@@ -101,8 +103,9 @@ class RecordingBackend : public platform::MemoryBackend {
     }
     MemoryBackend::wait_ms(delay_ms);
   }
-  bool suspend() override {
+  bool suspend(std::string_view first_line) override {
     ++suspends;
+    suspend_lines.emplace_back(first_line);
     keep(at_suspends);
     return can_suspend;
   }
@@ -221,10 +224,6 @@ class EditorTest : public ::testing::Test {
     test::write_file(program_, program_image());
     platform::set_program_path(program_);
     config::live_config() = config::default_config();
-    platform::set_clock_for_testing([] { return platform::LocalDate{93, 0, 15}; });
-  }
-  void TearDown() override {
-    platform::set_clock_for_testing({});
   }
 
   RecordingBackend& start(const Keys& keys) {
@@ -267,6 +266,9 @@ class EditorTest : public ::testing::Test {
     return backend_->at_keys.at(i);
   }
 
+  test::FakeClock clock_{
+      platform::LocalDate{93, 0, 15}
+  };
   test::TempDir dir_;
   std::string program_;
   RecordingBackend* backend_ = nullptr;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fake_clock.h"
 #include "platform/backend/keys.h"
-#include "platform/process/speaker.h"
 
 namespace zam::platform {
 namespace {
@@ -125,12 +125,10 @@ TEST_F(HeadlessPipes, ShutdownWritesTheScreen) {
 }
 
 TEST_F(HeadlessPipes, WaitsUseTheReplaceableClock) {
-  std::vector<int> waits;
-  set_sleep_for_testing([&](int delay_ms) { waits.push_back(delay_ms); });
+  test::FakeClock clock;
   backend_->wait_ms(250);
   backend_->wait_ms(0);
-  set_sleep_for_testing({});
-  EXPECT_EQ(waits, (std::vector<int>{250, 0}));
+  EXPECT_EQ(clock.sleeps, (std::vector<int>{250, 0}));
 }
 
 TEST(HeadlessVideoMode, MonochromeWhenNoColorIsSet) {

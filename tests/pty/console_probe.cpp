@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
       case 'a':
         std::abort();
       case 's': {
-        if (zam::platform::backend().suspend()) {
+        if (zam::platform::backend().suspend({})) {
           char line[64];
           const ssize_t ignored = read(0, line, sizeof line);
           static_cast<void>(ignored);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/console/console.h"
 
@@ -30,10 +31,11 @@ class Backend : public ConsoleObserver {
   virtual void silence() = 0;
   virtual void wait_ms(int delay_ms) = 0;
 
-  // Hands the terminal to a child process (cooked mode, cursor shown) and
+  // Hands the terminal to a child process (cooked mode, cursor shown, the
+  // terminal cleared and first_line with CR LF at its top when not empty) and
   // takes it back with a full redraw.  suspend() returns false when there is
   // no terminal to hand over.
-  virtual bool suspend() = 0;
+  virtual bool suspend(std::string_view first_line) = 0;
   virtual void resume() = 0;
 
   // The process is ending: restore the terminal, or write the final screen.

@@ -3,13 +3,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/terminal_backend.h"
+#include "platform/process/environment.h"
 #include "platform/process/process.h"
 
 namespace zam::platform {
@@ -41,13 +42,12 @@ int open_input_terminal() {
 std::unique_ptr<Backend> choose_backend() {
   const bool input_terminal = isatty(STDIN_FILENO) == 1;
   const bool output_terminal = isatty(STDOUT_FILENO) == 1;
-  const char* term = std::getenv("TERM");
-  const bool addressing = cursor_addressing_from_env(term);
+  const std::optional<std::string> term = get_env("TERM");
+  const bool addressing = cursor_addressing_from_env(term ? term->c_str() : nullptr);
   if (console_use() == ConsoleUse::editor && input_terminal) {
     if (!addressing) {
-      refuse_editor(
-          "needs a terminal with cursor addressing (" +
-          (term == nullptr ? std::string("TERM is not set") : "TERM=" + std::string(term)) + ")");
+      refuse_editor("needs a terminal with cursor addressing (" +
+                    (term ? "TERM=" + *term : std::string("TERM is not set")) + ")");
     }
     if (output_terminal) {
       return std::make_unique<TerminalBackend>();

@@ -5,14 +5,15 @@
 
 #include "platform/backend/console_keys.h"
 #include "platform/console/cp437.h"
-#include "platform/process/speaker.h"
+#include "platform/process/clock.h"
+#include "platform/process/environment.h"
 
 namespace zam::platform {
 
 namespace {
 
 // Frames are sent at most this often while output streams.
-constexpr ULONGLONG frame_interval_ms = 16;
+constexpr long long frame_interval_ms = 16;
 
 // The normal cursor: an underline, as on the PC screen.
 constexpr DWORD underline_cursor_percent = 15;
@@ -99,9 +100,23 @@ BOOL WINAPI on_console_control(DWORD event) {
   return FALSE;
 }
 
-bool no_color_set() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && value[0] != '\0';
+// The console blank, the cursor at its top.  The caller's first line is not
+// written: the interpreter shows the same reminder from PROMPT, as cmd.exe
+// does, and it must show once.
+void clear_console() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(output, &info) == 0) {
+    return;
+  }
+  const DWORD width = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left + 1);
+  for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
+    DWORD done = 0;
+    const COORD at{info.srWindow.Left, row};
+    FillConsoleOutputCharacterW(output, L' ', width, at, &done);
+    FillConsoleOutputAttribute(output, info.wAttributes, width, at, &done);
+  }
+  SetConsoleCursorPosition(output, COORD{info.srWindow.Left, info.srWindow.Top});
 }
 
 }  // namespace
@@ -117,7 +132,7 @@ Win32ConsoleBackend::~Win32ConsoleBackend() {
 
 void Win32ConsoleBackend::start(Console& console) {
   console_ = &console;
-  mono_ = no_color_set();
+  mono_ = no_color_requested();
   console.set_video_mode(mono_ ? video_mode_mono : video_mode_colour);
 
   saved.input = input_;
@@ -205,7 +220,7 @@ void Win32ConsoleBackend::flush() {
     return;
   }
   flush_soon_ = false;
-  last_flush_ms_ = GetTickCount64();
+  last_flush_ms_ = coarse_monotonic_ms();
   if (!dirty_ && !bell_pending_) {
     return;
   }
@@ -260,7 +275,7 @@ void Win32ConsoleBackend::flush() {
 
 void Win32ConsoleBackend::console_changed() {
   dirty_ = true;
-  if (flush_soon_ || GetTickCount64() - last_flush_ms_ >= frame_interval_ms) {
+  if (flush_soon_ || coarse_monotonic_ms() - last_flush_ms_ >= frame_interval_ms) {
     flush();
   }
 }
@@ -348,26 +363,27 @@ void Win32ConsoleBackend::silence() {
 
 void Win32ConsoleBackend::wait_ms(int delay_ms) {
   flush();
-  const ULONGLONG started = GetTickCount64();
+  const long long started = coarse_monotonic_ms();
   if (delay_ms > 0 && tone_hz_ >= lowest_tone_hz && tone_hz_ <= highest_tone_hz) {
     Beep(static_cast<DWORD>(tone_hz_), static_cast<DWORD>(delay_ms));
   }
   // Beep may return early (or at once, where no speaker is emulated): the
   // wait is kept whatever it does.
-  const ULONGLONG spent = GetTickCount64() - started;
-  if (spent < static_cast<ULONGLONG>(delay_ms > 0 ? delay_ms : 0)) {
+  const long long spent = coarse_monotonic_ms() - started;
+  if (spent < (delay_ms > 0 ? delay_ms : 0)) {
     sleep_ms(delay_ms - static_cast<int>(spent));
   }
   flush();
 }
 
-bool Win32ConsoleBackend::suspend() {
+bool Win32ConsoleBackend::suspend(std::string_view) {
   if (suspended_ || shut_down_) {
     return false;
   }
   flush();
   give_console_back();
   suspended_ = true;
+  clear_console();
   return true;
 }
 

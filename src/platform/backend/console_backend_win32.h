@@ -31,7 +31,7 @@ class Win32ConsoleBackend : public Backend {
   void tone(int freq_hz) override;
   void silence() override;
   void wait_ms(int delay_ms) override;
-  bool suspend() override;
+  bool suspend(std::string_view first_line) override;
   void resume() override;
   // The final frame, then the console's modes, colours and cursor as they
   // were, with the cursor on the line after the frame.
@@ -77,7 +77,7 @@ class Win32ConsoleBackend : public Backend {
   int sent_cursor_visible_ = -1;
   bool dirty_ = true;
   bool flush_soon_ = false;
-  ULONGLONG last_flush_ms_ = 0;
+  long long last_flush_ms_ = 0;
   bool bell_pending_ = false;
   int tone_hz_ = 0;
 };

@@ -1,11 +1,11 @@
 #include "platform/backend/headless_backend.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/backend/headless_io.h"
 #include "platform/console/cp437.h"
-#include "platform/process/speaker.h"
+#include "platform/process/clock.h"
+#include "platform/process/environment.h"
 
 namespace zam::platform {
 
@@ -16,11 +16,6 @@ bool is_blank(std::uint8_t ch) {
 }
 
 }  // namespace
-
-bool no_color_requested() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && value[0] != '\0';
-}
 
 std::string final_screen_text(const Console& console) {
   std::string text;

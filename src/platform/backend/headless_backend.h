@@ -33,7 +33,7 @@ class HeadlessBackend : public Backend {
   void tone(int) override {}
   void silence() override {}
   void wait_ms(int delay_ms) override;
-  bool suspend() override {
+  bool suspend(std::string_view) override {
     return false;
   }
   void resume() override {}
@@ -55,8 +55,5 @@ class HeadlessBackend : public Backend {
   std::size_t next_key_ = 0;
   bool input_ended_ = false;
 };
-
-// True when NO_COLOR asks for no colour.
-bool no_color_requested();
 
 }  // namespace zam::platform

@@ -46,7 +46,7 @@ class MemoryBackend : public Backend {
   void wait_ms(int delay_ms) override {
     elapsed_ms += delay_ms;
   }
-  bool suspend() override {
+  bool suspend(std::string_view) override {
     return false;
   }
   void resume() override {}

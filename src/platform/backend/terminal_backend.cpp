@@ -9,11 +9,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/console/cp437.h"
-#include "platform/process/speaker.h"
+#include "platform/files/fd_io.h"
+#include "platform/process/clock.h"
+#include "platform/process/environment.h"
 
 namespace zam::platform {
 
@@ -22,40 +25,17 @@ namespace {
 // Frames are sent at most this often while output streams.
 constexpr long frame_interval_ms = 16;
 
-// The clock that paces the frames, read on every console change: a bulletin
-// run makes one for each record it examines, so the clock must cost next to
-// nothing.  The coarse monotonic clock does (no hardware read), but it moves
-// only once a kernel tick and may lag the true time by up to one tick; the
-// pacing adds that lag to the interval, so that frames stay at least
-// frame_interval_ms apart.  Without a coarse clock, or with ticks longer than
-// a frame, the precise clock is used.
-struct PacingClock {
-  clockid_t id = CLOCK_MONOTONIC;
-  long lag_ms = 0;
-};
-
-PacingClock choose_pacing_clock() {
-  PacingClock clock;
-#ifdef CLOCK_MONOTONIC_COARSE
-  timespec resolution{};
-  if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) == 0 && resolution.tv_sec == 0 &&
-      resolution.tv_nsec <= frame_interval_ms * 1000000L) {
-    clock.id = CLOCK_MONOTONIC_COARSE;
-    clock.lag_ms = (resolution.tv_nsec + 999999L) / 1000000L;
-  }
-#endif
-  return clock;
+// The clock that paces the frames is read on every console change: a bulletin
+// run makes one for each record it examines, so it must cost next to
+// nothing.  The coarse clock does, but may be behind by its lag; the pacing
+// adds the lag to the interval, so that frames stay at least
+// frame_interval_ms apart.
+long long pacing_ms() {
+  return coarse_monotonic_ms();
 }
 
-const PacingClock& pacing_clock() {
-  static const PacingClock clock = choose_pacing_clock();
-  return clock;
-}
-
-long pacing_ms() {
-  timespec now{};
-  clock_gettime(pacing_clock().id, &now);
-  return static_cast<long>(now.tv_sec) * 1000L + now.tv_nsec / 1000000L;
+const char* c_str_or_null(const std::optional<std::string>& value) {
+  return value ? value->c_str() : nullptr;
 }
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -83,20 +63,6 @@ volatile sig_atomic_t continued = 0;
 constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,
                                    SIGBUS, SIGFPE,  SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction saved_actions[NSIG];
-
-void write_raw(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;
-    }
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 // The bytes that give the terminal back: attributes reset, cursor shown,
 // keypad in numeric mode, cursor at the start of the line after the frame.
@@ -130,7 +96,7 @@ void give_terminal_back() {
   }
   char bytes[64];
   const std::size_t n = restore_bytes(bytes, signal_frame_rows);
-  write_raw(signal_out_fd, bytes, n);
+  write_all(signal_out_fd, bytes, n);
   if (signal_have_termios != 0) {
     tcsetattr(signal_in_fd, TCSAFLUSH, &signal_saved_termios);
   }
@@ -292,9 +258,13 @@ TerminalBackend::~TerminalBackend() {
 
 void TerminalBackend::start(Console& console) {
   console_ = &console;
+  const std::optional<std::string> term = get_env("TERM");
+  const std::optional<std::string> colorterm = get_env("COLORTERM");
+  const std::optional<std::string> no_color = get_env("NO_COLOR");
+  const std::optional<std::string> esc_delay = get_env("ZAM_ESCDELAY");
   depth_ =
-      colour_depth_from_env(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
-  esc_delay_ms_ = esc_delay_ms_from_env(std::getenv("ZAM_ESCDELAY"));
+      colour_depth_from_env(c_str_or_null(term), c_str_or_null(colorterm), c_str_or_null(no_color));
+  esc_delay_ms_ = esc_delay_ms_from_env(c_str_or_null(esc_delay));
   console.set_video_mode(depth_ == ColourDepth::mono ? video_mode_mono : video_mode_colour);
 
   have_saved_termios_ = tcgetattr(input_fd_, &saved_termios_) == 0;
@@ -456,7 +426,7 @@ void TerminalBackend::append_sgr(std::string& out, std::uint8_t attr) const {
 }
 
 void TerminalBackend::write_out(const std::string& bytes) {
-  write_raw(output_fd_, bytes.data(), bytes.size());
+  write_all(output_fd_, bytes);
 }
 
 void TerminalBackend::flush() {
@@ -547,7 +517,7 @@ void TerminalBackend::flush() {
 
 void TerminalBackend::console_changed() {
   dirty_ = true;
-  if (flush_soon_ || pacing_ms() - last_flush_ms_ >= frame_interval_ms + pacing_clock().lag_ms) {
+  if (flush_soon_ || pacing_ms() - last_flush_ms_ >= frame_interval_ms + coarse_lag_ms()) {
     flush();
   }
 }
@@ -567,7 +537,7 @@ bool TerminalBackend::read_input(int timeout_ms, bool resolve) {
   };
   const int n = ::poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
   if (n < 0) {
-    return errno == EINTR;
+    return interrupted_by_signal();
   }
   if (n == 0) {
     if (resolve) {
@@ -579,7 +549,7 @@ bool TerminalBackend::read_input(int timeout_ms, bool resolve) {
     char buffer[256];
     const ssize_t got = ::read(input_fd_, buffer, sizeof buffer);
     if (got < 0) {
-      return errno == EINTR || errno == EAGAIN;
+      return interrupted_by_signal() || errno == EAGAIN;
     }
     if (got == 0) {
       parser_.resolve_pending(keys_);
@@ -636,13 +606,21 @@ void TerminalBackend::wait_ms(int delay_ms) {
   flush();
 }
 
-bool TerminalBackend::suspend() {
+bool TerminalBackend::suspend(std::string_view first_line) {
   if (suspended_ || shut_down_) {
     return false;
   }
   flush();
   leave_raw_mode();
   suspended_ = true;
+  // Giving the terminal back leaves the cursor below the last frame; the
+  // child starts on a cleared terminal instead, under the caller's line.
+  std::string lead = "\x1B[H\x1B[2J";
+  if (!first_line.empty()) {
+    lead.append(first_line);
+    lead += "\r\n";
+  }
+  write_out(lead);
   return true;
 }
 

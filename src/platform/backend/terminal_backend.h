@@ -61,7 +61,7 @@ class TerminalBackend : public Backend {
   void tone(int freq_hz) override;
   void silence() override;
   void wait_ms(int delay_ms) override;
-  bool suspend() override;
+  bool suspend(std::string_view first_line) override;
   void resume() override;
   // The final frame, then the terminal as it was, with the cursor on the line
   // after the frame.
@@ -118,7 +118,7 @@ class TerminalBackend : public Backend {
 
   bool dirty_ = true;
   bool flush_soon_ = false;
-  long last_flush_ms_ = -1000;
+  long long last_flush_ms_ = -1000;
   bool bell_pending_ = false;
   bool tone_sounding_ = false;
 };

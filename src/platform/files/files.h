@@ -52,8 +52,8 @@ class File {
   }
   void close();
 
-  // Reads up to size bytes; retries on EINTR and short reads until size bytes
-  // or end of file.  Returns the bytes read, or -1 on error.
+  // Reads up to size bytes: reads again after a signal or a short read, until
+  // size bytes or end of file.  Returns the bytes read, or -1 on error.
   long read(void* buffer, std::size_t size);
   // Reads up to size bytes from offset on, without moving the file position,
   // the same way; -1 on error, with error() left alone, so that threads may

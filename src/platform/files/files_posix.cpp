@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/files/fd_io.h"
 #include "platform/files/files.h"
 
 namespace zam::platform {
@@ -165,26 +166,6 @@ mode_t current_umask() {
   return mask;
 }
 
-bool write_all(int fd, const void* buffer, std::size_t size) {
-  const char* p = static_cast<const char*>(buffer);
-  while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -215,9 +196,7 @@ bool File::open(const std::string& host_path, OpenMode mode) {
   path_ = host_path;
   error_.clear();
   int flags = O_CLOEXEC | (mode == OpenMode::read_write ? O_RDWR : O_RDONLY);
-  do {
-    fd_ = ::open(host_path.c_str(), flags);
-  } while (fd_ < 0 && errno == EINTR);
+  fd_ = retry_interrupted([&] { return ::open(host_path.c_str(), flags); });
   if (fd_ < 0) {
     error_ = system_error_text(host_path, errno);
     return false;
@@ -237,46 +216,18 @@ long File::read(void* buffer, std::size_t size) {
     error_ = system_error_text(path_, EBADF);
     return -1;
   }
-  char* p = static_cast<char*>(buffer);
-  std::size_t got = 0;
-  while (got < size) {
-    ssize_t n = ::read(fd_, p + got, size - got);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      error_ = system_error_text(path_, errno);
-      return -1;
-    }
-    if (n == 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
+  const long got = read_full(fd_, buffer, size);
+  if (got < 0) {
+    error_ = system_error_text(path_, errno);
   }
-  return static_cast<long>(got);
+  return got;
 }
 
 long File::read_at(void* buffer, std::size_t size, long offset) const {
   if (fd_ < 0 || offset < 0) {
     return -1;
   }
-  char* p = static_cast<char*>(buffer);
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n =
-        ::pread(fd_, p + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return -1;
-    }
-    if (n == 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  return static_cast<long>(got);
+  return read_full_at(fd_, buffer, size, offset);
 }
 
 bool File::write(const void* buffer, std::size_t size) {
@@ -345,9 +296,8 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
     if (!S_ISREG(st.st_mode)) {
       // A FIFO or a device cannot be replaced by renaming; it takes the
       // bytes as they come.
-      do {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      } while (fd_ < 0 && errno == EINTR);
+      fd_ = retry_interrupted(
+          [&] { return ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); });
       if (fd_ < 0) {
         error_ = system_error_text(target_, errno);
         return false;

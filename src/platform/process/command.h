@@ -21,10 +21,10 @@ enum class CommandOutcome {
 };
 
 // Runs command_interpreter() with no arguments and waits for it to end.  The
-// terminal is handed over first (backend().suspend(): cooked mode, cursor
-// shown) and taken back afterwards (backend().resume(), which redraws).  Once
-// handed over, the terminal is cleared and first_line (with CR LF) written at
-// its top, so that the child's output starts right below it.  A name with a '/' or a '\' or a
+// terminal is handed over first (backend().suspend(first_line): cooked mode,
+// cursor shown, the terminal cleared and first_line at its top, so that the
+// child's output starts right below it) and taken back afterwards
+// (backend().resume(), which redraws).  A name with a '/' or a '\' or a
 // drive is a path, mapped with map_dos_path; a bare name is looked up in
 // PATH.  The child inherits our environment and standard streams, except
 // that a standard output (and error) redirected away from standard input's

@@ -9,6 +9,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/files/dos_path.h"
+#include "platform/files/fd_io.h"
 #include "platform/process/command.h"
 #include "platform/process/environment.h"
 
@@ -44,20 +45,6 @@ void reclaim_foreground() {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-void write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 }  // namespace
 
 std::string command_interpreter() {
@@ -87,7 +74,7 @@ CommandOutcome run_command_interpreter(std::string_view first_line) {
 
   Backend& terminal = backend();
   terminal.flush();
-  if (!terminal.suspend()) {
+  if (!terminal.suspend(first_line)) {
     return CommandOutcome::no_terminal;
   }
   // With standard output sent elsewhere the editor draws on the terminal
@@ -98,16 +85,6 @@ CommandOutcome run_command_interpreter(std::string_view first_line) {
     if (tty >= 0) {
       terminal_out = tty;
     }
-  }
-  // The backend leaves the cursor below its last frame; the child starts on
-  // a cleared terminal instead, under the caller's line.
-  if (isatty(terminal_out) != 0) {
-    std::string lead = "\x1B[H\x1B[2J";
-    if (!first_line.empty()) {
-      lead.append(first_line);
-      lead += "\r\n";
-    }
-    write_all(terminal_out, lead);
   }
 
   struct sigaction ignore {};
@@ -162,17 +139,10 @@ CommandOutcome run_command_interpreter(std::string_view first_line) {
     bool exec_failed = false;
     if (have_pipe) {
       int error_number = 0;
-      ssize_t got = -1;
-      do {
-        got = read(exec_pipe[0], &error_number, sizeof error_number);
-      } while (got < 0 && errno == EINTR);
-      exec_failed = got > 0;
+      exec_failed = read_some(exec_pipe[0], &error_number, sizeof error_number) > 0;
     }
     int status = 0;
-    pid_t done = -1;
-    do {
-      done = waitpid(child, &status, 0);
-    } while (done < 0 && errno == EINTR);
+    const pid_t done = retry_interrupted([&] { return waitpid(child, &status, 0); });
     if (!have_pipe) {
       exec_failed = done == child && WIFEXITED(status) && WEXITSTATUS(status) == 127;
     }

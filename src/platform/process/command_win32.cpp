@@ -25,25 +25,6 @@ BOOL WINAPI ignore_interrupts(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
 }
 
-// The console blank, the cursor at its top.  The caller's first line is not
-// written: the interpreter shows the same reminder from PROMPT, as cmd.exe
-// does, and it must show once.
-void clear_console() {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(output, &info) == 0) {
-    return;
-  }
-  const DWORD width = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left + 1);
-  for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
-    DWORD done = 0;
-    const COORD at{info.srWindow.Left, row};
-    FillConsoleOutputCharacterW(output, L' ', width, at, &done);
-    FillConsoleOutputAttribute(output, info.wAttributes, width, at, &done);
-  }
-  SetConsoleCursorPosition(output, COORD{info.srWindow.Left, info.srWindow.Top});
-}
-
 }  // namespace
 
 std::string command_interpreter() {
@@ -59,15 +40,14 @@ bool interpreter_from_comspec() {
 
 // COMSPEC is the system's own setting on Windows, a native path: it is not
 // mapped through ZAM_DRIVE_<letter> as a DOS path from GT's files is.
-CommandOutcome run_command_interpreter(std::string_view) {
+CommandOutcome run_command_interpreter(std::string_view first_line) {
   const std::string program = command_interpreter();
 
   Backend& terminal = backend();
   terminal.flush();
-  if (!terminal.suspend()) {
+  if (!terminal.suspend(first_line)) {
     return CommandOutcome::no_terminal;
   }
-  clear_console();
 
   // A bare name is searched for as CreateProcess searches: the program's
   // folder, the current folder, the system folders, then PATH.

@@ -1,7 +1,6 @@
-// Environment variables and the local clock.
+// Environment variables: every one the program reads is read through get_env.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,14 +12,10 @@ std::optional<std::string> get_env(const std::string& name);
 // child processes inherit.
 void set_env(const std::string& name, const std::optional<std::string>& value);
 
-// The local date: year counted from 1900, month 0 to 11, day 1 to 31.
-struct LocalDate {
-  int years_since_1900 = 0;
-  int month0 = 0;
-  int day = 1;
-};
-LocalDate local_date();
-// Test seam: replaces the clock (an empty function restores the real one).
-void set_clock_for_testing(std::function<LocalDate()> clock);
+// True when NO_COLOR asks for no colour: set and not empty.
+inline bool no_color_requested() {
+  const std::optional<std::string> value = get_env("NO_COLOR");
+  return value && !value->empty();
+}
 
 }  // namespace zam::platform

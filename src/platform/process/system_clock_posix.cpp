@@ -1,9 +1,45 @@
-#include <cerrno>
 #include <ctime>
 
+#include "platform/files/fd_io.h"
 #include "platform/process/system_clock.h"
 
 namespace zam::platform {
+
+namespace {
+
+// The coarse clock is used only when its ticks are no longer than this.
+constexpr long max_coarse_tick_ns = 16 * 1000000L;
+
+struct CoarseClock {
+  clockid_t id = CLOCK_MONOTONIC;
+  int lag_ms = 0;
+};
+
+CoarseClock choose_coarse_clock() {
+  CoarseClock clock;
+#ifdef CLOCK_MONOTONIC_COARSE
+  timespec resolution{};
+  if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) == 0 && resolution.tv_sec == 0 &&
+      resolution.tv_nsec <= max_coarse_tick_ns) {
+    clock.id = CLOCK_MONOTONIC_COARSE;
+    clock.lag_ms = static_cast<int>((resolution.tv_nsec + 999999L) / 1000000L);
+  }
+#endif
+  return clock;
+}
+
+const CoarseClock& coarse_clock() {
+  static const CoarseClock clock = choose_coarse_clock();
+  return clock;
+}
+
+long long read_ms(clockid_t id) {
+  timespec now{};
+  clock_gettime(id, &now);
+  return static_cast<long long>(now.tv_sec) * 1000LL + now.tv_nsec / 1000000L;
+}
+
+}  // namespace
 
 LocalDate system_local_date() {
   std::time_t now = std::time(nullptr);
@@ -15,13 +51,25 @@ LocalDate system_local_date() {
   return LocalDate{local.tm_year, local.tm_mon, local.tm_mday};
 }
 
+long long system_monotonic_ms() {
+  return read_ms(CLOCK_MONOTONIC);
+}
+
+long long system_coarse_monotonic_ms() {
+  return read_ms(coarse_clock().id);
+}
+
+int system_coarse_lag_ms() {
+  return coarse_clock().lag_ms;
+}
+
 void system_sleep_ms(int delay_ms) {
   if (delay_ms <= 0) {
     return;
   }
+  // An interrupted sleep goes on with the time that was left.
   timespec left{delay_ms / 1000, static_cast<long>(delay_ms % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  retry_interrupted([&] { return nanosleep(&left, &left); });
 }
 
 }  // namespace zam::platform

@@ -1,0 +1,45 @@
+// File-descriptor I/O with the retries every caller needs, in one place: a
+// call that a signal interrupts is made again, and a short write goes on with
+// the bytes that are left.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+
+namespace zam::platform {
+
+// Makes a system call that reports failure as -1 with errno again for as long
+// as a signal interrupts it; returns its last result.
+template <typename Call>
+auto retry_interrupted(Call call) {
+  auto result = call();
+  while (result == -1 && errno == EINTR) {
+    result = call();
+  }
+  return result;
+}
+
+// Whether the call that just failed was interrupted by a signal.
+inline bool interrupted_by_signal() {
+  return errno == EINTR;
+}
+
+// Writes every byte.  False on failure, with errno set (ENOSPC when a write
+// takes nothing).  Async-signal-safe: the signal handlers use it.
+bool write_all(int fd, const void* data, std::size_t size);
+inline bool write_all(int fd, std::string_view bytes) {
+  return write_all(fd, bytes.data(), bytes.size());
+}
+
+// One read: the bytes read, 0 at the end of input, -1 on failure (errno set).
+long read_some(int fd, void* buffer, std::size_t size);
+
+// Reads until size bytes have come or the input ends: the bytes read, or -1
+// on failure (errno set).
+long read_full(int fd, void* buffer, std::size_t size);
+
+// The same from offset on, without moving the file position.
+long read_full_at(int fd, void* buffer, std::size_t size, long offset);
+
+}  // namespace zam::platform
