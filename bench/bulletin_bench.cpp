@@ -7,9 +7,12 @@
 //                      [--skip-big] [--keep]
 //
 // Each round runs (a) zam headless, (b) cat FILE >/dev/null and (c) zam in a
-// pseudo-terminal, one after the other, so that the three see the same
+// pseudo-terminal, then (a) and (b) on a board of as many records where
+// nobody is new, one after the other, so that all of them see the same
 // machine; the medians are compared.  Exit code 1 when a target is missed.
+// Pinned with taskset, the children inherit the pinning.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -184,6 +187,13 @@ long count_rows(const fs::path& bulletin) {
   return rows - 1;  // the heading row has the same start
 }
 
+// The processors the bench and its children may run on (taskset narrows them).
+int usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
 std::string mib(long kib) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kib) / 1024.0);
@@ -196,7 +206,7 @@ int main(int argc, char** argv) {
   std::string zam = std::string(ZAM_BUILD_DIR) + "/zam";
   std::string zamcfg = std::string(ZAM_BUILD_DIR) + "/zamcfg";
   long records = 200000;
-  int rounds = 5;
+  int rounds = 9;
   bool skip_big = false;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
@@ -239,28 +249,50 @@ int main(int argc, char** argv) {
   if (!zam::bench::write_mixed_file(user_file.string(), 2, records, false)) {
     return 2;
   }
+  // The same number of records with nobody new: the reading and the tests
+  // alone.
+  const fs::path none = work / "none";
+  if (!make_board(none, zam, zamcfg, 2,
+                  {"sort_order=5", "include_days=30", "ascii_path=C:\\BBS\\NEW.ASC",
+                   "ansi_path=C:\\BBS\\NEW.ANS"})) {
+    return 2;
+  }
+  const fs::path none_file = none / "GT" / "_USER.CTL";
+  if (!zam::bench::write_mixed_file(none_file.string(), 2, records, true)) {
+    return 2;
+  }
   const std::vector<std::string> zam_argv = {(board / "prog" / "zam").string()};
   const std::vector<std::string> env = board_env(board);
   const std::vector<std::string> cat_argv = {"/bin/cat", user_file.string()};
+  const std::vector<std::string> none_argv = {(none / "prog" / "zam").string()};
+  const std::vector<std::string> none_env = board_env(none);
+  const std::vector<std::string> none_cat_argv = {"/bin/cat", none_file.string()};
 
   // One unmeasured round warms the page cache.
   run_plain(zam_argv, env);
   run_plain(cat_argv, env);
-  std::vector<double> a_ms, b_ms, c_ms;
+  run_plain(none_argv, none_env);
+  run_plain(none_cat_argv, none_env);
+  std::vector<double> a_ms, b_ms, c_ms, na_ms, nb_ms;
   std::vector<long> a_rss, c_rss;
   long drawn = 0;
   for (int round = 0; round < rounds; ++round) {
     const Measured a = run_plain(zam_argv, env);
     const Measured b = run_plain(cat_argv, env);
     const Measured c = run_in_pty(zam_argv, env, &drawn);
-    if (a.exit_code != 0 || b.exit_code != 0 || c.exit_code != 0) {
+    const Measured na = run_plain(none_argv, none_env);
+    const Measured nb = run_plain(none_cat_argv, none_env);
+    if (a.exit_code != 0 || b.exit_code != 0 || c.exit_code != 0 || na.exit_code != 0 ||
+        nb.exit_code != 0) {
       std::cerr << "a run failed: exit codes " << a.exit_code << ", " << b.exit_code << ", "
-                << c.exit_code << "\n";
+                << c.exit_code << ", " << na.exit_code << ", " << nb.exit_code << "\n";
       return 2;
     }
     a_ms.push_back(a.wall_ms);
     b_ms.push_back(b.wall_ms);
     c_ms.push_back(c.wall_ms);
+    na_ms.push_back(na.wall_ms);
+    nb_ms.push_back(nb.wall_ms);
     a_rss.push_back(a.max_rss_kib);
     c_rss.push_back(c.max_rss_kib);
   }
@@ -268,20 +300,27 @@ int main(int argc, char** argv) {
   const double a = median(a_ms);
   const double b = median(b_ms);
   const double c = median(c_ms);
+  const double na = median(na_ms);
+  const double nb = median(nb_ms);
   const long rss = std::max(median_long(a_rss), median_long(c_rss));
-  std::printf("user file: %ld records of layout 2 (%.1f MB), %ld listed, sort order 5, %d rounds\n",
-              records, static_cast<double>(fs::file_size(user_file)) / 1e6, listed, rounds);
+  std::printf(
+      "user file: %ld records of layout 2 (%.1f MB), %ld listed, sort order 5, %d rounds,"
+      " %d processors\n",
+      records, static_cast<double>(fs::file_size(user_file)) / 1e6, listed, rounds,
+      usable_processors());
   std::printf("(a) headless run       %8.1f ms  peak RSS %s\n", a, mib(median_long(a_rss)).c_str());
   std::printf("(b) cat >/dev/null     %8.1f ms\n", b);
   std::printf("(c) run in a pty       %8.1f ms  peak RSS %s, %ld bytes drawn\n", c,
               mib(median_long(c_rss)).c_str(), drawn);
+  std::printf("nobody selected: (a) %.1f ms, (b) %.1f ms\n", na, nb);
   const auto verdict = [&ok](bool met) {
     ok = ok && met;
     return met ? "ok" : "MISSED";
   };
-  std::printf("a/b = %.2f  (target <= 3)    %s\n", a / b, verdict(a / b <= 3.0));
-  std::printf("c/a = %.2f  (target <= 1.2)  %s\n", c / a, verdict(c / a <= 1.2));
-  std::printf("peak RSS = %s  (target < 32 MiB)  %s\n", mib(rss).c_str(), verdict(rss < 32 * 1024));
+  std::printf("a/b = %.2f  (target <= 1.5)   %s\n", a / b, verdict(a / b <= 1.5));
+  std::printf("a/b = %.2f  nobody selected   %s\n", na / nb, verdict(na / nb <= 1.5));
+  std::printf("c/a = %.2f  (target <= 1.05)  %s\n", c / a, verdict(c / a <= 1.05));
+  std::printf("peak RSS = %s  (target < 16 MiB)  %s\n", mib(rss).c_str(), verdict(rss < 16 * 1024));
 
   if (!skip_big) {
     // Nobody selected: the run's memory must not grow with the file.
@@ -303,9 +342,9 @@ int main(int argc, char** argv) {
       big_rss[i] = run.max_rss_kib;
       fs::remove(quiet / "GT" / "USER.CTL");
     }
-    std::printf("none selected: 100,000 records peak RSS %s, 1,000,000 records %s  %s\n",
+    std::printf("nobody selected: 100,000 records peak RSS %s, 1,000,000 records %s  %s\n",
                 mib(big_rss[0]).c_str(), mib(big_rss[1]).c_str(),
-                verdict(big_rss[1] <= big_rss[0] + 1024));
+                verdict(big_rss[1] <= big_rss[0] + 1024 && big_rss[1] < 16 * 1024));
   }
   if (keep) {
     std::printf("kept %s\n", work.c_str());

@@ -85,8 +85,8 @@ void show_screen_now() {
 bool ExaminedNames::keeps_to_its_row(const Name& name) const {
   // Most names: no byte below 14, so no control, and two columns short of
   // the width, so that centred they end before the window's last column.
-  const std::size_t size = name.size();
-  if (name.plain_size() == size && size + 2 <= static_cast<std::size_t>(width_)) {
+  const std::size_t plain = name.plain_size();
+  if (plain + 2 <= static_cast<std::size_t>(width_) && plain == name.size()) {
     return true;
   }
   return textwin::centred_line_keeps_to_its_row(name.view(), width_);

@@ -87,32 +87,32 @@ class RangeReader {
 };
 
 // Ranges read by several threads and joined in file order by the calling
-// thread.  Readers take the ranges in turn; a reader waits for a slot when
-// the ranges read but not yet joined fill all of them, so that memory does
-// not grow with the file.
+// thread, which reads ranges too whenever the next one to join is not ready:
+// a run then goes on however late the others are scheduled, as on a busy
+// machine.  Ranges are taken in turn; a reader waits when the ranges read but
+// not yet joined fill every slot, so that memory does not grow with the file.
 class ParallelScan {
  public:
-  ParallelScan(int readers) : slots_(static_cast<std::size_t>(2 * readers)) {}
+  explicit ParallelScan(int readers)
+      : slots_(static_cast<std::size_t>(slots_per_reader * readers)) {}
 
-  // Runs reader threads until the range that ends the file has been joined.
+  // Reads with readers - 1 threads and the calling one until the range that
+  // ends the file has been joined.
   template <class MakeReader, class Join>
-  void run(int readers, MakeReader make_reader, Join join) {
+  void run(int readers, const MakeReader& make_reader, const Join& join) {
     std::vector<std::thread> threads;
     try {
-      for (int i = 0; i < readers; ++i) {
-        threads.emplace_back([this, make_reader] {
-          std::unique_ptr<RangeReader> reader = make_reader();
+      for (int i = 1; i < readers; ++i) {
+        threads.emplace_back([this, &make_reader] {
+          const std::unique_ptr<RangeReader> reader = make_reader();
           read_ranges(*reader);
         });
       }
     } catch (const std::system_error&) {
-      // Fewer threads than asked for still read every range; none at all is
-      // the caller's to handle.
+      // Fewer threads than asked for still read every range.
     }
-    started_ = !threads.empty();
-    if (started_) {
-      join_ranges(join);
-    }
+    const std::unique_ptr<RangeReader> reader = make_reader();
+    join_ranges(*reader, join);
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       finished_ = true;
@@ -123,49 +123,58 @@ class ParallelScan {
     }
   }
 
-  bool started() const {
-    return started_;
-  }
-
  private:
+  static constexpr int slots_per_reader = 16;
+
   struct Slot {
     RangeResult result;
     bool ready = false;
   };
 
+  Slot& slot_for(long range) {
+    return slots_[static_cast<std::size_t>(range % static_cast<long>(slots_.size()))];
+  }
+  // Under the lock: whether a range may be taken now.
+  bool may_take() const {
+    return !finished_ && next_ <= last_range_ && next_ < joined_ + static_cast<long>(slots_.size());
+  }
+  // Reads a range taken under the lock, which is let go meanwhile.
+  void read_taken(RangeReader& reader, long range, std::unique_lock<std::mutex>& lock) {
+    Slot& slot = slot_for(range);
+    lock.unlock();
+    reader.read(range, slot.result);
+    lock.lock();
+    slot.ready = true;
+    if (slot.result.last) {
+      last_range_ = std::min(last_range_, range);
+    }
+  }
+
   void read_ranges(RangeReader& reader) {
-    const long slot_count = static_cast<long>(slots_.size());
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      long range = 0;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        slot_free_.wait(lock, [&] { return finished_ || next_ < joined_ + slot_count; });
-        if (finished_ || next_ > last_range_) {
-          return;
-        }
-        range = next_++;
+      slot_free_.wait(lock, [&] { return finished_ || next_ > last_range_ || may_take(); });
+      if (!may_take()) {
+        return;
       }
-      Slot& slot = slots_[static_cast<std::size_t>(range % slot_count)];
-      reader.read(range, slot.result);
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        slot.ready = true;
-        if (slot.result.last) {
-          last_range_ = std::min(last_range_, range);
-        }
-      }
+      read_taken(reader, next_++, lock);
       range_ready_.notify_one();
     }
   }
 
   template <class Join>
-  void join_ranges(Join join) {
-    const long slot_count = static_cast<long>(slots_.size());
+  void join_ranges(RangeReader& reader, const Join& join) {
     for (long range = 0;; ++range) {
-      Slot& slot = slots_[static_cast<std::size_t>(range % slot_count)];
+      Slot& slot = slot_for(range);
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        range_ready_.wait(lock, [&] { return slot.ready; });
+        while (!slot.ready) {
+          if (may_take()) {
+            read_taken(reader, next_++, lock);
+          } else {
+            range_ready_.wait(lock);
+          }
+        }
       }
       join(slot.result);
       const bool last = slot.result.last;
@@ -189,7 +198,6 @@ class ParallelScan {
   long joined_ = 0;                                 // ranges joined so far
   long last_range_ = static_cast<long>(~0ul >> 1);  // the range that ends the file
   bool finished_ = false;
-  bool started_ = false;
 };
 
 }  // namespace
@@ -232,9 +240,7 @@ UserList scan_user_file(int layout,
   if (readers > 1) {
     ParallelScan scan(readers);
     scan.run(readers, make_reader, join);
-    if (scan.started()) {
-      return list;
-    }
+    return list;
   }
   const std::unique_ptr<RangeReader> reader = make_reader();
   RangeResult result;

@@ -14,9 +14,9 @@ namespace zam::bulletin {
 // end, the same screen; each drawing of a name shows a screen that drawing
 // every name up to it would show.
 struct ScanOptions {
-  // Threads that read and test ranges of the file at once; 0 for one for
-  // each usable processor, at most max_readers.  1 reads on the calling
-  // thread alone.
+  // Threads that read and test ranges of the file at once, the calling one
+  // among them; 0 for one for each usable processor, at most max_readers.
+  // 1 reads on the calling thread alone.
   int readers = 0;
   // Records to a range (each read is one range); 0 for about range_bytes.
   long range_records = 0;

@@ -137,27 +137,35 @@ std::size_t FieldText<N>::stored_size() const {
   return at < N ? at : N;
 }
 
+// One pass over the words finds the first byte below 14.  For a decoded
+// field, whose storage holds NULs after the span, that byte is the NUL that
+// ends a plain text, and so gives its size too.
 template <std::size_t N>
 std::size_t FieldText<N>::plain_size() const {
-  const std::size_t text_size = size();
-  std::size_t at = text_size;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t low_bytes = 0;  // bit i set: byte i may be below 14
-    for (std::size_t i = 0; i <= full_words; ++i) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, bytes_ + 8 * i, sizeof word);
-      low_bytes |= byte_below_bits(word, 0x0E0E0E0E0E0E0E0Eu) << (8 * i);
-    }
-    if (low_bytes != 0) {
-      at = static_cast<std::size_t>(std::countr_zero(low_bytes));
-    }
-  } else {
-    at = 0;
+  if constexpr (std::endian::native != std::endian::little) {
+    const std::size_t text_size = size();
+    std::size_t at = 0;
     while (at < text_size && static_cast<unsigned char>(bytes_[at]) >= 14) {
       ++at;
     }
+    return at;
   }
-  return at < text_size ? at : text_size;
+  std::uint64_t low_bytes = 0;  // bit i set: byte i may be below 14
+  for (std::size_t i = 0; i <= full_words; ++i) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes_ + 8 * i, sizeof word);
+    low_bytes |= byte_below_bits(word, 0x0E0E0E0E0E0E0E0Eu) << (8 * i);
+  }
+  // The last word always holds a NUL, so some bit is set.
+  const auto at = static_cast<std::size_t>(std::countr_zero(low_bytes));
+  if (size_ == not_yet_found) {
+    if (at >= N || bytes_[at] == '\0') {
+      size_ = at < N ? at : N;
+      return size_;
+    }
+    return at;
+  }
+  return at < size_ ? at : size_;
 }
 
 inline constexpr std::size_t user_name_chars = 30;
