@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace zam::test {
 
@@ -241,66 +239,6 @@ std::string zam_binary() {
 
 std::string zamcfg_binary() {
   return ZAM_TEST_BINARY_DIR "/zamcfg";
-}
-
-TempDir::TempDir() {
-  char templ[] = "/tmp/zamtest.XXXXXX";
-  char* made = mkdtemp(templ);
-  if (made == nullptr) {
-    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    return;
-  }
-  path_ = made;
-}
-
-TempDir::~TempDir() {
-  if (!path_.empty()) {
-    std::error_code ec;
-    // Directories made read-only by a test must be writable to be removed.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_directory(ec)) {
-        chmod(it->path().c_str(), 0700);
-      }
-    }
-    chmod(path_.c_str(), 0700);
-    std::filesystem::remove_all(path_, ec);
-  }
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    ADD_FAILURE() << "cannot read " << path;
-    return {};
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    ADD_FAILURE() << "cannot write " << path;
-  }
-}
-
-void make_dirs(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  if (ec) {
-    ADD_FAILURE() << "mkdir " << path << ": " << ec.message();
-  }
-}
-
-void copy_file(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) {
-    ADD_FAILURE() << "copy " << from << " to " << to << ": " << ec.message();
-  }
 }
 
 }  // namespace zam::test

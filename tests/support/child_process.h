@@ -50,7 +50,8 @@ std::string run_summary(const std::string& err, std::string* before);
 std::string zam_binary();
 std::string zamcfg_binary();
 
-// A fresh directory under /tmp, removed with everything in it on destruction.
+// A fresh directory in the temporary directory (/tmp, or TMPDIR), removed with
+// everything in it on destruction.
 class TempDir {
  public:
   TempDir();

@@ -103,8 +103,7 @@ BOOL WINAPI on_console_control(DWORD event) {
 // The console blank, the cursor at its top.  The caller's first line is not
 // written: the interpreter shows the same reminder from PROMPT, as cmd.exe
 // does, and it must show once.
-void clear_console() {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+void clear_console(HANDLE output) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(output, &info) == 0) {
     return;
@@ -383,7 +382,7 @@ bool Win32ConsoleBackend::suspend(std::string_view) {
   flush();
   give_console_back();
   suspended_ = true;
-  clear_console();
+  clear_console(output_);
   return true;
 }
 

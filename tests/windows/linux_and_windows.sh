@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# zamcfg copy between a Linux zam and a zam.exe, both ways, with each
-# system's zamcfg: the trailer is the same on both.
-#   cross_copy.sh BUILD_DIR SOURCE_DIR LINUX_BUILD_DIR
+# The Linux and the Windows programs side by side: zamcfg copy between a
+# Linux zam and a zam.exe, both ways, with each system's zamcfg (the trailer
+# is the same on both); and the same bulletins from both over a large board,
+# which zam.exe reads in ranges on several threads.
+#   linux_and_windows.sh BUILD_DIR SOURCE_DIR LINUX_BUILD_DIR
 set -euo pipefail
 build=$1
 source_dir=$2
 linux_build=$3
 source "$source_dir/tests/windows/wine_lib.sh"
 if [ ! -x "$linux_build/zam" ] || [ ! -x "$linux_build/zamcfg" ]; then
-  echo "no Linux build in $linux_build: cross copy skipped"
+  echo "no Linux build in $linux_build: skipped"
   exit 0
 fi
 
@@ -40,3 +42,33 @@ grep -qxF 'include_days=45' <<<"$windows_text" || fail "copy lost the change: $w
 cmp -n "$(stat -c %s "$build/zam.exe")" "$build/zam.exe" "$work/zam.exe" ||
   fail "the copy changed zam.exe's image"
 echo "zamcfg copy between Linux and Windows program files: ok"
+
+# A large board: both programs, on the same day, write the same bytes.
+maker=$linux_build/bench/zam_make_user_file
+if [ ! -x "$maker" ]; then
+  echo "no $maker: the large board's comparison skipped"
+  exit 0
+fi
+for layout in 1 2; do
+  board=$work/board$layout
+  mkdir -p "$board/GT" "$board/OUT"
+  printf '; big board\r\n' >"$board/GT/GT.CNF"
+  user_file=USER.CTL
+  [ "$layout" = 2 ] && user_file=_USER.CTL
+  "$maker" "$layout" "$board/GT/$user_file" --mixed 20000
+  # Paths are upper case in the settings, so the files are too.
+  "$linux_build/zamcfg" set "$work/zam" "gt_version=$layout" sort_order=6 \
+    'ascii_path=C:\OUT\LINUX.ASC' 'ansi_path=C:\OUT\LINUX.ANS'
+  "$linux_build/zamcfg" set "$work/zam.exe" "gt_version=$layout" sort_order=6 \
+    'ascii_path=C:\OUT\WINDOWS.ASC' 'ansi_path=C:\OUT\WINDOWS.ANS'
+  GTPATH='C:\GT' ZAM_DRIVE_C=$board "$work/zam" >/dev/null 2>&1 </dev/null ||
+    fail "layout $layout: the Linux zam failed"
+  GTPATH='C:\GT' ZAM_DRIVE_C=$(win_path "$board") wine_run "$work/zam.exe" >/dev/null 2>&1 ||
+    fail "layout $layout: zam.exe failed"
+  for kind in ASC ANS; do
+    [ -s "$board/OUT/LINUX.$kind" ] || fail "layout $layout: no Linux $kind bulletin"
+    cmp "$board/OUT/LINUX.$kind" "$board/OUT/WINDOWS.$kind" ||
+      fail "layout $layout: the $kind bulletins differ"
+  done
+done
+echo "the same bulletins from zam and zam.exe over a large board: ok"
