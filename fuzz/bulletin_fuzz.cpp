@@ -91,7 +91,8 @@ std::string without_ansi_colours(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput in(data, size);
-  const int layout = (in.u8() & 1) ? 2 : 1;
+  const gt::UserFileLayout layout =
+      (in.u8() & 1) != 0 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1;
   std::string record_bytes = in.bytes(config::record_size);
   if (record_bytes.size() < config::record_size) {
     return 0;
@@ -119,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(name.size() <= 30, "a shown name holds at most 30 characters");
         ++examined;
       });
-  const long record_size = layout == 1 ? gt::layout1_record_size : gt::layout2_record_size;
+  const long record_size = gt::record_size_for(layout);
   const long whole = static_cast<long>(file.size()) / record_size;
   FUZZ_CHECK(examined <= std::max(0L, whole - 1), "only whole records after the first are read");
   FUZZ_CHECK(static_cast<long>(list.size()) <= examined, "only examined records are listed");

@@ -118,7 +118,7 @@ void write_ansi_row(std::string& out, const AnsiRowPieces& pieces, const RowFiel
 void write_ansi_row(std::string& out,
                     const ConfigRecord& record,
                     const BulletinEntry& entry,
-                    int layout) {
+                    gt::UserFileLayout layout) {
   RowFields fields;
   format_row_fields(entry, layout, fields);
   write_ansi_row(out, ansi_row_pieces(record), fields);

@@ -25,7 +25,7 @@ void write_ansi_row(std::string& out, const AnsiRowPieces& pieces, const RowFiel
 void write_ansi_row(std::string& out,
                     const config::ConfigRecord& record,
                     const BulletinEntry& entry,
-                    int layout);
+                    gt::UserFileLayout layout);
 void write_ansi_footer(std::string& out, const config::ConfigRecord& record);
 
 }  // namespace zam::bulletin

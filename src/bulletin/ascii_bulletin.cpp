@@ -63,7 +63,10 @@ void write_ascii_row(std::string& out, const RowFields& fields, char ascii_bits)
   write_ascii_row(out, ascii_row_pieces(ascii_bits), fields);
 }
 
-void write_ascii_row(std::string& out, const BulletinEntry& entry, int layout, char ascii_bits) {
+void write_ascii_row(std::string& out,
+                     const BulletinEntry& entry,
+                     gt::UserFileLayout layout,
+                     char ascii_bits) {
   RowFields fields;
   format_row_fields(entry, layout, fields);
   write_ascii_row(out, fields, ascii_bits);

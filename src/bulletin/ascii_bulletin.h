@@ -22,7 +22,10 @@ void write_ascii_header(std::string& out,
 RowPieces ascii_row_pieces(char ascii_bits);
 void write_ascii_row(std::string& out, const RowPieces& pieces, const RowFields& fields);
 void write_ascii_row(std::string& out, const RowFields& fields, char ascii_bits);
-void write_ascii_row(std::string& out, const BulletinEntry& entry, int layout, char ascii_bits);
+void write_ascii_row(std::string& out,
+                     const BulletinEntry& entry,
+                     gt::UserFileLayout layout,
+                     char ascii_bits);
 void write_ascii_footer(std::string& out, char ascii_bits);
 
 }  // namespace zam::bulletin

@@ -169,7 +169,8 @@ TitleLine make_title_line(const config::ConfigRecord& record) {
 }
 
 PrintedDate printed_date(std::string_view first_call) {
-  const std::optional<FirstCallDate> date = read_first_call(first_call, 2);
+  const std::optional<FirstCallDate> date =
+      read_first_call(first_call, gt::UserFileLayout::layout2);
   if (!date) {
     return PrintedDate{};
   }
@@ -190,7 +191,7 @@ RowPieces dos_row_pieces(const RowPieces& pieces) {
                    dos_text(pieces.after_first_call), dos_text(pieces.tail)};
 }
 
-void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields) {
+void format_row_fields(const BulletinEntry& entry, gt::UserFileLayout layout, RowFields& fields) {
   // Dates: the days of a run's few months.  Calls: every count below 4096
   // has its own slot; an int16 takes at most six characters.  One set for
   // each thread, as the two bulletins are written at once.
@@ -198,7 +199,7 @@ void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields
   static thread_local RememberedTexts<12, 8> calls;
   set_caller_text(fields.name, entry.name, 27, true);
   set_caller_text(fields.city, entry.city, 27, true);
-  if (layout == 2) {
+  if (layout == gt::UserFileLayout::layout2) {
     const PrintedDate date = printed_date(entry.first_call);
     // The month is 0 to 12 and the day 0 to 99, so the key holds all three.
     const std::uint64_t key = (std::uint64_t{static_cast<std::uint16_t>(date.month)} << 48) |

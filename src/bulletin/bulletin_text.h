@@ -65,7 +65,7 @@ struct RowFields {
   std::string first_call;
   std::string calls;
 };
-void format_row_fields(const BulletinEntry& entry, int layout, RowFields& fields);
+void format_row_fields(const BulletinEntry& entry, gt::UserFileLayout layout, RowFields& fields);
 
 // The constant parts of a row of either bulletin, built once per run: a row
 // is lead, name, after_name, city, after_city, first call, after_first_call,

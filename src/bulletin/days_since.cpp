@@ -69,13 +69,13 @@ int windowed_year(int years_since_1900) {
 
 // read_first_call without the optional, which in the scan's hot loop costs
 // more than the reading itself.
-bool parse_first_call(std::string_view text, int layout, FirstCallDate& date) {
+bool parse_first_call(std::string_view text, gt::UserFileLayout layout, FirstCallDate& date) {
   std::size_t pos = 0;
   bool read = false;
-  if (layout == 2 && read_eight_digits(text, date)) {
+  if (layout == gt::UserFileLayout::layout2 && read_eight_digits(text, date)) {
     // GT's own form, read without the general field rules.
     read = true;
-  } else if (layout == 2) {
+  } else if (layout == gt::UserFileLayout::layout2) {
     read = read_number(text, pos, 4, date.year) && read_number(text, pos, 2, date.month) &&
            read_number(text, pos, 2, date.day);
   } else {
@@ -88,7 +88,7 @@ bool parse_first_call(std::string_view text, int layout, FirstCallDate& date) {
 
 }  // namespace
 
-std::optional<FirstCallDate> read_first_call(std::string_view text, int layout) {
+std::optional<FirstCallDate> read_first_call(std::string_view text, gt::UserFileLayout layout) {
   FirstCallDate date;
   if (!parse_first_call(text, layout, date)) {
     return std::nullopt;
@@ -96,7 +96,7 @@ std::optional<FirstCallDate> read_first_call(std::string_view text, int layout) 
   return date;
 }
 
-DateRule date_rule_for_today(int layout) {
+DateRule date_rule_for_today(gt::UserFileLayout layout) {
   return DateRule{layout, platform::local_date()};
 }
 
@@ -105,7 +105,8 @@ bool count_days_since(std::string_view first_call, const DateRule& rule, std::in
   if (!parse_first_call(first_call, rule.layout, date)) {
     return false;
   }
-  const int written_year = rule.layout == 2 ? date.year - 1900 : date.year;
+  const int written_year =
+      rule.layout == gt::UserFileLayout::layout2 ? date.year - 1900 : date.year;
   const std::int32_t then_days =
       windowed_year(written_year) * 365 + month_start_days[date.month - 1] + date.day;
   // The clock's month is 0 to 11 by contract; a test clock outside that is

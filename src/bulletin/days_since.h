@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "gt/user_file.h"
 #include "platform/process/clock.h"
 
 namespace zam::bulletin {
@@ -24,17 +25,17 @@ struct FirstCallDate {
 // read the same way (white space, then one to its width of digits).  No signs
 // are accepted.  nullopt when the text does not read as three numbers or the
 // month lies outside 1 to 12, so that no month can index outside the table.
-std::optional<FirstCallDate> read_first_call(std::string_view text, int layout);
+std::optional<FirstCallDate> read_first_call(std::string_view text, gt::UserFileLayout layout);
 
 // What every date computation of one run shares: the user-file layout, which
 // picks the date form, and today's date, read from the clock once per run.
 struct DateRule {
-  int layout = 1;
+  gt::UserFileLayout layout = gt::UserFileLayout::layout1;
   platform::LocalDate today{};
 };
 
 // Today from the clock, for a run's DateRule.
-DateRule date_rule_for_today(int layout);
+DateRule date_rule_for_today(gt::UserFileLayout layout);
 
 // Days from the first-call text to rule.today in 365-day years with no leap
 // days, two-digit years 80 and below counting as the following century, the

@@ -45,7 +45,7 @@ std::size_t expected_row_bytes(const RowPieces& dos_pieces, std::size_t rows) {
 // could not be written.
 bool finish_bulletin(BulletinFile& file,
                      const UserList& list,
-                     int layout,
+                     gt::UserFileLayout layout,
                      const RowPieces& pieces,
                      const std::string& footer) {
   file.reserve(expected_row_bytes(pieces, list.size()));
@@ -88,7 +88,7 @@ std::string listed_summary(std::size_t users,
 
 }  // namespace
 
-void run_bulletins(int layout, const ScanOptions& scan) {
+void run_bulletins(gt::UserFileLayout layout, const ScanOptions& scan) {
   const gt::OpenUserFileResult user_file = gt::open_user_file(layout);
   if (!user_file.ok) {
     platform::set_run_summary("no bulletins written: cannot open the user file " +

@@ -11,6 +11,6 @@ namespace zam::bulletin {
 // opened, else 0 (also with nothing to do, and when a bulletin could not be
 // written, which is then named on standard error after the screen is left).
 // scan says how the user file is read; every way gives the same run.
-[[noreturn]] void run_bulletins(int layout, const ScanOptions& scan = {});
+[[noreturn]] void run_bulletins(gt::UserFileLayout layout, const ScanOptions& scan = {});
 
 }  // namespace zam::bulletin

@@ -26,7 +26,7 @@ bool is_excluded(const gt::UserRecord& record, const SelectionSettings& settings
     return false;
   }
   for (char c : settings.exclude_levels) {
-    const bool equal = settings.dates.layout == 2
+    const bool equal = settings.dates.layout == gt::UserFileLayout::layout2
                            ? widened_code(c) == record.access_level
                            : static_cast<std::int8_t>(c) == access_character(record.access_level);
     if (equal) {
@@ -37,7 +37,7 @@ bool is_excluded(const gt::UserRecord& record, const SelectionSettings& settings
 }
 
 bool is_at_or_above_min_access(const gt::UserRecord& record, const SelectionSettings& settings) {
-  if (settings.dates.layout == 2) {
+  if (settings.dates.layout == gt::UserFileLayout::layout2) {
     return record.access_level >= widened_code(settings.min_access);
   }
   return access_character(record.access_level) >= static_cast<std::int8_t>(settings.min_access);

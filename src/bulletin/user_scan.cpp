@@ -48,7 +48,10 @@ class RangeBuffer {
 // first record (GT's own) never examined.
 class RangeReader {
  public:
-  RangeReader(int layout, const SelectionSettings& settings, int window_width, long range_records)
+  RangeReader(gt::UserFileLayout layout,
+              const SelectionSettings& settings,
+              int window_width,
+              long range_records)
       : layout_(layout),
         record_size_(gt::record_size_for(layout)),
         range_records_(range_records),
@@ -77,7 +80,7 @@ class RangeReader {
   }
 
  private:
-  int layout_;
+  gt::UserFileLayout layout_;
   long record_size_;
   long range_records_;
   const SelectionSettings& settings_;
@@ -202,7 +205,7 @@ class ParallelScan {
 
 }  // namespace
 
-UserList scan_user_file(int layout,
+UserList scan_user_file(gt::UserFileLayout layout,
                         const SelectionSettings& settings,
                         int window_width,
                         const std::function<void(std::string_view)>& draw_name,

@@ -36,7 +36,7 @@ inline constexpr long range_bytes = 256 * 1024;
 // set aside from it, as select_new_users does).  The reading ends at the
 // first range that the file does not fill: where the file ends, or a read
 // fails.
-UserList scan_user_file(int layout,
+UserList scan_user_file(gt::UserFileLayout layout,
                         const SelectionSettings& settings,
                         int window_width,
                         const std::function<void(std::string_view)>& draw_name,

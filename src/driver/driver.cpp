@@ -58,9 +58,9 @@ void run_program(int argc, char** argv) {
     case Job::editor:
       editor::edit_configuration();
     case Job::bulletins_1:
-      bulletin::run_bulletins(1);
+      bulletin::run_bulletins(gt::UserFileLayout::layout1);
     case Job::bulletins_2:
-      bulletin::run_bulletins(2);
+      bulletin::run_bulletins(gt::UserFileLayout::layout2);
     case Job::nothing:
       break;
   }

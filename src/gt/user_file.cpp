@@ -59,23 +59,23 @@ OpenUserFileResult failed(OpenUserFileResult result, const std::string& reason) 
 
 }  // namespace
 
-int record_size_for(int layout) {
-  return layout == 1 ? layout1_record_size : layout2_record_size;
+int record_size_for(UserFileLayout layout) {
+  return layout == UserFileLayout::layout1 ? layout1_record_size : layout2_record_size;
 }
 
-long block_size_for(int layout) {
+long block_size_for(UserFileLayout layout) {
   const long record = record_size_for(layout);
   return target_block_bytes / record * record;
 }
 
-UserRecord decode_user_record(const std::uint8_t* bytes, int layout) {
+UserRecord decode_user_record(const std::uint8_t* bytes, UserFileLayout layout) {
   UserRecord record;
   decode_user_record(bytes, layout, record);
   return record;
 }
 
-void decode_user_record(const std::uint8_t* bytes, int layout, UserRecord& record) {
-  const LayoutOffsets& at = layout == 1 ? layout1_offsets : layout2_offsets;
+void decode_user_record(const std::uint8_t* bytes, UserFileLayout layout, UserRecord& record) {
+  const LayoutOffsets& at = layout == UserFileLayout::layout1 ? layout1_offsets : layout2_offsets;
   record.skip_flag_a = bytes[0];
   record.user_name.assign_stored(bytes + user_name_offset);
   record.first_call_date.assign_stored(bytes + first_call_offset);
@@ -83,7 +83,7 @@ void decode_user_record(const std::uint8_t* bytes, int layout, UserRecord& recor
   record.skip_flag_b = bytes[at.skip_flag_b];
   record.calling_from.assign_stored(bytes + at.calling_from);
   record.zero_skip_byte = bytes[at.zero_skip_byte];
-  if (layout == 1) {
+  if (layout == UserFileLayout::layout1) {
     // A character compared as a signed byte: widened with its sign.
     const auto access = static_cast<std::int8_t>(bytes[at.access_level]);
     record.access_level = static_cast<std::uint32_t>(static_cast<std::int32_t>(access));
@@ -92,8 +92,8 @@ void decode_user_record(const std::uint8_t* bytes, int layout, UserRecord& recor
   }
 }
 
-UserFileReader::UserFileReader(int layout, ReadFn read_fn, void* context)
-    : layout_(layout == 1 ? 1 : 2),
+UserFileReader::UserFileReader(UserFileLayout layout, ReadFn read_fn, void* context)
+    : layout_(layout),
       record_size_(record_size_for(layout)),
       read_fn_(read_fn),
       context_(context) {}
@@ -149,12 +149,12 @@ bool UserFileReader::next(UserRecord& record) {
   return false;
 }
 
-std::string user_file_dos_path(const GtPaths& paths, int layout) {
+std::string user_file_dos_path(const GtPaths& paths, UserFileLayout layout) {
   const std::string& dir = paths.lan_path ? *paths.lan_path : paths.gt_home;
-  return dir + (layout == 1 ? "USER.CTL" : "_USER.CTL");
+  return dir + (layout == UserFileLayout::layout1 ? "USER.CTL" : "_USER.CTL");
 }
 
-OpenUserFileResult open_user_file(int layout) {
+OpenUserFileResult open_user_file(UserFileLayout layout) {
   OpenUserFileResult result;
   const GtPaths& paths = gt_paths();
   result.dos_path = user_file_dos_path(paths, layout);

@@ -15,6 +15,12 @@
 
 namespace zam::gt {
 
+// The two layouts of GT's user file; the numbers are those of gt_version.
+enum class UserFileLayout {
+  layout1 = 1,  // GT 14.00 to 18.00: USER.CTL, records of 176 bytes
+  layout2 = 2,  // GT 18.00 and greater: _USER.CTL, records of 512 bytes
+};
+
 inline constexpr int layout1_record_size = 176;
 inline constexpr int layout2_record_size = 512;
 
@@ -189,16 +195,16 @@ struct UserRecord {
 };
 
 // Pure: decodes one record of the layout's size.
-UserRecord decode_user_record(const std::uint8_t* bytes, int layout);
+UserRecord decode_user_record(const std::uint8_t* bytes, UserFileLayout layout);
 // The same into an existing record, every field replaced: a scan reuses one.
-void decode_user_record(const std::uint8_t* bytes, int layout, UserRecord& record);
+void decode_user_record(const std::uint8_t* bytes, UserFileLayout layout, UserRecord& record);
 
-// The record size of a layout: 176 for layout 1, 512 for any other.
-int record_size_for(int layout);
+// The record size of a layout: 176 for layout 1, 512 for layout 2.
+int record_size_for(UserFileLayout layout);
 
 // The size of one read: about 64 KiB, a whole number of records, so that
 // every record arrives within one read.
-long block_size_for(int layout);
+long block_size_for(UserFileLayout layout);
 
 // Reads records 2..n of a user file from any byte source, in large blocks of
 // whole records.  The source is a callback so that the fuzz targets can feed
@@ -207,7 +213,7 @@ class UserFileReader {
  public:
   // read_fn(buffer, size) returns bytes read (short only at end), or -1.
   using ReadFn = long (*)(void* context, void* buffer, long size);
-  UserFileReader(int layout, ReadFn read_fn, void* context);
+  UserFileReader(UserFileLayout layout, ReadFn read_fn, void* context);
   UserFileReader(const UserFileReader&) = delete;
   UserFileReader& operator=(const UserFileReader&) = delete;
   // The next record, or false at the end: the end of the source, a trailing
@@ -216,7 +222,7 @@ class UserFileReader {
 
  private:
   bool refill();
-  int layout_ = 1;
+  UserFileLayout layout_ = UserFileLayout::layout1;
   int record_size_ = layout1_record_size;
   ReadFn read_fn_ = nullptr;
   void* context_ = nullptr;
@@ -234,7 +240,7 @@ class UserFileReader {
 
 // Pure: the DOS path of the user file: lan_path when present, else gt_home,
 // then USER.CTL (layout 1) or _USER.CTL (layout 2).
-std::string user_file_dos_path(const GtPaths& paths, int layout);
+std::string user_file_dos_path(const GtPaths& paths, UserFileLayout layout);
 
 struct OpenUserFileResult {
   bool ok = false;
@@ -250,7 +256,7 @@ struct OpenUserFileResult {
 // ends.  A composed path longer than the host's limit, a path that cannot be
 // mapped, and anything but a regular file count as a failure; the host's
 // reason then goes to standard error (defer_error_message).
-OpenUserFileResult open_user_file(int layout);
+OpenUserFileResult open_user_file(UserFileLayout layout);
 // The next record of the file opened by open_user_file, or false at the end.
 bool next_user_record(UserRecord& record);
 // Up to size bytes of the file opened by open_user_file, from byte offset

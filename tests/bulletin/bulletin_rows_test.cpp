@@ -14,10 +14,12 @@
 namespace zam::bulletin {
 namespace {
 
+using enum gt::UserFileLayout;
+
 struct RowCase {
   const char* what;
   BulletinEntry entry;
-  int layout;
+  gt::UserFileLayout layout;
   char ascii_bits;
   std::string expected;
 };
@@ -27,47 +29,47 @@ TEST(AsciiRow, ColumnsAndConversions) {
   // Layout 1 prints the stored date right-aligned in 8.
       {                  "layout 1, 7-bit",
        {"JOHN VAN DYKE", "Springfield", "03-10-24", 12},
-       1, '7',
+       layout1, '7',
        "  | JOHN VAN DYKE              | Springfield                | 03-10-24 |  12 |\n"   },
       {             "layout 1, short date",
        {"AL", "X", "3-1-24", 5},
-       1, '7',
+       layout1, '7',
        "  | AL                         | X                          |   3-1-24 |   5 |\n"   },
       {                  "layout 1, 8-bit",
        {"AL", "X", "3-1-24", 5},
-       1, '8',
+       layout1, '8',
        "  \xB3 AL                         \xB3 X                          \xB3   3-1-24 \xB3   5 "
        "\xB3\n"                                                                             },
  // Layout 2 prints month, day and two-digit year.
       {                  "layout 2, March",
        {"AL", "X", "20240301", 5},
-       2, '7',
+       layout2, '7',
        "  | AL                         | X                          |  3-01-24 |   5 |\n"   },
       {"layout 2, October keeps the width",
        {"AL", "X", "20241005", 5},
-       2, '7',
+       layout2, '7',
        "  | AL                         | X                          | 10-05-24 |   5 |\n"   },
       {          "layout 2, 1999 and 2000",
        {"AL", "X", "19991231", 5},
-       2, '8',
+       layout2, '8',
        "  \xB3 AL                         \xB3 X                          \xB3 12-31-99 \xB3   5 "
        "\xB3\n"                                                                             },
       {                   "layout 2, 2005",
        {"AL", "X", "20050102", 5},
-       2, '7',
+       layout2, '7',
        "  | AL                         | X                          |  1-02-05 |   5 |\n"   },
  // Long names shift the row; wide and negative counts widen it.
       {                "30-character name",
        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "X", "3-1-24", 1},
-       1, '7',
+       layout1, '7',
        "  | ABCDEFGHIJKLMNOPQRSTUVWXYZ1234| X                          |   3-1-24 |   1 |\n"},
       {                 "four-digit calls",
        {"AL", "X", "3-1-24", 1234},
-       1, '7',
+       layout1, '7',
        "  | AL                         | X                          |   3-1-24 | 1234 |\n"  },
       {                   "negative calls",
        {"AL", "X", "3-1-24", -32767},
-       1, '7',
+       layout1, '7',
        "  | AL                         | X                          |   3-1-24 | -32767 |\n"},
  // Caller text: control bytes and DEL become '?', CP437 letters stay.
       {                   "escape in name",
@@ -77,7 +79,7 @@ TEST(AsciiRow, ColumnsAndConversions) {
        "3\x07"
        "1-24",
        0},
-       1, '7',
+       layout1, '7',
        "  | A?[2J                      | ?C\x90ty                      |   3?1-24 |   0 |\n"},
   };
   for (const RowCase& c : cases) {
@@ -90,7 +92,7 @@ TEST(AsciiRow, ColumnsAndConversions) {
 TEST(AnsiRow, ColoursAroundEachColumn) {
   config::ConfigRecord record;  // default colours
   std::string out;
-  write_ansi_row(out, record, {"AL", "X\x1B", "20241105", -3}, 2);
+  write_ansi_row(out, record, {"AL", "X\x1B", "20241105", -3}, layout2);
   EXPECT_EQ(out,
             "  \x1B[0;30;47m\xB3\x1B[1;37;47m AL                         \x1B[0;30;47m\xB3"
             "\x1B[0;30;47m X?                         \x1B[0;30;47m\xB3\x1B[1;34;47m 11-05-24 "
@@ -153,7 +155,7 @@ TEST(BulletinText, RememberedDatesAndCountsAreAlwaysPrintfs) {
     const auto calls = static_cast<std::int16_t>(random() % 3 == 0 ? random() : random() % 5000);
     char stored[16];
     std::snprintf(stored, sizeof stored, "%04d%02d%02d", year, month, day);
-    format_row_fields({"N", "C", stored, calls}, 2, fields);
+    format_row_fields({"N", "C", stored, calls}, layout2, fields);
     const PrintedDate date = printed_date(stored);
     char want[64];
     std::snprintf(want, sizeof want, "%2d-%02d-%02d", date.month, date.day, date.year);

@@ -11,11 +11,13 @@
 namespace zam::bulletin {
 namespace {
 
+using enum gt::UserFileLayout;
+
 const DateRule rule_l1{
-    1, platform::LocalDate{124, 2, 15}
+    layout1, platform::LocalDate{124, 2, 15}
 };
 const DateRule rule_l2{
-    2, platform::LocalDate{124, 2, 15}
+    layout2, platform::LocalDate{124, 2, 15}
 };
 
 // The exchange sort as the DOS program ran it, step by step, over a chain of
@@ -135,7 +137,7 @@ class EntryMaker {
  public:
   explicit EntryMaker(unsigned seed) : random_(seed) {}
 
-  BulletinEntry make(int layout) {
+  BulletinEntry make(gt::UserFileLayout layout) {
     static const char* const words[] = {"ann", "ANN", "Bob", "mcdonald", "McDonald", "_x", "[a",
                                         "Z", "z",
                                         // Two literals: "\x8Eric" would read as one hex escape.
@@ -160,8 +162,8 @@ class EntryMaker {
     const int day = 1 + pick(5);
     char date[16];
     if (pick(20) == 0) {
-      std::snprintf(date, sizeof date, "%s", layout == 2 ? "2024XX01" : "13-01-24");
-    } else if (layout == 2) {
+      std::snprintf(date, sizeof date, "%s", layout == layout2 ? "2024XX01" : "13-01-24");
+    } else if (layout == layout2) {
       std::snprintf(date, sizeof date, "%04d%02d%02d", year == 99 ? 1999 : 2024, month, day);
     } else {
       std::snprintf(date, sizeof date, "%02d-%02d-%02d", month, day, year);
@@ -172,7 +174,7 @@ class EntryMaker {
     return entry;
   }
 
-  UserList make_list(std::size_t size, int layout) {
+  UserList make_list(std::size_t size, gt::UserFileLayout layout) {
     UserList list;
     for (std::size_t i = 0; i < size; ++i) {
       list.push_back(make(layout));
@@ -200,8 +202,8 @@ TEST(SortUserList, MatchesTheExchangeSortOnRandomLists) {
   EntryMaker maker(20240315);
   for (int order = 0; order <= 9; ++order) {
     for (int trial = 0; trial < 300; ++trial) {
-      const int layout = 1 + trial % 2;
-      const DateRule& rule = layout == 2 ? rule_l2 : rule_l1;
+      const gt::UserFileLayout layout = trial % 2 == 0 ? layout1 : layout2;
+      const DateRule& rule = layout == layout2 ? rule_l2 : rule_l1;
       const UserList input = maker.make_list(maker.pick(40), layout);
       UserList sorted = input;
       sort_user_list(sorted, order, rule);
@@ -218,7 +220,7 @@ TEST(SortUserList, MatchesTheExchangeSortOnRandomLists) {
 TEST(SortUserList, OnlyTheFirst10001EntriesAreOrdered) {
   EntryMaker maker(7);
   for (int order = 1; order <= 8; ++order) {
-    UserList input = maker.make_list(10100, 2);
+    UserList input = maker.make_list(10100, layout2);
     sort_user_list(input, order, rule_l2);
     for (int swaps = 0; swaps < 40; ++swaps) {
       const std::size_t at = maker.pick(max_sorted_entries - 20);

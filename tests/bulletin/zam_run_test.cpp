@@ -77,7 +77,7 @@ TEST(ZamRun, WritesBothBulletinsAndShowsTheSummary) {
            BulletinEntry{  "ALICE SMITH",    "Portland, OR", days_ago_text(10),  5},
            BulletinEntry{"JOHN VAN DYKE", "Springfield, IL",  days_ago_text(3), 12},
   }) {
-    write_ascii_row(expected, entry, 2, '8');
+    write_ascii_row(expected, entry, gt::UserFileLayout::layout2, '8');
   }
   write_ascii_footer(expected, '8');
   EXPECT_EQ(test::read_file(board.path("BBS/NEW.TXT")), dos_text(expected));

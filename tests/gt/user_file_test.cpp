@@ -17,6 +17,8 @@
 namespace zam::gt {
 namespace {
 
+using enum UserFileLayout;
+
 using Bytes = std::vector<std::uint8_t>;
 
 void put_text(Bytes& record, std::size_t offset, const std::string& text) {
@@ -30,17 +32,17 @@ void put_le(Bytes& record, std::size_t offset, std::uint32_t value, int bytes) {
 }
 
 struct Offsets {
-  int layout;
+  UserFileLayout layout;
   std::size_t size, call_count, skip_flag_b, calling_from, zero_skip_byte, access_level;
 };
 const Offsets layouts[] = {
-    {1, 176,  66, 68,  71, 113, 134},
-    {2, 512, 215, 70, 104, 156, 177},
+    {layout1, 176,  66, 68,  71, 113, 134},
+    {layout2, 512, 215, 70, 104, 156, 177},
 };
 
 TEST(DecodeUserRecord, ReadsEachFieldAtItsOffset) {
   for (const Offsets& at : layouts) {
-    SCOPED_TRACE(at.layout);
+    SCOPED_TRACE(static_cast<int>(at.layout));
     Bytes record(at.size, 0xEE);
     record[0] = 1;
     put_text(record, 1, std::string("joe  Smith\x1B[2J") + '\0');
@@ -61,13 +63,13 @@ TEST(DecodeUserRecord, ReadsEachFieldAtItsOffset) {
     EXPECT_EQ(r.zero_skip_byte, 0);
     // Layout 1 holds a character compared as a signed byte; layout 2 a
     // 32-bit number.
-    EXPECT_EQ(r.access_level, at.layout == 1 ? 0xFFFF'FFE1u : 0x8000'00E1u);
+    EXPECT_EQ(r.access_level, at.layout == layout1 ? 0xFFFF'FFE1u : 0x8000'00E1u);
   }
 }
 
 TEST(DecodeUserRecord, TextsWithoutNulAreCutAtTheirSpan) {
   for (const Offsets& at : layouts) {
-    SCOPED_TRACE(at.layout);
+    SCOPED_TRACE(static_cast<int>(at.layout));
     Bytes record(at.size, 'A');
     put_text(record, 32, "1999123199999");
     put_text(record, at.calling_from, std::string(40, 'C'));
@@ -80,7 +82,7 @@ TEST(DecodeUserRecord, TextsWithoutNulAreCutAtTheirSpan) {
 
 TEST(DecodeUserRecord, IntoAReusedRecordReplacesEveryField) {
   for (const Offsets& at : layouts) {
-    SCOPED_TRACE(at.layout);
+    SCOPED_TRACE(static_cast<int>(at.layout));
     Bytes long_texts(at.size, 'L');
     long_texts[0] = 1;
     long_texts[at.skip_flag_b] = 1;
@@ -185,7 +187,7 @@ TEST(FieldText, AssignedTextIsCutAtTheSpan) {
 
 // A user file in memory: record k (k = 0 the unexamined first one) holds its
 // number in the name, so order and repetition show.
-Bytes user_file_bytes(int layout, int records, int extra_bytes) {
+Bytes user_file_bytes(UserFileLayout layout, int records, int extra_bytes) {
   const std::size_t size = static_cast<std::size_t>(record_size_for(layout));
   Bytes file(size * static_cast<std::size_t>(records) + static_cast<std::size_t>(extra_bytes), 0);
   for (int k = 0; k < records; ++k) {
@@ -230,30 +232,30 @@ std::vector<std::string> read_names(UserFileReader& reader) {
 
 struct ReaderCase {
   const char* what;
-  int layout;
+  UserFileLayout layout;
   int records;
   int extra_bytes;
 };
 
 TEST(UserFileReader, YieldsRecordsTwoToNInOrder) {
-  const int per_block_1 = static_cast<int>(block_size_for(1) / 176);
-  const int per_block_2 = static_cast<int>(block_size_for(2) / 512);
+  const int per_block_1 = static_cast<int>(block_size_for(layout1) / 176);
+  const int per_block_2 = static_cast<int>(block_size_for(layout2) / 512);
   const ReaderCase cases[] = {
   // Nothing to list.
-      {                          "empty", 1,                   0,   0},
-      {       "part of the first record", 2,                   0, 300},
-      {          "only the first record", 1,                   1,   0},
-      {        "first record and a part", 2,                   1, 511},
+      {                          "empty", layout1,                   0,   0},
+      {       "part of the first record", layout2,                   0, 300},
+      {          "only the first record", layout1,                   1,   0},
+      {        "first record and a part", layout2,                   1, 511},
  // A trailing partial record is ignored.
-      {                          "a few", 1,                   4,   0},
-      {               "a few and a part", 1,                   4, 175},
-      {                "a few, layout 2", 2,                   4,   1},
+      {                          "a few", layout1,                   4,   0},
+      {               "a few and a part", layout1,                   4, 175},
+      {                "a few, layout 2", layout2,                   4,   1},
  // Around the block boundaries.
-      {                      "one block", 1,         per_block_1,   0},
-      {         "one block and a record", 1,     per_block_1 + 1,   0},
-      {           "one block and a part", 1,         per_block_1,  17},
-      {"two blocks and a part, layout 2", 2,     2 * per_block_2, 100},
-      {                    "many blocks", 1, 5 * per_block_1 + 3,  50},
+      {                      "one block", layout1,         per_block_1,   0},
+      {         "one block and a record", layout1,     per_block_1 + 1,   0},
+      {           "one block and a part", layout1,         per_block_1,  17},
+      {"two blocks and a part, layout 2", layout2,     2 * per_block_2, 100},
+      {                    "many blocks", layout1, 5 * per_block_1 + 3,  50},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -280,12 +282,12 @@ TEST(UserFileReader, YieldsRecordsTwoToNInOrder) {
 }
 
 TEST(UserFileReader, ReadErrorEndsTheRecords) {
-  const int per_block = static_cast<int>(block_size_for(1) / 176);
-  const Bytes file = user_file_bytes(1, 3 * per_block, 0);
+  const int per_block = static_cast<int>(block_size_for(layout1) / 176);
+  const Bytes file = user_file_bytes(layout1, 3 * per_block, 0);
   MemorySource source;
   source.bytes = &file;
   source.fail_at_read = 1;
-  UserFileReader reader(1, MemorySource::read, &source);
+  UserFileReader reader(layout1, MemorySource::read, &source);
   const std::vector<std::string> names = read_names(reader);
   ASSERT_EQ(names.size(), static_cast<std::size_t>(per_block - 1)) << "the first block only";
   EXPECT_EQ(names.back(), "U" + std::to_string(per_block - 1));
@@ -293,16 +295,16 @@ TEST(UserFileReader, ReadErrorEndsTheRecords) {
 
 struct PathCase {
   GtPaths paths;
-  int layout;
+  UserFileLayout layout;
   std::string dos_path;
 };
 
 TEST(UserFileDosPath, LanPathWinsOverGtHome) {
   const PathCase cases[] = {
-      {{"C:\\GT\\", std::nullopt}, 1,   "C:\\GT\\USER.CTL"},
-      {{"C:\\GT\\", std::nullopt}, 2,  "C:\\GT\\_USER.CTL"},
-      { {"C:\\GT\\", "L:\\LAN\\"}, 1,  "L:\\LAN\\USER.CTL"},
-      { {"C:\\GT\\", "L:\\LAN\\"}, 2, "L:\\LAN\\_USER.CTL"},
+      {{"C:\\GT\\", std::nullopt}, layout1,   "C:\\GT\\USER.CTL"},
+      {{"C:\\GT\\", std::nullopt}, layout2,  "C:\\GT\\_USER.CTL"},
+      { {"C:\\GT\\", "L:\\LAN\\"}, layout1,  "L:\\LAN\\USER.CTL"},
+      { {"C:\\GT\\", "L:\\LAN\\"}, layout2, "L:\\LAN\\_USER.CTL"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(user_file_dos_path(c.paths, c.layout), c.dos_path) << c.dos_path;
@@ -321,7 +323,7 @@ class OpenUserFile : public ::testing::Test {
   void TearDown() override {
     platform::set_env("ZAM_DRIVE_U", std::nullopt);
   }
-  void write_users(const std::string& name, int layout, int records) {
+  void write_users(const std::string& name, UserFileLayout layout, int records) {
     const Bytes bytes = user_file_bytes(layout, records, 3);
     test::write_file(dir_ / name, std::string(bytes.begin(), bytes.end()));
   }
@@ -339,16 +341,16 @@ class OpenUserFile : public ::testing::Test {
 TEST_F(OpenUserFile, OpensTheLayoutsFileFromGtHome) {
   set_gt_paths_for_testing({"U:\\GT\\", std::nullopt});
   // Host names in lower case are found through the case-insensitive match.
-  write_users("gt/user.ctl", 1, 3);
-  write_users("gt/_user.ctl", 2, 4);
+  write_users("gt/user.ctl", layout1, 3);
+  write_users("gt/_user.ctl", layout2, 4);
 
-  OpenUserFileResult one = open_user_file(1);
+  OpenUserFileResult one = open_user_file(layout1);
   ASSERT_TRUE(one.ok);
   EXPECT_EQ(one.dos_path, "U:\\GT\\USER.CTL");
   EXPECT_FALSE(one.used_lan_path);
   EXPECT_EQ(names(), (std::vector<std::string>{"U1", "U2"}));
 
-  OpenUserFileResult two = open_user_file(2);
+  OpenUserFileResult two = open_user_file(layout2);
   ASSERT_TRUE(two.ok);
   EXPECT_EQ(two.dos_path, "U:\\GT\\_USER.CTL");
   EXPECT_EQ(names(), (std::vector<std::string>{"U1", "U2", "U3"}));
@@ -356,16 +358,16 @@ TEST_F(OpenUserFile, OpensTheLayoutsFileFromGtHome) {
 
 TEST_F(OpenUserFile, LanPathIsTheOnlyPlaceLookedAt) {
   set_gt_paths_for_testing({"U:\\GT\\", "U:\\LAN\\"});
-  write_users("gt/USER.CTL", 1, 3);
-  OpenUserFileResult missing = open_user_file(1);
+  write_users("gt/USER.CTL", layout1, 3);
+  OpenUserFileResult missing = open_user_file(layout1);
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.dos_path, "U:\\LAN\\USER.CTL");
   EXPECT_TRUE(missing.used_lan_path);
   UserRecord record;
   EXPECT_FALSE(next_user_record(record)) << "nothing is read after a failed open";
 
-  write_users("lan/USER.CTL", 1, 2);
-  OpenUserFileResult found = open_user_file(1);
+  write_users("lan/USER.CTL", layout1, 2);
+  OpenUserFileResult found = open_user_file(layout1);
   ASSERT_TRUE(found.ok);
   EXPECT_EQ(names(), std::vector<std::string>{"U1"});
 }
@@ -388,7 +390,7 @@ TEST_F(OpenUserFile, FailuresNameTheComposedPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     set_gt_paths_for_testing(c.paths);
-    const OpenUserFileResult result = open_user_file(1);
+    const OpenUserFileResult result = open_user_file(layout1);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.dos_path, c.dos_path);
     EXPECT_FALSE(result.used_lan_path);

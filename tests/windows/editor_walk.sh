@@ -5,8 +5,10 @@
 # S, which saves into the running zam.exe.  The
 # screen is read with capture-pane, the stored settings with zamcfg.exe.
 # Then the save's traces: the program file's time kept, nothing left beside
-# it once the program has started again; and a save refused by a read-only
-# program file, which leaves the file as it was.
+# it once the program has started again; a save refused by a read-only
+# program file, which leaves the file as it was; and an interrupt (Wine turns
+# SIGINT into the console's Ctrl+C event), which ends the editor with the
+# console given back and the last frame left on it.
 #   editor_walk.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -151,3 +153,31 @@ wine_run "$build/zamcfg.exe" set "$(win_path "$program")" include_days=20 >/dev/
 cmp -s "$program" "$work/copy.exe" || fail "a refused save changed the program file"
 [ "$(stat -c %Y "$program")" = "$stamp_before" ] || fail "a refused save moved the time"
 echo "refused save under Wine: ok"
+
+# The interrupt: the console's cursor shown again and placed below the frame,
+# the frame still there, and the status the system gives such an end.
+chmod u+w "$program"
+rm -f "$work/status"
+tmux -L "$socket" kill-server 2>/dev/null || true
+# A server of its own: the old one may still be going away.
+socket="$socket-interrupt"
+tmux -L "$socket" -f /dev/null new-session -d -s editor -x 80 -y 25 \
+  "env GTPATH='C:\\GT' ZAM_DRIVE_C='$(win_path "$work/board")' '$zam_wine' '$program' CONFIG; \
+   echo \$? >'$work/status'; sleep 60"
+wait_for "Zamrite Config"
+[ "$(tmux -L "$socket" display -p -t editor '#{cursor_flag}')" = 0 ] ||
+  show_screen_and_fail "the editor shows the cursor"
+wine_pid=$(ps -o pid= --ppid "$(tmux -L "$socket" display -p -t editor '#{pane_pid}')" | head -n 1)
+[ -n "$wine_pid" ] || show_screen_and_fail "no zam.exe process in the pane"
+kill -INT "$wine_pid"
+for _ in $(seq 1 150); do
+  [ -s "$work/status" ] && break
+  sleep 0.1
+done
+# STATUS_CONTROL_C_EXIT (0xC000013A), of which a Unix status keeps 0x3A.
+[ "$(cat "$work/status" 2>/dev/null)" = 58 ] ||
+  show_screen_and_fail "an interrupt gave status $(cat "$work/status" 2>/dev/null)"
+[ "$(tmux -L "$socket" display -p -t editor '#{cursor_flag} #{cursor_x},#{cursor_y}')" = "1 0,24" ] ||
+  show_screen_and_fail "the cursor was not given back below the frame"
+screen | grep -qF "Zamrite Config" || show_screen_and_fail "the last frame is gone"
+echo "interrupt under Wine: console given back: ok"

@@ -88,6 +88,10 @@ BOOL WINAPI on_console_control(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+      give_console_back();
+      // What the system's own handler would do, with its status, which a
+      // batch file sees as a failure.
+      ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
@@ -96,7 +100,7 @@ BOOL WINAPI on_console_control(DWORD event) {
     default:
       break;
   }
-  // The default handler ends the process.
+  // The system ends the process.
   return FALSE;
 }
 

@@ -20,9 +20,10 @@ class Win32ConsoleBackend : public Backend {
   ~Win32ConsoleBackend() override;
 
   // Console modes for raw keys (Ctrl+C is a key, as in the terminal's raw
-  // mode; Ctrl+Break and closing the window end the program with the console
-  // restored), a cleared window and the first frame.  Video mode 7 when
-  // NO_COLOR is set.
+  // mode; Ctrl+Break, a Ctrl+C event sent to the process, and closing the
+  // window end the program with the console restored, the first two with
+  // STATUS_CONTROL_C_EXIT), a cleared window and the first frame.  Video mode
+  // 7 when NO_COLOR is set.
   void start(Console& console) override;
   void flush() override;
   std::optional<std::uint16_t> wait_key() override;

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console/cp437.h"
 #include "platform/files/fd_io.h"
 #include "platform/process/clock.h"
 #include "platform/process/environment.h"
@@ -41,9 +40,6 @@ const char* c_str_or_null(const std::optional<std::string>& value) {
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
-
-// PC colour order (blue first) to ANSI order (red first).
-constexpr int ansi_digit[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // ---------------------------------------------------------------------------
 // State the signal handlers use.  Only one terminal backend is active.
@@ -325,15 +321,8 @@ void TerminalBackend::query_size() {
 }
 
 void TerminalBackend::invalidate() {
-  for (auto& row : sent_valid_) {
-    for (bool& valid : row) {
-      valid = false;
-    }
-  }
-  sent_attr_ = -1;
-  sent_cursor_col_ = -1;
-  sent_cursor_row_ = -1;
-  sent_cursor_visible_ = -1;
+  sent_.forget();
+  shown_ = TerminalState{};
   clear_before_draw_ = true;
   notice_shown_ = false;
   dirty_ = true;
@@ -352,14 +341,10 @@ void TerminalBackend::write_size_notice() {
     out += size_notice_text(term_cols_, term_rows_);
     notice_shown_ = true;
     // What the notice covered is drawn afresh with the next frame.
-    for (auto& row : sent_valid_) {
-      for (bool& valid : row) {
-        valid = false;
-      }
-    }
-    sent_attr_ = -1;
-    sent_cursor_visible_ = 0;
-    sent_cursor_col_ = -1;
+    sent_.forget();
+    shown_.attr = -1;
+    shown_.cursor_visible = 0;
+    shown_.cursor_col = -1;
     clear_before_draw_ = true;
   }
   if (bell_pending_) {
@@ -392,39 +377,6 @@ void TerminalBackend::service_signals() {
   }
 }
 
-void TerminalBackend::append_sgr(std::string& out, std::uint8_t attr) const {
-  const int fg = attr & 0x0F;
-  const int bg = (attr >> 4) & 0x07;
-  const bool blink = (attr & 0x80) != 0;
-  out += "\x1B[0";
-  if (depth_ == ColourDepth::mono) {
-    // What a monochrome adapter shows: intensity, underline, reverse, blank.
-    if ((attr & 0x08) != 0) {
-      out += ";1";
-    }
-    if ((attr & 0x77) == 0x01) {
-      out += ";4";
-    } else if ((attr & 0x70) == 0x70) {
-      out += ";7";
-    } else if ((attr & 0x77) == 0x00) {
-      out += ";8";
-    }
-  } else {
-    if (fg >= 8 && depth_ == ColourDepth::eight) {
-      out += ";1;3";
-    } else {
-      out += fg >= 8 ? ";9" : ";3";
-    }
-    out += static_cast<char>('0' + ansi_digit[fg & 7]);
-    out += ";4";
-    out += static_cast<char>('0' + ansi_digit[bg]);
-  }
-  if (blink) {
-    out += ";5";
-  }
-  out += 'm';
-}
-
 void TerminalBackend::write_out(const std::string& bytes) {
   write_all(output_fd_, bytes);
 }
@@ -449,63 +401,19 @@ void TerminalBackend::flush() {
   out.reserve(1024);
   if (clear_before_draw_) {
     out += "\x1B[0m\x1B[H\x1B[2J";
-    sent_attr_ = -1;
+    shown_.attr = -1;
     clear_before_draw_ = false;
   }
   const int rows = term_rows_ < screen_rows ? term_rows_ : screen_rows;
   const int cols = term_cols_ < screen_cols ? term_cols_ : screen_cols;
-  int at_col = -1;  // where the terminal's cursor is, when known
-  int at_row = -1;
-  bool hid_cursor = false;
-  for (int row = 1; row <= rows; ++row) {
-    for (int col = 1; col <= cols; ++col) {
-      const Cell cell = console_->cell(col, row);
-      if (sent_valid_[row - 1][col - 1] && sent_[row - 1][col - 1] == cell) {
-        continue;
-      }
-      if (!hid_cursor) {
-        // Keeps the cursor from flickering across the screen while drawing.
-        out += "\x1B[?25l";
-        sent_cursor_visible_ = 0;
-        hid_cursor = true;
-      }
-      if (at_row != row || at_col != col) {
-        out += "\x1B[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-      }
-      if (sent_attr_ != cell.attr) {
-        append_sgr(out, cell.attr);
-        sent_attr_ = cell.attr;
-      }
-      append_cp437_glyph(out, cell.ch);
-      sent_[row - 1][col - 1] = cell;
-      sent_valid_[row - 1][col - 1] = true;
-      // In the terminal's last column the cursor waits to wrap: position afresh.
-      at_row = row;
-      at_col = col < term_cols_ ? col + 1 : -1;
-    }
-  }
-
-  const int cursor_col = console_->screen_cursor_col();
-  const int cursor_row = console_->screen_cursor_row();
-  const bool visible =
-      console_->cursor_shape() == CursorShape::normal && cursor_col <= cols && cursor_row <= rows;
-  if (visible) {
-    if (hid_cursor || cursor_col != sent_cursor_col_ || cursor_row != sent_cursor_row_) {
-      out += "\x1B[" + std::to_string(cursor_row) + ";" + std::to_string(cursor_col) + "H";
-      sent_cursor_col_ = cursor_col;
-      sent_cursor_row_ = cursor_row;
-    }
-    if (sent_cursor_visible_ != 1) {
-      out += "\x1B[?25h";
-      sent_cursor_visible_ = 1;
-    }
-  } else if (sent_cursor_visible_ != 0) {
-    out += "\x1B[?25l";
-    sent_cursor_visible_ = 0;
-  }
-  if (hid_cursor && !visible) {
-    sent_cursor_col_ = -1;
-  }
+  diff_frame(sent_, *console_, rows, cols, runs_);
+  mark_sent(sent_, runs_);
+  FrameCursor cursor;
+  cursor.col = console_->screen_cursor_col();
+  cursor.row = console_->screen_cursor_row();
+  cursor.visible =
+      console_->cursor_shape() == CursorShape::normal && cursor.col <= cols && cursor.row <= rows;
+  write_frame(out, runs_, cursor, term_cols_, depth_, shown_);
   if (bell_pending_) {
     out += '\a';
     bell_pending_ = false;

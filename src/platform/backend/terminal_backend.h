@@ -10,17 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/ansi_frame.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/key_parser.h"
 
 namespace zam::platform {
-
-// How many colours the terminal shows.
-enum class ColourDepth {
-  mono,     // fewer than 8: no colour at all (video mode 7)
-  eight,    // bright text as bold with 30-37
-  sixteen,  // bright text with 90-97
-};
 
 // Decided from the environment alone, without a terminal database:
 // - NO_COLOR set and not empty: mono;
@@ -81,7 +75,6 @@ class TerminalBackend : public Backend {
   void invalidate();
   bool too_small() const;
   void write_size_notice();
-  void append_sgr(std::string& out, std::uint8_t attr) const;
   void write_out(const std::string& bytes);
   bool read_input(int timeout_ms, bool resolve);
 
@@ -102,12 +95,9 @@ class TerminalBackend : public Backend {
   bool shut_down_ = false;
 
   // The frame as last sent, and whether each cell of it is known.
-  Cell sent_[screen_rows][screen_cols]{};
-  bool sent_valid_[screen_rows][screen_cols]{};
-  int sent_attr_ = -1;  // -1: unknown
-  int sent_cursor_col_ = -1;
-  int sent_cursor_row_ = -1;
-  int sent_cursor_visible_ = -1;
+  SentFrame sent_;
+  TerminalState shown_;
+  std::vector<ChangedRun> runs_;  // of the frame being drawn
   bool clear_before_draw_ = false;
   int term_cols_ = screen_cols;
   int term_rows_ = screen_rows;
