@@ -44,6 +44,27 @@ bool in_use(DWORD error) {
          error == ERROR_LOCK_VIOLATION;
 }
 
+// Deletes the old image put aside, or has it deleted when that is possible.
+void remove_aside(const std::wstring& aside) {
+  if (DeleteFileW(aside.c_str()) == 0) {
+    // Still running: at the next reboot, where we may ask for that (an
+    // administrator), and otherwise at the program's next start.
+    MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  }
+}
+
+// A free name beside target for its old image.
+std::wstring free_aside_name(const std::wstring& target) {
+  const unsigned start = GetTickCount() ^ (GetCurrentProcessId() << 16);
+  for (unsigned n = 0; n < 100; ++n) {
+    const std::wstring name = aside_name(target, start + n);
+    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return name;
+    }
+  }
+  return aside_name(target, start);
+}
+
 }  // namespace
 
 bool replace_file(const std::string& replacement,
@@ -53,27 +74,46 @@ bool replace_file(const std::string& replacement,
   const std::wstring from = wide_path(replacement);
   const std::wstring to = wide_path(target);
   const DWORD through = durable ? MOVEFILE_WRITE_THROUGH : 0;
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | through) != 0) {
+  if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (MoveFileExW(from.c_str(), to.c_str(), through) != 0) {
+      return true;
+    }
+    *reason = win32_error_text(target, GetLastError());
+    return false;
+  }
+
+  // ReplaceFileW gives the new file the old one's attributes, security and
+  // creation time, and renames the old one to the backup name, which Windows
+  // allows even for a running program.
+  std::wstring aside = free_aside_name(to);
+  if (ReplaceFileW(to.c_str(), from.c_str(), aside.c_str(),
+                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                   nullptr) != 0) {
+    remove_aside(aside);
     return true;
   }
   DWORD error = GetLastError();
-  if (!in_use(error) || GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    // The old file is at the backup name and the new one could not take its
+    // place: the old one goes back.
+    MoveFileExW(aside.c_str(), to.c_str(), through);
     *reason = win32_error_text(target, error);
     return false;
   }
 
-  // A running program: renamed aside, which Windows allows.
-  std::wstring aside;
-  const unsigned start = GetTickCount() ^ (GetCurrentProcessId() << 16);
-  for (unsigned n = 0; n < 100 && aside.empty(); ++n) {
-    const std::wstring name = aside_name(to, start + n);
-    if (MoveFileExW(to.c_str(), name.c_str(), through) != 0) {
-      aside = name;
-    } else if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) {
-      break;
-    }
+  // Where ReplaceFileW cannot work (some file systems), the same steps by
+  // hand: replaced outright, or, when it is a running program, renamed aside
+  // first.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | through) != 0) {
+    return true;
   }
-  if (aside.empty()) {
+  error = GetLastError();
+  if (!in_use(error)) {
+    *reason = win32_error_text(target, error);
+    return false;
+  }
+  aside = free_aside_name(to);
+  if (MoveFileExW(to.c_str(), aside.c_str(), through) == 0) {
     *reason = win32_error_text(target, error);
     return false;
   }
@@ -83,11 +123,7 @@ bool replace_file(const std::string& replacement,
     *reason = win32_error_text(target, error);
     return false;
   }
-  if (DeleteFileW(aside.c_str()) == 0) {
-    // Still running: at the next reboot, where we may ask for that (an
-    // administrator), and otherwise at the program's next start.
-    MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  }
+  remove_aside(aside);
   return true;
 }
 

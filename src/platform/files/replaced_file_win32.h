@@ -7,12 +7,14 @@
 
 namespace zam::platform {
 
-// Moves replacement over target (both on one volume).  When the target
-// cannot be replaced because it is in use as a running program, it is
-// renamed aside to a name that remove_replaced_images finds, the replacement
-// is moved into its name, and the old image is deleted now or, failing that,
-// at the next start of the program (remove_replaced_images) or at the next
-// reboot.  On failure *reason says why, and target is as it was.
+// Moves replacement over target (both on one volume).  An existing target is
+// replaced with ReplaceFileW, which gives the new file the old one's
+// attributes, security and creation time and renames the old one aside to a
+// name that remove_replaced_images finds; that works for a running program
+// too.  Where ReplaceFileW fails, MoveFileExW does the same steps by hand.
+// The old file is deleted now or, while it still runs, at the program's next
+// start (remove_replaced_images) or at the next reboot.  On failure *reason
+// says why, and target is as it was.
 bool replace_file(const std::string& replacement,
                   const std::string& target,
                   bool durable,
