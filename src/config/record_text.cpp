@@ -137,20 +137,13 @@ int colour_limit(int slot) {
   return slot < first_background_slot ? 15 : 7;
 }
 
-// Appended rather than written as "F" + ..., on which g++ 12 at -O3 gives a
-// false -Wrestrict warning.
 std::string slot_name(int slot) {
-  std::string name = "F";
-  name += std::to_string(slot + 1);
-  return name;
+  return "F" + std::to_string(slot + 1);
 }
 
 std::string colour_rule(int slot) {
-  std::string rule = "colours: ";
-  rule += slot_name(slot);
-  rule += " must be a number from 0 to ";
-  rule += std::to_string(colour_limit(slot));
-  return rule;
+  return "colours: " + slot_name(slot) + " must be a number from 0 to " +
+         std::to_string(colour_limit(slot));
 }
 
 std::optional<std::int16_t> parse_colour(std::string_view text, int slot) {

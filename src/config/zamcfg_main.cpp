@@ -41,9 +41,9 @@ constexpr const char* usage_lines =
     "       zamcfg set PROGRAM name=value...\n"
     "       zamcfg copy FROM TO\n";
 
-// Bad usage: the usage on standard error.
+// Bad usage: the usage on standard error, each line under the program's name.
 int usage() {
-  std::fputs(usage_lines, stderr);
+  say("usage: zamcfg show PROGRAM | set PROGRAM name=value... | copy FROM TO (see zamcfg --help)");
   say("fields: " + zam::config::field_names());
   return exit_usage;
 }

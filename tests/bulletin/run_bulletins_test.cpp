@@ -191,7 +191,7 @@ std::string mixed_user_file(int layout, int count, const std::string& last_name)
       user.name[static_cast<std::size_t>(below(length))] = controls[below(4)];
     }
     user.city = "TOWN " + std::to_string(below(500));
-    char date[16];
+    char date[24];  // room for any int, so that no build warns of truncation
     const bool fresh = below(4) == 0;
     const int day = 1 + below(15);
     if (layout == 2) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,11 @@ TEST_F(Zamcfg, RefusedValuesAndBadUsageSaveNothing) {
     ChildResult r = zamcfg(args);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
+    // Every line under the program's name.
+    for (std::size_t at = 0, end = 0; at < r.err.size(); at = end + 1) {
+      end = std::min(r.err.find('\n', at), r.err.size());
+      EXPECT_EQ(r.err.substr(at, 8), "zamcfg: ") << r.err;
+    }
     EXPECT_TRUE(read_file(program_) == original_);
   }
 }
@@ -130,7 +136,7 @@ TEST_F(Zamcfg, HelpAndVersionGoToStandardOutput) {
   ChildResult bad = zamcfg({"--help", "x"});
   EXPECT_EQ(bad.exit_code, 2);
   EXPECT_EQ(bad.out, "");
-  EXPECT_TRUE(bad.err.starts_with("usage: zamcfg")) << bad.err;
+  EXPECT_TRUE(bad.err.starts_with("zamcfg: usage: zamcfg show PROGRAM | set")) << bad.err;
 }
 
 TEST_F(Zamcfg, FilesThatCannotBeReadOrWritten) {
