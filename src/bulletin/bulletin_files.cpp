@@ -1,7 +1,9 @@
 #include "bulletin/bulletin_files.h"
 
 #include "bulletin/bulletin_text.h"
+#include "gt/gt_home.h"
 #include "platform/files/dos_path.h"
+#include "platform/process/process.h"
 
 namespace zam::bulletin {
 namespace {
@@ -13,8 +15,16 @@ const char* kind_word(BulletinKind kind) {
   return kind == BulletinKind::ascii ? "ASCII" : "ANSI";
 }
 
+// A bulletin's target: the resolved host path, and the file there if any.
+struct Target {
+  std::string resolved;
+  std::optional<platform::FileIdentity> identity;
+};
+
 std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
                                        const std::string& dos_path,
+                                       std::vector<GuardedFile>& guarded,
+                                       std::vector<Target>& taken,
                                        std::vector<std::string>& failures) {
   if (config::is_none(dos_path)) {
     return nullptr;
@@ -24,12 +34,48 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
     failures.push_back(bulletin_failure_message(kind, dos_path, "", mapped.error));
     return nullptr;
   }
+  Target target;
+  std::string error;
+  if (platform::resolve_path(mapped.path, target.resolved, error)) {
+    target.identity = platform::identity_of(target.resolved);
+    std::string reason = guarded_reason(target.identity, guarded);
+    for (const Target& other : taken) {
+      if (reason.empty() && other.resolved == target.resolved) {
+        reason = "it is the same file as the ASCII bulletin";
+      }
+    }
+    if (!reason.empty()) {
+      failures.push_back(bulletin_failure_message(kind, dos_path, mapped.path, reason));
+      return nullptr;
+    }
+  }
   auto file = std::make_unique<BulletinFile>(kind, dos_path, mapped.path);
   if (!file->open()) {
     failures.push_back(file->failure_message());
     return nullptr;
   }
+  if (target.identity) {
+    guarded.push_back({"the same file as the ASCII bulletin", *target.identity});
+  }
+  taken.push_back(std::move(target));
   return file;
+}
+
+void guard(std::vector<GuardedFile>& guarded,
+           const std::string& what,
+           const std::optional<platform::FileIdentity>& identity) {
+  if (identity) {
+    guarded.push_back({what, *identity});
+  }
+}
+
+void guard_dos_file(std::vector<GuardedFile>& guarded,
+                    const std::string& what,
+                    const std::string& dos_path) {
+  const platform::HostPath mapped = platform::map_dos_path(dos_path);
+  if (mapped.ok) {
+    guard(guarded, what, platform::identity_of(mapped.path));
+  }
 }
 
 }  // namespace
@@ -70,6 +116,9 @@ bool BulletinFile::open() {
   // yesterday's; the syncs would only make every run wait on the disk.
   platform::SafeWriterOptions options;
   options.durable = false;
+  // A bulletin that a new file could not stand in for (another owner or
+  // group, hard links, a directory we may not write) is written in place.
+  options.rewrite_in_place = true;
   if (!writer_.open(host_path_, options)) {
     fail(writer_.error());
     return false;
@@ -122,11 +171,44 @@ void BulletinFile::fail(std::string_view reason) {
   }
 }
 
+std::vector<GuardedFile> guarded_files() {
+  std::vector<GuardedFile> guarded;
+  const gt::GtPaths& paths = gt::gt_paths();
+  guard_dos_file(guarded, "GT's configuration file, which zam only reads",
+                 gt::gt_cnf_path(paths.gt_home));
+  for (const std::string* dir : {&paths.gt_home, paths.lan_path ? &*paths.lan_path : nullptr}) {
+    if (dir != nullptr) {
+      guard_dos_file(guarded, "GT's user file, which zam only reads", *dir + "USER.CTL");
+      guard_dos_file(guarded, "GT's user file, which zam only reads", *dir + "_USER.CTL");
+    }
+  }
+  platform::File& image = platform::program_image();
+  guard(guarded, "the program file", image.is_open() ? image.identity() : std::nullopt);
+  guard(guarded, "the program file", platform::identity_of(platform::program_path()));
+  return guarded;
+}
+
+std::string guarded_reason(const std::optional<platform::FileIdentity>& target,
+                           const std::vector<GuardedFile>& guarded) {
+  if (!target) {
+    return "";
+  }
+  for (const GuardedFile& file : guarded) {
+    if (file.identity == *target) {
+      return "it is " + file.what;
+    }
+  }
+  return "";
+}
+
 BulletinFiles open_bulletin_files(const config::ConfigRecord& record) {
   BulletinFiles files;
-  files.ascii =
-      open_one(BulletinKind::ascii, config::field_text(record.ascii_path), files.failures);
-  files.ansi = open_one(BulletinKind::ansi, config::field_text(record.ansi_path), files.failures);
+  std::vector<GuardedFile> guarded = guarded_files();
+  std::vector<Target> taken;
+  files.ascii = open_one(BulletinKind::ascii, config::field_text(record.ascii_path), guarded, taken,
+                         files.failures);
+  files.ansi = open_one(BulletinKind::ansi, config::field_text(record.ansi_path), guarded, taken,
+                        files.failures);
   return files;
 }
 

@@ -76,10 +76,24 @@ struct BulletinFiles {
   }
 };
 
+// A file that no bulletin may replace, and what it is ("the program file").
+struct GuardedFile {
+  std::string what;
+  platform::FileIdentity identity;
+};
+// GT.CNF and the user files (USER.CTL and _USER.CTL, in the GT home and the
+// LAN directory) of gt::gt_paths(), and the program file, those that exist.
+std::vector<GuardedFile> guarded_files();
+// Pure: why a bulletin target (nullopt: no file yet) may not be written, or
+// "" when it may.
+std::string guarded_reason(const std::optional<platform::FileIdentity>& target,
+                           const std::vector<GuardedFile>& guarded);
+
 // Opens the ASCII and then the ANSI bulletin.  A path whose first four
 // characters are NONE in any case is not written and touches no file; a path
 // that does not map or cannot be created is not written either and adds its
-// line to failures.
+// line to failures, and so does one that names a guarded file (GT's own, the
+// program file) or, for the ANSI bulletin, the ASCII bulletin's file.
 BulletinFiles open_bulletin_files(const config::ConfigRecord& record);
 
 }  // namespace zam::bulletin

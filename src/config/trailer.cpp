@@ -3,7 +3,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 
+#include "config/program_marker.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
@@ -48,14 +50,14 @@ std::string build_saved_image(std::string_view image, const ConfigRecord& record
   return saved;
 }
 
-StoredConfig read_stored_configuration(const std::string& host_path) {
+StoredConfig read_stored_configuration(platform::File& file) {
   StoredConfig stored;
-  platform::File file;
-  if (!file.open(host_path, platform::OpenMode::read_only)) {
-    stored.error = file.error();
+  const std::string& host_path = file.path();
+  stored.opened = true;
+  if (!file.is_regular()) {
+    stored.error = host_path + ": not a regular file";
     return stored;
   }
-  stored.opened = true;
   long size = file.size();
   if (size < 0) {
     stored.error = platform::system_error_text(host_path, EIO);
@@ -85,16 +87,63 @@ StoredConfig read_stored_configuration(const std::string& host_path) {
   return stored;
 }
 
-SaveResult write_stored_configuration(const std::string& host_path, const ConfigRecord& record) {
+StoredConfig read_stored_configuration(const std::string& host_path) {
+  platform::File file;
+  if (!file.open(host_path, platform::OpenMode::read_only)) {
+    StoredConfig stored;
+    stored.error = file.error();
+    return stored;
+  }
+  return read_stored_configuration(file);
+}
+
+namespace {
+
+// The record written into the file itself: only the trailer's bytes change,
+// which is what a program file needs that a replacement cannot be made for
+// (its directory is not ours to write, or a new file could not keep its
+// owner, group or attributes).  A running program file cannot be opened for
+// writing (ETXTBSY), and that is the reason given.
+SaveResult write_record_in_place(const std::string& host_path, const ConfigRecord& record) {
+  SaveResult result;
+  std::string error;
+  std::optional<std::string> image = platform::read_whole_file(host_path, &error, true);
+  if (!image) {
+    result.reason = error;
+    return result;
+  }
+  const std::array<std::uint8_t, record_size> bytes = serialise(record);
+  std::string tail;
+  long offset = static_cast<long>(image->size());
+  if (has_signature(*image)) {
+    offset -= static_cast<long>(record_size);
+  } else {
+    tail = "\n";
+    tail.append(signature);
+  }
+  tail.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!platform::write_in_place(host_path, offset, tail, error)) {
+    result.reason = error;
+    return result;
+  }
+  result.saved = true;
+  return result;
+}
+
+// With the program file locked.
+SaveResult write_locked(const std::string& host_path, const ConfigRecord& record) {
   SaveResult result;
   // The writer first: it takes the times before our read touches them.
   platform::SafeWriter writer;
   if (!writer.open(host_path, true)) {
+    if (writer.would_lose()) {
+      return write_record_in_place(writer.target(), record);
+    }
     result.reason = writer.error();
     return result;
   }
   std::string error;
-  std::optional<std::string> image = platform::read_whole_file(host_path, &error);
+  std::optional<std::string> image = platform::read_whole_file(writer.target(), &error, true);
   if (!image) {
     writer.abort();
     result.reason = error;
@@ -109,8 +158,42 @@ SaveResult write_stored_configuration(const std::string& host_path, const Config
   return result;
 }
 
+}  // namespace
+
+SaveResult write_stored_configuration(const std::string& host_path, const ConfigRecord& record) {
+  platform::FileLock lock;
+  if (!lock.lock(host_path)) {
+    SaveResult result;
+    result.reason = lock.error();
+    return result;
+  }
+  return write_locked(host_path, record);
+}
+
+SaveResult update_stored_configuration(
+    const std::string& host_path,
+    const std::function<void(ConfigRecord& record, bool found)>& change) {
+  SaveResult result;
+  platform::FileLock lock;
+  if (!lock.lock(host_path)) {
+    result.reason = lock.error();
+    return result;
+  }
+  // Read again under the lock: a save that finished while we waited counts.
+  StoredConfig stored = read_stored_configuration(host_path);
+  if (!stored.opened || !stored.error.empty()) {
+    result.reason = stored.error;
+    return result;
+  }
+  ConfigRecord record = stored.found ? stored.record : default_config();
+  change(record, stored.found);
+  return write_locked(host_path, record);
+}
+
 bool load_configuration() {
-  StoredConfig stored = read_stored_configuration(platform::program_path());
+  platform::File& image = platform::program_image();
+  StoredConfig stored = image.is_open() ? read_stored_configuration(image)
+                                        : read_stored_configuration(platform::program_path());
   if (!stored.opened) {
     platform::defer_error_message("zam: cannot read the configuration: " + stored.error);
     platform::console().put_text("Fatal Error Reading Configuration");
@@ -123,7 +206,18 @@ bool load_configuration() {
 }
 
 SaveResult save_configuration() {
-  return write_stored_configuration(platform::program_path(), live_config());
+  const std::string& path = platform::program_path();
+  if (platform::program_path_is_guess()) {
+    // Found through argv[0] and PATH alone, which may name some other file.
+    const ProgramFileCheck check = check_program_file(path);
+    if (!check.is_program) {
+      SaveResult refused;
+      refused.reason =
+          check.opened ? path + ": not a zam program file; settings not saved" : check.error;
+      return refused;
+    }
+  }
+  return write_stored_configuration(path, live_config());
 }
 
 }  // namespace zam::config

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "config/config_record.h"
+#include "platform/files/files.h"
 
 namespace zam::config {
 
@@ -38,23 +40,37 @@ struct StoredConfig {
   ConfigRecord record;  // the stored record when found
   std::string error;    // "path: reason" when it cannot be opened or read
 };
+// Only a regular file is read (a FIFO would block, a device never end).
 StoredConfig read_stored_configuration(const std::string& host_path);
+// The same from a file already open, such as the image we were started from.
+StoredConfig read_stored_configuration(platform::File& file);
 
 struct SaveResult {
   bool saved = false;
   std::string reason;  // "path: strerror" when not saved
 };
-// Stores record into the trailer of the program file at host_path without
-// ever writing that file in place: the complete new image goes to a
-// temporary file beside it, which takes the original's permission bits (and
-// owner, as root) and its access and modification times, and is synced and
-// renamed over the symlink-resolved path.  A file without a write permission
-// bit for us (by its mode bits, even for root), or a directory that cannot
-// take the temporary file, is left alone.  On any failure the original stays
-// byte for byte as it was.
+// Stores record into the trailer of the program file at host_path, under an
+// exclusive lock on that file (see platform::FileLock), so that saves never
+// interleave.  The complete new image goes to a new file beside it, which
+// takes the original's owner, group, mode bits, attributes and times, and is
+// synced and renamed over the symlink-resolved path (hard links to the old
+// file keep the old one).  Where such a file cannot be made or would lose
+// some of that (a directory we cannot write, a group we are not in), only the
+// trailer bytes are written into the file itself, which fails with "Text file
+// busy" while the program runs.  A file without a write permission bit for us
+// (by its mode bits, even for root) is left alone.  On any failure the
+// original stays byte for byte as it was.
 SaveResult write_stored_configuration(const std::string& host_path, const ConfigRecord& record);
 
-// Reads the trailer of platform::program_path() into live_config().  Returns
+// A read, modify and write under the same lock: the stored record (or the
+// defaults, found false) is read once the lock is held, given to change, and
+// stored.  Two of these at once both take effect.
+SaveResult update_stored_configuration(
+    const std::string& host_path,
+    const std::function<void(ConfigRecord& record, bool found)>& change);
+
+// Reads the trailer of the image we were started from (platform::program_image,
+// else platform::program_path()) into live_config().  Returns
 // true when a stored record was found.  A program file that cannot be opened
 // writes "Fatal Error Reading Configuration" on the console at the cursor and
 // ends the process with exit code 2.  A file that opens but cannot be read
@@ -62,7 +78,8 @@ SaveResult write_stored_configuration(const std::string& host_path, const Config
 bool load_configuration();
 
 // Stores live_config() into the trailer of platform::program_path(), as
-// write_stored_configuration does.  Returns whether it saved and, when not,
+// write_stored_configuration does; a path that is only argv[0]'s guess must
+// first hold the zam program file marker.  Returns whether it saved and, when not,
 // why, so that the caller can tell the operator.
 SaveResult save_configuration();
 

@@ -147,14 +147,22 @@ int set(const std::string& program, const std::vector<std::string>& assignments)
   }
   zam::config::StoredConfig stored;
   int code = exit_done;
-  if (!read_stored(program, stored, &code)) {
+  if (!read_stored(program, stored, &code) || !writable_program(program, &code)) {
     return code;
   }
-  ConfigRecord record = stored.found ? stored.record : zam::config::default_config();
-  for (const auto& [name, value] : fields) {
-    zam::config::set_field(record, name, value);
+  // The fields change the record as stored when the lock is ours, so that a
+  // set running at the same time keeps its own changes too.
+  zam::config::SaveResult result =
+      zam::config::update_stored_configuration(program, [&fields](ConfigRecord& record, bool) {
+        for (const auto& [name, value] : fields) {
+          zam::config::set_field(record, name, value);
+        }
+      });
+  if (!result.saved) {
+    say(result.reason);
+    return exit_file_error;
   }
-  return save(program, record);
+  return exit_done;
 }
 
 int copy(const std::string& from, const std::string& to) {
@@ -173,6 +181,7 @@ int copy(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zam::platform::install_fatal_signal_handlers();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     return help();

@@ -43,6 +43,7 @@ void run_program(int argc, char** argv) {
   if (!is_config_word(first_arg)) {
     platform::set_run_summary("no bulletins written");
   }
+  platform::install_fatal_signal_handlers();
   platform::init_program_path(argc > 0 ? argv[0] : "");
   gt::locate_gt_home();
   const bool found = config::load_configuration();

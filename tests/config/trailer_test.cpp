@@ -221,30 +221,26 @@ TEST_F(Trailer, ReadOnlyProgramFileIsLeftAlone) {
 TEST_F(Trailer, ReadOnlyFileOrDirectoryForAnotherUser) {
   give_tree_to_nobody();
   live_config() = sample_record();
-  struct Case {
-    const char* what;
-    mode_t file_mode;
-    mode_t dir_mode;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {     "read-only file", 0444, 0755,    "refused " + program_ + ": Permission denied"},
-      {"read-only directory", 0644, 0555, "refused " + dir_.path() + ": Permission denied"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_EQ(chmod(program_.c_str(), c.file_mode), 0);
-    ASSERT_EQ(chmod(dir_.path().c_str(), c.dir_mode), 0);
-    EXPECT_EQ(test::run_in_fork({true, 0}, save_report), c.expected);
-    EXPECT_TRUE(read_file(program_) == original_);
-    EXPECT_EQ(list_dir(dir_.path()), std::vector<std::string>{"zam"});
-  }
-  // The same user saves once both are writable, so the refusals above came
-  // from the modes.
+  // A read-only file is refused.
+  ASSERT_EQ(chmod(program_.c_str(), 0444), 0);
+  EXPECT_EQ(test::run_in_fork({true, 0}, save_report),
+            "refused " + program_ + ": Permission denied");
+  EXPECT_TRUE(read_file(program_) == original_);
+  EXPECT_EQ(list_dir(dir_.path()), std::vector<std::string>{"zam"});
+
+  // A writable file in a directory that we cannot write takes the trailer in
+  // place: the same file, the program bytes untouched.
   ASSERT_EQ(chmod(program_.c_str(), 0644), 0);
-  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(program_.c_str(), &before), 0);
   EXPECT_EQ(test::run_in_fork({true, 0}, save_report), "saved ");
-  EXPECT_EQ(read_file(program_).size(), original_.size() + 185);
+  struct stat after {};
+  ASSERT_EQ(stat(program_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_TRUE(read_file(program_) == original_ + "\nConfig!" + record_bytes(sample_record()));
+  EXPECT_EQ(list_dir(dir_.path()), std::vector<std::string>{"zam"});
 }
 
 TEST_F(Trailer, FailingWriteLeavesOriginalIntact) {

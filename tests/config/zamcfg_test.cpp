@@ -156,7 +156,7 @@ TEST_F(Zamcfg, FilesThatCannotBeReadOrWritten) {
 
   ChildResult dir = zamcfg({"show", dir_.path()});
   EXPECT_EQ(dir.exit_code, 3);
-  EXPECT_NE(dir.err.find(dir_.path() + ": Is a directory"), std::string::npos) << dir.err;
+  EXPECT_EQ(dir.err, "zamcfg: " + dir_.path() + ": not a regular file\n");
 }
 
 TEST_F(Zamcfg, CopyCarriesTheRecordToANewBuild) {

@@ -17,12 +17,16 @@ namespace {
 struct Wrapper {
   const char* what;
   std::vector<std::string> argv;  // put in front of the program's own
+  bool root = false;              // still root, the owner of the board's files
 };
 
 const Wrapper wrappers[] = {
-    {                       "user nobody",{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"}         },
+    {                       "user nobody",
+     {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"},
+     false},
     {"root without override capabilities",
-     {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"}},
+     {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"},
+     true },
 };
 
 // Days 14 and S; a save that fails keeps the editor open, so ESC Y then leaves.
@@ -111,9 +115,13 @@ TEST_F(PermissionFault, ReadOnlyProgramFileAsRoot) {
   EXPECT_TRUE(read_file(board.program()) == before) << "the program file changed";
 }
 
+// Bulletins in a directory that the run may not write: a bulletin that it
+// may write is rewritten in place, as `echo > file` would; one that it may
+// not is left alone.
 TEST_F(PermissionFault, ReadOnlyBulletinDirectory) {
   for (const auto& w : wrappers) {
     SCOPED_TRACE(w.what);
+    const bool file_writable = w.root;
     Board board;
     board.write_users(new_users(1, 2));
     write_file(board.ascii_bulletin(), "old ascii");
@@ -123,15 +131,26 @@ TEST_F(PermissionFault, ReadOnlyBulletinDirectory) {
       ASSERT_EQ(chmod(file.c_str(), 0644), 0);
     }
     ASSERT_EQ(chmod(board.out_dir().c_str(), 0555), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(board.ascii_bulletin().c_str(), &before), 0);
 
     ChildResult run = run_wrapped(board, w, {board.program()});
-    // Neither bulletin can be opened, so there is nothing to do.
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("Nothing To Do"), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find("NEW.TXT"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("NEW.ANS"), std::string::npos) << run.err;
-    EXPECT_EQ(read_file(board.ascii_bulletin()), "old ascii");
-    EXPECT_EQ(read_file(board.ansi_bulletin()), "old ansi");
+    if (file_writable) {
+      EXPECT_EQ(run.err.find("cannot write"), std::string::npos) << run.err;
+      EXPECT_NE(read_file(board.ascii_bulletin()).find("USER 000002"), std::string::npos);
+      EXPECT_NE(read_file(board.ansi_bulletin()).find("USER 000002"), std::string::npos);
+      struct stat after {};
+      ASSERT_EQ(stat(board.ascii_bulletin().c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    } else {
+      // Neither bulletin can be opened, so there is nothing to do.
+      EXPECT_NE(run.out.find("Nothing To Do"), std::string::npos) << run.out;
+      EXPECT_NE(run.err.find("NEW.TXT"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("NEW.ANS"), std::string::npos) << run.err;
+      EXPECT_EQ(read_file(board.ascii_bulletin()), "old ascii");
+      EXPECT_EQ(read_file(board.ansi_bulletin()), "old ansi");
+    }
     EXPECT_EQ(list_dir(board.out_dir()), (std::vector<std::string>{"NEW.ANS", "NEW.TXT"}));
   }
 }

@@ -153,9 +153,9 @@ TEST(TextReader, DosTextModeChunks) {
  // long lines come in chunks; a line feed that does not fit comes alone
       { "abcdefg\nhi",  3, {"abc", "def", "g\n", "hi"}    },
       { "abc\n",  3,               {"abc", "\n"}},
-      { "\n\n",  3,                {"\n", "\n"}                                         },
+      { "\n\n",  3,                {"\n", "\n"}                                                           },
  // NUL bytes are text like any other
-      { S("a\0b\n\0", 5),                          78,                                                           {S("a\0b\n", 4), S("\0", 1)}},
+      { S("a\0b\n\0", 5),                          78,                                                                    {S("a\0b\n", 4), S("\0", 1)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("input " + shown({c.bytes}) + " max " + std::to_string(c.max_chars));
@@ -216,6 +216,37 @@ TEST(MayFollowLink, TheKernelsProtectedSymlinksRule) {
     SCOPED_TRACE(r.what);
     const LinkPlace place{r.link_uid, r.directory_uid, r.directory_mode | S_IFDIR, r.our_uid};
     EXPECT_EQ(may_follow_link(place), r.follow);
+  }
+}
+
+TEST(ChooseWriteRoute, ReplaceUnlessSomethingWouldBeLost) {
+  constexpr WriteRoute replace = WriteRoute::replace;
+  constexpr WriteRoute in_place = WriteRoute::in_place;
+  constexpr WriteRoute refuse = WriteRoute::refuse;
+  struct Row {
+    WriteRoute route;
+    ReplaceFacts facts;
+    const char* what;
+  };
+  // Exists, links, replacement made, identity kept, attributes kept, may rewrite.
+  auto f = [](bool exists, unsigned links, bool made, bool identity, bool attributes, bool may) {
+    return ReplaceFacts{exists, links, made, identity, attributes, may};
+  };
+  const Row rows[] = {
+      { replace, f(false, 1,  true,  true,  true,  true),                           "a new file"},
+      {  refuse, f(false, 1, false,  true,  true,  true),   "a new file, directory not writable"},
+      { replace,  f(true, 1,  true,  true,  true,  true),                      "everything kept"},
+      {in_place,  f(true, 1,  true, false,  true,  true),                       "the group lost"},
+      {in_place,  f(true, 1,  true,  true, false,  true),                    "an attribute lost"},
+      {in_place,  f(true, 2,  true,  true,  true,  true),                           "hard links"},
+      {in_place,  f(true, 1, false,  true,  true,  true),               "directory not writable"},
+      {  refuse,  f(true, 1,  true, false,  true, false),         "the group lost, no rewriting"},
+      {  refuse,  f(true, 1, false,  true,  true, false), "directory not writable, no rewriting"},
+      { replace,  f(true, 3,  true,  true,  true, false),       "hard links split, no rewriting"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(choose_write_route(r.facts), r.route);
   }
 }
 

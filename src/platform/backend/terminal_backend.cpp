@@ -16,6 +16,7 @@
 #include "platform/files/fd_io.h"
 #include "platform/process/clock.h"
 #include "platform/process/environment.h"
+#include "platform/process/process.h"
 
 namespace zam::platform {
 
@@ -56,8 +57,9 @@ int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,
-                                   SIGBUS, SIGFPE,  SIGTSTP, SIGCONT, SIGWINCH};
+// The fatal signals are the process's (install_fatal_signal_handlers), which
+// call give_terminal_back first.
+constexpr int handled_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction saved_actions[NSIG];
 
 // The bytes that give the terminal back: attributes reset, cursor shown,
@@ -105,16 +107,6 @@ void wake_main_loop() {
     const ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
     static_cast<void>(ignored);
   }
-}
-
-void on_fatal_signal(int sig) {
-  const int saved_errno = errno;
-  give_terminal_back();
-  // Whatever handled it before (the default action, or a sanitizer) takes it
-  // from here, once this handler returns and the signal is unblocked.
-  sigaction(sig, &saved_actions[sig], nullptr);
-  raise(sig);
-  errno = saved_errno;
 }
 
 void on_stop_signal(int) {
@@ -172,10 +164,8 @@ void install_signal_handlers() {
       action.sa_handler = on_stop_signal;
     } else if (sig == SIGCONT) {
       action.sa_handler = on_continue;
-    } else if (sig == SIGWINCH) {
-      action.sa_handler = on_resize;
     } else {
-      action.sa_handler = on_fatal_signal;
+      action.sa_handler = on_resize;
     }
     sigaction(sig, &action, nullptr);
   }
@@ -271,6 +261,8 @@ void TerminalBackend::start(Console& console) {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;
   }
+  set_terminal_restorer(give_terminal_back);
+  install_fatal_signal_handlers();
   install_signal_handlers();
   enter_raw_mode();
   query_size();

@@ -15,9 +15,11 @@ std::string system_error_text(const std::string& path, int error_number) {
   return path + ": " + std::strerror(error_number);
 }
 
-std::optional<std::string> read_whole_file(const std::string& host_path, std::string* error) {
+std::optional<std::string> read_whole_file(const std::string& host_path,
+                                           std::string* error,
+                                           bool keep_access_time) {
   File file;
-  if (!file.open(host_path, OpenMode::read_only)) {
+  if (!file.open(host_path, OpenMode::read_only, keep_access_time)) {
     if (error != nullptr) {
       *error = file.error();
     }
@@ -40,6 +42,20 @@ std::optional<std::string> read_whole_file(const std::string& host_path, std::st
   }
 }
 
+WriteRoute choose_write_route(const ReplaceFacts& facts) {
+  if (!facts.target_exists) {
+    return facts.replacement_made ? WriteRoute::replace : WriteRoute::refuse;
+  }
+  // A writer that may not rewrite in place (the program file, which cannot
+  // be written while it runs) accepts that its hard links are split.
+  const bool loses =
+      !facts.identity_kept || !facts.attributes_kept || (facts.links > 1 && facts.rewrite_in_place);
+  if (facts.replacement_made && !loses) {
+    return WriteRoute::replace;
+  }
+  return facts.rewrite_in_place ? WriteRoute::in_place : WriteRoute::refuse;
+}
+
 // ---------------------------------------------------------------------------
 // TextReader
 
@@ -47,7 +63,15 @@ bool TextReader::open(const std::string& host_path) {
   buffer_.clear();
   pos_ = 0;
   eof_ = false;
-  return file_.open(host_path, OpenMode::read_only);
+  if (!file_.open(host_path, OpenMode::read_only)) {
+    return false;
+  }
+  if (!file_.is_regular()) {
+    file_.close();
+    file_.fail(host_path + ": not a regular file");
+    return false;
+  }
+  return true;
 }
 
 // Refills the buffer with the next block, text-mode translated: CRs dropped,

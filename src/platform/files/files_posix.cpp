@@ -1,17 +1,24 @@
-// File and SafeWriter on POSIX: file descriptors, mkostemp and rename.
+// File and SafeWriter on POSIX: file descriptors, O_TMPFILE, linkat and rename.
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/files/fd_io.h"
 #include "platform/files/files.h"
+#include "platform/process/process.h"
 
 namespace zam::platform {
 namespace {
@@ -166,7 +173,78 @@ mode_t current_umask() {
   return mask;
 }
 
+// A name no other writer is using: "." and the target's name (cut short to
+// leave room within NAME_MAX) and six random characters.
+std::string hidden_name(const std::string& base) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<unsigned long long> counter{0};
+  unsigned char bytes[6] = {};
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
+                             (static_cast<unsigned long long>(getpid()) << 32) ^
+                             (++counter * 0x9E3779B97F4A7C15ULL);
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(mix);
+      mix = (mix >> 8) | (mix << 56);
+    }
+  }
+  std::string name = "." + base.substr(0, max_temp_base_chars) + ".";
+  for (unsigned char b : bytes) {
+    name.push_back(letters[b % (sizeof letters - 1)]);
+  }
+  return name;
+}
+
+bool is_security_attribute(std::string_view name) {
+  return name.substr(0, 9) == "security.";
+}
+
+// Copies the extended attributes of the file at from (ACLs among them) onto
+// to_fd, or only its file capabilities.  False when one could not be kept; a
+// security attribute (file capabilities) that we are not permitted to set
+// does not count.
+bool copy_attributes(const std::string& from, int to_fd, bool only_capability = false) {
+  ssize_t size = llistxattr(from.c_str(), nullptr, 0);
+  if (size < 0) {
+    return errno == ENOTSUP;  // a file system without attributes has none to lose
+  }
+  std::vector<char> names(static_cast<std::size_t>(size) + 1);
+  size = llistxattr(from.c_str(), names.data(), names.size() - 1);
+  if (size < 0) {
+    return false;
+  }
+  bool kept = true;
+  std::vector<char> value;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+    const std::string name(names.data() + at);
+    at += name.size() + 1;
+    if (only_capability && name != "security.capability") {
+      continue;
+    }
+    ssize_t length = lgetxattr(from.c_str(), name.c_str(), nullptr, 0);
+    if (length >= 0) {
+      value.resize(static_cast<std::size_t>(length) + 1);
+      length = lgetxattr(from.c_str(), name.c_str(), value.data(), value.size() - 1);
+    }
+    const bool copied = length >= 0 && fsetxattr(to_fd, name.c_str(), value.data(),
+                                                 static_cast<std::size_t>(length), 0) == 0;
+    kept = kept && (copied || is_security_attribute(name));
+  }
+  return kept;
+}
+
 }  // namespace
+
+std::optional<FileIdentity> identity_of(const std::string& host_path) {
+  struct stat st {};
+  if (stat(host_path.c_str(), &st) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino)};
+}
 
 // ---------------------------------------------------------------------------
 // File
@@ -191,15 +269,26 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-bool File::open(const std::string& host_path, OpenMode mode) {
+bool File::open(const std::string& host_path, OpenMode mode, bool keep_access_time) {
   close();
   path_ = host_path;
   error_.clear();
-  int flags = O_CLOEXEC | (mode == OpenMode::read_write ? O_RDWR : O_RDONLY);
-  fd_ = retry_interrupted([&] { return ::open(host_path.c_str(), flags); });
+  const bool read = mode != OpenMode::read_write;
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever in a cron
+  // job; a regular file goes back to blocking reads.
+  const int flags = O_CLOEXEC | (read ? O_RDONLY | O_NONBLOCK : O_RDWR);
+  if (keep_access_time) {
+    fd_ = retry_interrupted([&] { return ::open(host_path.c_str(), flags | O_NOATIME); });
+  }
+  if (fd_ < 0) {
+    fd_ = retry_interrupted([&] { return ::open(host_path.c_str(), flags); });
+  }
   if (fd_ < 0) {
     error_ = system_error_text(host_path, errno);
     return false;
+  }
+  if (read && is_regular()) {
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   }
   return true;
 }
@@ -262,9 +351,62 @@ long File::size() const {
   return static_cast<long>(st.st_size);
 }
 
+std::optional<FileIdentity> File::identity() const {
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino)};
+}
+
 bool File::is_regular() const {
   struct stat st {};
   return fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool write_in_place(const std::string& host_path,
+                    long offset,
+                    std::string_view bytes,
+                    std::string& error) {
+  int fd = -1;
+  fd = retry_interrupted([&] { return ::open(host_path.c_str(), O_WRONLY | O_CLOEXEC); });
+  if (fd < 0) {
+    error = system_error_text(host_path, errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0;
+  if (ok && !S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    ok = false;
+  }
+  // The write drops set-id bits and file capabilities; they are put back.
+  char capability[64];
+  const ssize_t capability_size =
+      fgetxattr(fd, "security.capability", capability, sizeof capability);
+  ok = ok && lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset) &&
+       write_all(fd, bytes.data(), bytes.size());
+  if (ok && (st.st_mode & 06000) != 0) {
+    ok = fchmod(fd, st.st_mode & 07777) == 0;
+  }
+  if (ok && capability_size > 0) {
+    const int restored = fsetxattr(fd, "security.capability", capability,
+                                   static_cast<std::size_t>(capability_size), 0);
+    static_cast<void>(restored);  // where permitted
+  }
+  if (ok) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = futimens(fd, times) == 0 && fsync(fd) == 0;
+  }
+  if (!ok) {
+    error = system_error_text(host_path, errno);
+  }
+  if (::close(fd) != 0 && ok) {
+    error = system_error_text(host_path, errno);
+    ok = false;
+  }
+  return ok;
 }
 
 // ---------------------------------------------------------------------------
@@ -276,38 +418,52 @@ SafeWriter::~SafeWriter() {
 
 bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions options) {
   abort();
+  install_fatal_signal_handlers();
   error_.clear();
   keep_times_ = options.keep_times;
   durable_ = options.durable;
   written_ = 0;
   reserved_ = false;
   direct_ = false;
+  unnamed_ = false;
+  would_lose_ = false;
   have_original_ = false;
+  route_ = WriteRoute::replace;
   if (!resolve_path(target_host_path, target_, error_)) {
     return false;
   }
+  const std::string directory = directory_of(target_);
+  const std::string base = base_name_of(target_);
+  base_ = base;
+  // Everything from here on is done relative to the directory, so that no
+  // link planted in the path meanwhile can send the writes elsewhere.
+  dir_fd_ = retry_interrupted(
+      [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (dir_fd_ < 0) {
+    error_ = system_error_text(directory, errno);
+    return false;
+  }
 
+  ReplaceFacts facts;
+  facts.rewrite_in_place = options.rewrite_in_place;
   struct stat st {};
-  if (stat(target_.c_str(), &st) == 0) {
+  if (fstatat(dir_fd_, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      error_ = target_ + ": became a symbolic link while being opened";
+      close_directory();
+      return false;
+    }
     if (S_ISDIR(st.st_mode)) {
       error_ = system_error_text(target_, EISDIR);
+      close_directory();
       return false;
     }
     if (!S_ISREG(st.st_mode)) {
-      // A FIFO or a device cannot be replaced by renaming; it takes the
-      // bytes as they come.
-      fd_ = retry_interrupted(
-          [&] { return ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); });
-      if (fd_ < 0) {
-        error_ = system_error_text(target_, errno);
-        return false;
-      }
-      direct_ = true;
-      open_ = true;
-      return true;
+      return open_direct(base, S_ISFIFO(st.st_mode));
     }
     if (!mode_allows_write(st)) {
       error_ = system_error_text(target_, EACCES);
+      close_directory();
       return false;
     }
     have_original_ = true;
@@ -318,43 +474,127 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
     original_atime_ns_ = st.st_atim.tv_nsec;
     original_mtime_s_ = st.st_mtim.tv_sec;
     original_mtime_ns_ = st.st_mtim.tv_nsec;
+    facts.target_exists = true;
+    facts.links = static_cast<unsigned>(st.st_nlink);
   } else if (errno != ENOENT) {
+    error_ = system_error_text(target_, errno);
+    close_directory();
+    return false;
+  }
+
+  const bool made = make_replacement(base, facts);
+  route_ = choose_write_route(facts);
+  if (route_ == WriteRoute::replace) {
+    open_ = true;
+    return true;
+  }
+  // The replacement is not used: it goes, and nothing of it stays.
+  std::string why = error_;
+  if (made) {
+    why = target_ + ": a new file here would not keep its owner, group, mode, links or attributes";
+  }
+  const int dir_fd = dir_fd_;
+  dir_fd_ = -1;
+  abort();
+  dir_fd_ = dir_fd;
+  error_.clear();
+  if (route_ == WriteRoute::in_place && open_in_place(base)) {
+    return true;
+  }
+  if (error_.empty()) {
+    error_ = why;
+  }
+  would_lose_ = route_ == WriteRoute::refuse && facts.target_exists;
+  close_directory();
+  return false;
+}
+
+bool SafeWriter::open_direct(const std::string& base, bool fifo) {
+  // A FIFO or a device cannot be replaced by renaming; it takes the bytes as
+  // they come.  A FIFO is opened without waiting for a reader, which a cron
+  // job would do for ever.
+  int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (fifo ? O_NONBLOCK : O_TRUNC);
+  fd_ = retry_interrupted([&] { return ::openat(dir_fd_, base.c_str(), flags); });
+  if (fd_ < 0) {
+    error_ = fifo && errno == ENXIO ? target_ + ": a FIFO that nobody reads"
+                                    : system_error_text(target_, errno);
+    close_directory();
+    return false;
+  }
+  if (fifo) {
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  }
+  close_directory();
+  direct_ = true;
+  open_ = true;
+  return true;
+}
+
+bool SafeWriter::make_replacement(const std::string& base, ReplaceFacts& facts) {
+  int fd = -1;
+  // Unnamed until commit() links it in, which needs /proc/self/fd.
+  if (access("/proc/self/fd", X_OK) == 0) {
+    fd = retry_interrupted(
+        [&] { return ::openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+  }
+  if (fd >= 0) {
+    unnamed_ = true;
+  } else {
+    block_signals();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = hidden_name(base);
+      fd = ::openat(dir_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+      if (fd >= 0) {
+        temp_ = name;
+        temp_slot_ = register_temporary_file(dir_fd_, name);
+        break;
+      }
+      if (errno != EEXIST && errno != EINTR) {
+        break;
+      }
+    }
+    const int err = errno;
+    unblock_signals();
+    errno = err;
+  }
+  if (fd < 0) {
+    error_ = system_error_text(directory_of(target_), errno);
+    facts.replacement_made = false;
+    return false;
+  }
+  fd_ = fd;
+  facts.replacement_made = true;
+
+  // Owner and group first, as far as the kernel lets us (root: any; others:
+  // a group of their own); chown clears set-id bits, so the mode comes after.
+  if (have_original_ &&
+      fchown(fd_, static_cast<uid_t>(original_uid_), static_cast<gid_t>(original_gid_)) != 0) {
+    facts.identity_kept = false;
+  }
+  const mode_t mode =
+      have_original_ ? static_cast<mode_t>(original_mode_) : (0666 & ~current_umask());
+  struct stat st {};
+  // The kernel drops a setgid bit that we may not set, without an error.
+  if (fchmod(fd_, mode) != 0 || fstat(fd_, &st) != 0 || (st.st_mode & 07777) != mode) {
+    facts.identity_kept = false;
+  }
+  if (have_original_ && !copy_attributes(target_, fd_)) {
+    facts.attributes_kept = false;
+  }
+  return true;
+}
+
+bool SafeWriter::open_in_place(const std::string& base) {
+  fd_ = retry_interrupted(
+      [&] { return ::openat(dir_fd_, base.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC); });
+  if (fd_ < 0) {
     error_ = system_error_text(target_, errno);
     return false;
   }
-
-  // A hidden name beside the target, on the same file system, so that the
-  // rename is atomic.
-  std::string directory = directory_of(target_);
-  std::string base = base_name_of(target_);
-  if (base.size() > max_temp_base_chars) {
-    base.resize(max_temp_base_chars);  // the suffix must still fit in NAME_MAX
-  }
-  std::string pattern = directory + "/." + base + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  fd_ = mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    error_ = system_error_text(directory, errno);
-    return false;
-  }
-  temp_ = name.data();
+  close_directory();
+  in_place_text_.clear();
   open_ = true;
-
-  // Root may give the file back to its owner; chown clears set-id bits, so
-  // the mode comes after it.
-  if (have_original_ && geteuid() == 0 &&
-      fchown(fd_, static_cast<uid_t>(original_uid_), static_cast<gid_t>(original_gid_)) != 0) {
-    error_ = system_error_text(temp_, errno);
-    abort();
-    return false;
-  }
-  mode_t mode = have_original_ ? static_cast<mode_t>(original_mode_) : (0666 & ~current_umask());
-  if (fchmod(fd_, mode) != 0) {
-    error_ = system_error_text(temp_, errno);
-    abort();
-    return false;
-  }
   return true;
 }
 
@@ -365,6 +605,13 @@ bool SafeWriter::write(const void* buffer, std::size_t size) {
     }
     return false;
   }
+  if (route_ == WriteRoute::in_place) {
+    // Held back until commit(), so that the target is whole for as long as
+    // possible.
+    in_place_text_.append(static_cast<const char*>(buffer), size);
+    written_ += size;
+    return true;
+  }
   if (!write_all(fd_, buffer, size)) {
     error_ = system_error_text(target_, errno);
     return false;
@@ -374,7 +621,7 @@ bool SafeWriter::write(const void* buffer, std::size_t size) {
 }
 
 void SafeWriter::reserve(std::uint64_t bytes) {
-  if (!open_ || failed() || direct_ || bytes == 0) {
+  if (!open_ || failed() || direct_ || bytes == 0 || route_ == WriteRoute::in_place) {
     return;
   }
   // Beyond the end of the file, which keeps its size: the blocks are marked
@@ -383,6 +630,142 @@ void SafeWriter::reserve(std::uint64_t bytes) {
                 static_cast<off_t>(bytes)) == 0) {
     reserved_ = true;
   }
+}
+
+bool SafeWriter::restore_privileges() {
+  // A write or a truncation by us drops set-id bits and file capabilities,
+  // as the kernel does for any write; open() found that we may set them, so
+  // they go back now, after the last write.
+  if (!have_original_ || (original_mode_ & 06000) == 0 || fchmod(fd_, original_mode_) == 0) {
+    if (!have_original_ || copy_attributes(target_, fd_, true)) {
+      return true;
+    }
+  }
+  error_ = system_error_text(target_, errno);
+  return false;
+}
+
+bool SafeWriter::set_original_times() {
+  if (!keep_times_ || !have_original_) {
+    return true;
+  }
+  // After the last write, which would move the modification time again.
+  struct timespec times[2] = {};
+  times[0].tv_sec = static_cast<time_t>(original_atime_s_);
+  times[0].tv_nsec = original_atime_ns_;
+  times[1].tv_sec = static_cast<time_t>(original_mtime_s_);
+  times[1].tv_nsec = original_mtime_ns_;
+  if (futimens(fd_, times) != 0) {
+    error_ = system_error_text(target_, errno);
+    return false;
+  }
+  return true;
+}
+
+bool SafeWriter::commit_in_place() {
+  // Truncate, write, sync: the file keeps its inode, and with it its owner,
+  // group, mode, links and attributes.  The space is set aside first where
+  // the file system can, so that a full disk fails before the old text goes.
+  const auto size = static_cast<off_t>(in_place_text_.size());
+  bool ok = true;
+  if (size > 0) {
+    const int reserved = fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size);
+    static_cast<void>(reserved);
+  }
+  if (lseek(fd_, 0, SEEK_SET) != 0 ||
+      !write_all(fd_, in_place_text_.data(), in_place_text_.size()) || ftruncate(fd_, size) != 0) {
+    error_ = system_error_text(target_, errno);
+    ok = false;
+  }
+  in_place_text_.clear();
+  in_place_text_.shrink_to_fit();
+  ok = ok && set_original_times();
+  if (ok && fsync(fd_) != 0) {
+    error_ = system_error_text(target_, errno);
+    ok = false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  open_ = false;
+  if (::close(fd) != 0 && ok) {
+    error_ = system_error_text(target_, errno);
+    ok = false;
+  }
+  return ok;
+}
+
+bool SafeWriter::link_into_place() {
+  // The file is linked in through a read-only descriptor, and the one that
+  // wrote it is closed first: a program file still open for writing when it
+  // appears at its path could not be started (ETXTBSY).
+  int reader = -1;
+  {
+    const std::string writer_path = "/proc/self/fd/" + std::to_string(fd_);
+    reader = retry_interrupted([&] { return ::open(writer_path.c_str(), O_RDONLY | O_CLOEXEC); });
+  }
+  if (reader < 0) {
+    error_ = system_error_text(target_, errno);
+    return false;
+  }
+  const int writer = fd_;
+  fd_ = reader;
+  if (::close(writer) != 0) {
+    error_ = system_error_text(target_, errno);
+    return false;
+  }
+  const std::string fd_path = "/proc/self/fd/" + std::to_string(fd_);
+  if (!have_original_) {
+    // A new file goes straight in under its own name, unless someone has
+    // taken that name meanwhile.
+    if (linkat(AT_FDCWD, fd_path.c_str(), dir_fd_, base_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    if (errno != EEXIST) {
+      error_ = system_error_text(target_, errno);
+      return false;
+    }
+  }
+  // Over an existing file it takes a hidden name and a rename.  Both are done
+  // by a child process, so that a SIGKILL of ours in between (which no
+  // handler sees) cannot leave the name behind: the child finishes the rename
+  // whatever happens to us.  Whether it did is read from the directory.
+  struct stat mine {};
+  if (fstat(fd_, &mine) != 0) {
+    error_ = system_error_text(target_, errno);
+    return false;
+  }
+  int reason = EIO;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const std::string name = hidden_name(base_);
+    const pid_t child = fork();
+    if (child == 0) {
+      int result = 0;
+      if (linkat(AT_FDCWD, fd_path.c_str(), dir_fd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        result = errno;
+      } else if (renameat(dir_fd_, name.c_str(), dir_fd_, base_.c_str()) != 0) {
+        result = errno;
+        unlinkat(dir_fd_, name.c_str(), 0);
+      }
+      _exit(result > 0 && result < 256 ? result : (result == 0 ? 0 : EIO));
+    }
+    if (child < 0) {
+      reason = errno;
+      break;
+    }
+    int status = 0;
+    retry_interrupted([&] { return waitpid(child, &status, 0); });
+    struct stat placed {};
+    if (fstatat(dir_fd_, base_.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
+        placed.st_dev == mine.st_dev && placed.st_ino == mine.st_ino) {
+      return true;
+    }
+    reason = WIFEXITED(status) && WEXITSTATUS(status) != 0 ? WEXITSTATUS(status) : EIO;
+    if (reason != EEXIST) {
+      break;
+    }
+  }
+  error_ = system_error_text(target_, reason);
+  return false;
 }
 
 bool SafeWriter::commit() {
@@ -395,6 +778,9 @@ bool SafeWriter::commit() {
   if (failed()) {
     abort();
     return false;
+  }
+  if (route_ == WriteRoute::in_place) {
+    return commit_in_place();
   }
   if (direct_) {
     int fd = fd_;
@@ -413,21 +799,20 @@ bool SafeWriter::commit() {
     const int trimmed = ftruncate(fd_, static_cast<off_t>(written_));
     static_cast<void>(trimmed);
   }
-  if (keep_times_ && have_original_) {
-    // After the last write, which would move the modification time again.
-    struct timespec times[2] = {};
-    times[0].tv_sec = static_cast<time_t>(original_atime_s_);
-    times[0].tv_nsec = original_atime_ns_;
-    times[1].tv_sec = static_cast<time_t>(original_mtime_s_);
-    times[1].tv_nsec = original_mtime_ns_;
-    if (futimens(fd_, times) != 0) {
-      error_ = system_error_text(temp_, errno);
-      abort();
-      return false;
-    }
+  if (!restore_privileges() || !set_original_times()) {
+    abort();
+    return false;
   }
   if (durable_ && fsync(fd_) != 0) {
     error_ = system_error_text(target_, errno);
+    abort();
+    return false;
+  }
+  // From the moment the new file has a name until it is renamed over the
+  // target, a fatal signal waits, and then removes nothing that matters.
+  block_signals();
+  if (unnamed_ && !link_into_place()) {
+    unblock_signals();
     abort();
     return false;
   }
@@ -435,27 +820,30 @@ bool SafeWriter::commit() {
   fd_ = -1;
   if (::close(fd) != 0) {
     error_ = system_error_text(target_, errno);
+    unblock_signals();
     abort();
     return false;
   }
-  if (rename(temp_.c_str(), target_.c_str()) != 0) {
-    error_ = system_error_text(target_, errno);
-    abort();
-    return false;
+  if (!temp_.empty()) {
+    if (renameat(dir_fd_, temp_.c_str(), dir_fd_, base_.c_str()) != 0) {
+      error_ = system_error_text(target_, errno);
+      unblock_signals();
+      abort();
+      return false;
+    }
+    temp_.clear();
+    forget_temporary_file(temp_slot_);
+    temp_slot_ = -1;
   }
-  temp_.clear();
+  unblock_signals();
   open_ = false;
-  if (!durable_) {
-    return true;
-  }
   // The rename lives in the directory; without this a crash could bring the
   // old file back.  The new contents are in place whatever this says, so a
   // directory that cannot be synced is not reported as a failed write.
-  int dir_fd = ::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    fsync(dir_fd);
-    ::close(dir_fd);
+  if (durable_) {
+    fsync(dir_fd_);
   }
+  close_directory();
   return true;
 }
 
@@ -465,10 +853,67 @@ void SafeWriter::abort() {
     fd_ = -1;
   }
   if (!temp_.empty()) {
-    unlink(temp_.c_str());
+    block_signals();
+    unlinkat(dir_fd_, temp_.c_str(), 0);
+    forget_temporary_file(temp_slot_);
+    temp_slot_ = -1;
+    unblock_signals();
     temp_.clear();
   }
+  in_place_text_.clear();
+  close_directory();
   open_ = false;
+}
+
+void SafeWriter::close_directory() {
+  if (dir_fd_ >= 0) {
+    ::close(dir_fd_);
+    dir_fd_ = -1;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// FileLock
+
+FileLock::~FileLock() {
+  unlock();
+}
+
+bool FileLock::lock(const std::string& host_path) {
+  unlock();
+  error_.clear();
+  for (;;) {
+    int fd = -1;
+    fd = retry_interrupted(
+        [&] { return ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
+    if (fd < 0) {
+      error_ = system_error_text(host_path, errno);
+      return false;
+    }
+    int locked = -1;
+    locked = retry_interrupted([&] { return flock(fd, LOCK_EX); });
+    if (locked != 0) {
+      error_ = system_error_text(host_path, errno);
+      ::close(fd);
+      return false;
+    }
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd, &held) == 0 && stat(host_path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      fd_ = fd;
+      return true;
+    }
+    // Replaced while we waited: lock the file that is there now.
+    ::close(fd);
+  }
+}
+
+void FileLock::unlock() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
 }
 
 }  // namespace zam::platform

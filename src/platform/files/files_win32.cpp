@@ -121,7 +121,8 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-bool File::open(const std::string& host_path, OpenMode mode) {
+// keep_access_time: Windows moves no access time on a read worth keeping.
+bool File::open(const std::string& host_path, OpenMode mode, bool) {
   close();
   path_ = host_path;
   error_.clear();
@@ -224,6 +225,69 @@ long File::size() const {
   }
   const long long size = _filelengthi64(fd_);
   return size < 0 || size > LONG_MAX ? -1 : static_cast<long>(size);
+}
+
+namespace {
+
+std::optional<FileIdentity> identity_of_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &info) == 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{
+      info.dwVolumeSerialNumber,
+      (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identity_of(const std::string& host_path) {
+  const HANDLE handle = CreateFileW(wide_path(host_path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  std::optional<FileIdentity> identity = identity_of_handle(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+std::optional<FileIdentity> File::identity() const {
+  if (fd_ < 0) {
+    return std::nullopt;
+  }
+  return identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)));
+}
+
+bool write_in_place(const std::string& host_path,
+                    long offset,
+                    std::string_view bytes,
+                    std::string& error) {
+  int fd = -1;
+  if (_wsopen_s(&fd, wide_path(host_path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                0) != 0) {
+    error = system_error_text(host_path, errno);
+    return false;
+  }
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  FILETIME created{};
+  FILETIME accessed{};
+  FILETIME written{};
+  const bool have_times = GetFileTime(handle, &created, &accessed, &written) != 0;
+  bool ok = _lseeki64(fd, offset, SEEK_SET) == offset && write_all(fd, bytes.data(), bytes.size());
+  if (!ok) {
+    error = system_error_text(host_path, errno);
+  }
+  if (ok && have_times) {
+    SetFileTime(handle, nullptr, &accessed, &written);
+  }
+  if (ok && _commit(fd) != 0) {
+    error = system_error_text(host_path, errno);
+    ok = false;
+  }
+  _close(fd);
+  return ok;
 }
 
 bool File::is_regular() const {
@@ -402,6 +466,57 @@ void SafeWriter::abort() {
     temp_.clear();
   }
   open_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// FileLock
+
+namespace {
+
+// A byte far beyond any end of file: locking it excludes other lockers
+// without keeping anyone from reading or writing the file itself, which a
+// Windows byte-range lock on its contents would.
+constexpr DWORD lock_offset_high = 0x40000000;
+
+}  // namespace
+
+FileLock::~FileLock() {
+  unlock();
+}
+
+bool FileLock::lock(const std::string& host_path) {
+  unlock();
+  error_.clear();
+  for (;;) {
+    const HANDLE handle = CreateFileW(wide_path(host_path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      error_ = win32_error_text(host_path, GetLastError());
+      return false;
+    }
+    OVERLAPPED where{};
+    where.OffsetHigh = lock_offset_high;
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) == 0) {
+      error_ = win32_error_text(host_path, GetLastError());
+      CloseHandle(handle);
+      return false;
+    }
+    const std::optional<FileIdentity> held = identity_of_handle(handle);
+    if (held && held == identity_of(host_path)) {
+      handle_ = handle;
+      return true;
+    }
+    // Replaced while we waited: lock the file that is there now.
+    CloseHandle(handle);
+  }
+}
+
+void FileLock::unlock() {
+  if (handle_ != nullptr) {
+    CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+  }
 }
 
 }  // namespace zam::platform

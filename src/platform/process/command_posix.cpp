@@ -12,6 +12,7 @@
 #include "platform/files/fd_io.h"
 #include "platform/process/command.h"
 #include "platform/process/environment.h"
+#include "platform/process/process.h"
 
 namespace zam::platform {
 
@@ -105,6 +106,8 @@ CommandOutcome run_command_interpreter(std::string_view first_line) {
     if (have_pipe) {
       close(exec_pipe[0]);
     }
+    // What we ignore for ourselves (SIGXFSZ) is not the shell's to inherit.
+    restore_inherited_signals();
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
     signal(SIGTSTP, SIG_DFL);

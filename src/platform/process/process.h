@@ -1,18 +1,65 @@
-// The process: its program file, and the one way it ends.
+// The process: its program file, its fatal signals, and the one way it ends.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
+
+#include "platform/files/files.h"
 
 namespace zam::platform {
 
-// Resolves the running program file once: /proc/self/exe, else argv0.
-// Later reads keep the first answer, because after a save /proc/self/exe
-// names a deleted file.
+// Resolves the running program file once.  The image we were started from is
+// opened as a file (on Linux /proc/self/exe, which stays that image even after
+// a save renames a new file over its path), and its path is kept for saves.
+// Without /proc, argv0 is resolved as execvp did: searched for in PATH when it
+// holds no slash.  Later calls keep the first answer.
 void init_program_path(const char* argv0);
 const std::string& program_path();
-// For tests and zamcfg, which work on some other program file.
+// True when program_path() is only argv0's guess (no /proc), which may name
+// some other file: a save must then first make sure it is a zam program file.
+bool program_path_is_guess();
+// The image the process was started from, or a closed File when it could not
+// be opened (then program_path() is read instead).
+File& program_image();
+// For tests and zamcfg, which work on some other program file.  Closes the
+// image, so that program_path() is what is read.
 void set_program_path(std::string path);
+
+// Pure: the file that execvp runs for argv0, as it searches: argv0 itself
+// when it holds a slash, else the first "dir/argv0" for dir in path_value
+// (colon-separated; an empty entry is the current directory) that is_runnable
+// accepts.  Empty when none is.
+std::string resolve_argv0(std::string_view argv0,
+                          std::string_view path_value,
+                          const std::function<bool(const std::string&)>& is_runnable);
+
+// Fatal signals (POSIX; nothing on Windows).  Every signal whose default
+// action ends the process is caught, once this has been called: the terminal
+// is given back (see set_terminal_restorer) and the temporary files are
+// removed, and then the signal takes its default action (or the handler that
+// was there before, such as a sanitizer's).  A signal that our parent set to
+// be ignored stays ignored.  SIGXFSZ is ignored, so that a write beyond the
+// file-size limit fails with EFBIG and is reported like a full disk.  Safe to
+// call again.
+void install_fatal_signal_handlers();
+// Async-signal-safe code that gives the terminal back; null for none.
+void set_terminal_restorer(void (*restore)());
+// In a forked child before exec: the dispositions we were started with.
+// Async-signal-safe.
+void restore_inherited_signals();
+
+// Catchable signals are held back in this thread between block_signals() and
+// the matching unblock_signals() (calls nest), so that a temporary file is
+// never created or renamed away without the registry below knowing.
+void block_signals();
+void unblock_signals();
+// A temporary file to remove if a fatal signal ends the process: name in the
+// directory open as dir_fd.  Returns a slot, or -1 when the registry is full
+// (then the file is simply not removed).  Call with signals blocked; any
+// thread may.
+int register_temporary_file(int dir_fd, const std::string& name);
+void forget_temporary_file(int slot);
 
 // How many processors this process may run on (its affinity mask), at
 // least 1.

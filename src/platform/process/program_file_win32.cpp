@@ -15,7 +15,9 @@ constexpr DWORD largest_path_chars = 32768;
 
 }  // namespace
 
-std::string locate_program_file(const char* argv0) {
+namespace {
+
+std::string module_file_name(const char* argv0) {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const DWORD size = static_cast<DWORD>(buffer.size());
@@ -33,6 +35,17 @@ std::string locate_program_file(const char* argv0) {
     }
     buffer.resize(size * 2);
   }
+}
+
+}  // namespace
+
+// The image is left closed: a descriptor of ours on it would keep a save from
+// moving the running image aside (replaced_file_win32.h), so the settings are
+// read through the path.
+ProgramFile locate_program_file(const char* argv0, File&) {
+  ProgramFile found;
+  found.path = module_file_name(argv0);
+  return found;
 }
 
 }  // namespace zam::platform

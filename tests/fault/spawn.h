@@ -1,0 +1,38 @@
+// Programs started without waiting for them, for the tests that kill or race
+// them, or run them with no /proc, a file-size limit that signals, or an
+// argv[0] of their choosing.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zam::test {
+
+struct SpawnOptions {
+  std::string executable;   // empty: argv[0]
+  std::string stdin_path;   // empty: /dev/null
+  std::string stderr_path;  // empty: /dev/null (standard output always is)
+  std::string cwd;          // empty: inherit
+  // In a mount namespace of its own with an empty /proc, as on a system
+  // without /proc (needs root).
+  bool hide_proc = false;
+  // RLIMIT_FSIZE, with SIGXFSZ left as it was (its default kills).
+  long file_size_limit = 0;
+};
+
+// Starts a program with exactly env (plus PATH and the sanitizer options of
+// the test run, as run_child does).  Returns the process id, or -1.
+pid_t start_program(const std::vector<std::string>& argv,
+                    const std::map<std::string, std::string>& env,
+                    const SpawnOptions& options = {});
+// Waits for it: the exit status, or 128 + the signal that ended it.
+int wait_program(pid_t pid);
+// Microseconds on the monotonic clock.
+long long now_us();
+// A sanitizer's run time reads /proc, so hide_proc runs cannot work there.
+bool sanitizer_build();
+
+}  // namespace zam::test
