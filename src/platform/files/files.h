@@ -287,8 +287,8 @@ class FileLock {
   }
 
  private:
-  int fd_ = -1;             // POSIX
-  void* handle_ = nullptr;  // Windows
+  int fd_ = -1;                              // POSIX
+  [[maybe_unused]] void* handle_ = nullptr;  // Windows (unused on POSIX)
   std::string error_;
 };
 
