@@ -287,8 +287,9 @@ class FileLock {
   }
 
  private:
-  int fd_ = -1;             // POSIX
-  void* handle_ = nullptr;  // Windows
+  // Each system's build uses one of the two.
+  [[maybe_unused]] int fd_ = -1;             // POSIX
+  [[maybe_unused]] void* handle_ = nullptr;  // Windows
   std::string error_;
 };
 
