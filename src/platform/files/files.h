@@ -239,6 +239,7 @@ class SafeWriter {
   bool restore_privileges();
   bool link_into_place();
   void close_directory();
+  void discard_replacement();
 
   bool open_ = false;
   bool would_lose_ = false;
