@@ -288,8 +288,8 @@ class FileLock {
   }
 
  private:
-  int fd_ = -1;             // POSIX
-  void* handle_ = nullptr;  // Windows
+  // What holds the lock: a descriptor (POSIX) or a handle (Windows).
+  std::intptr_t held_ = -1;
   std::string error_;
 };
 

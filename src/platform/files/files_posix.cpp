@@ -903,7 +903,7 @@ bool FileLock::lock(const std::string& host_path) {
     struct stat named {};
     if (fstat(fd, &held) == 0 && stat(host_path.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      fd_ = fd;
+      held_ = fd;
       return true;
     }
     // Replaced while we waited: lock the file that is there now.
@@ -912,9 +912,9 @@ bool FileLock::lock(const std::string& host_path) {
 }
 
 void FileLock::unlock() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
+  if (held_ >= 0) {
+    ::close(static_cast<int>(held_));
+    held_ = -1;
   }
 }
 
