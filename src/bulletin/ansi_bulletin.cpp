@@ -87,9 +87,9 @@ void write_ansi_header(std::string& out, const ConfigRecord& record, const Title
 // BGnd1]\xB3[Home on BGnd1] <city>[Border on BGnd1]\xB3[Call on BGnd1]
 // <first call> [Border on BGnd1]\xB3[Call on BGnd1] <calls> [Border on
 // BGnd1]\xB3[Shadow on BGnd2]\xDB\x1B[K\n".
-AnsiRowPieces ansi_row_pieces(const ConfigRecord& record) {
+RowPieces ansi_row_pieces(const ConfigRecord& record) {
   using namespace config;
-  AnsiRowPieces pieces;
+  RowPieces pieces;
   std::string border;
   append_colours(border, record, slot_border, slot_bgnd1);
   border += "\xB3";
@@ -111,17 +111,13 @@ AnsiRowPieces ansi_row_pieces(const ConfigRecord& record) {
   return pieces;
 }
 
-void write_ansi_row(std::string& out, const AnsiRowPieces& pieces, const RowFields& fields) {
-  append_row(out, pieces, fields);
-}
-
 void write_ansi_row(std::string& out,
                     const ConfigRecord& record,
                     const BulletinEntry& entry,
                     gt::UserFileLayout layout) {
   RowFields fields;
   format_row_fields(entry, layout, fields);
-  write_ansi_row(out, ansi_row_pieces(record), fields);
+  append_row(out, ansi_row_pieces(record), fields);
 }
 
 void write_ansi_footer(std::string& out, const ConfigRecord& record) {

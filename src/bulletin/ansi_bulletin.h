@@ -18,10 +18,9 @@ void write_ansi_header(std::string& out,
                        const config::ConfigRecord& record,
                        const TitleLine& title);
 // The constant parts of a row, with their colour switches (see RowPieces).
-using AnsiRowPieces = RowPieces;
-AnsiRowPieces ansi_row_pieces(const config::ConfigRecord& record);
+RowPieces ansi_row_pieces(const config::ConfigRecord& record);
 
-void write_ansi_row(std::string& out, const AnsiRowPieces& pieces, const RowFields& fields);
+// One row, as a run writes it (from the same pieces and fields).
 void write_ansi_row(std::string& out,
                     const config::ConfigRecord& record,
                     const BulletinEntry& entry,

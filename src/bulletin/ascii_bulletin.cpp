@@ -55,21 +55,13 @@ RowPieces ascii_row_pieces(char ascii_bits) {
                    " " + frame + "\n"};
 }
 
-void write_ascii_row(std::string& out, const RowPieces& pieces, const RowFields& fields) {
-  append_row(out, pieces, fields);
-}
-
-void write_ascii_row(std::string& out, const RowFields& fields, char ascii_bits) {
-  write_ascii_row(out, ascii_row_pieces(ascii_bits), fields);
-}
-
 void write_ascii_row(std::string& out,
                      const BulletinEntry& entry,
                      gt::UserFileLayout layout,
                      char ascii_bits) {
   RowFields fields;
   format_row_fields(entry, layout, fields);
-  write_ascii_row(out, fields, ascii_bits);
+  append_row(out, ascii_row_pieces(ascii_bits), fields);
 }
 
 void write_ascii_footer(std::string& out, char ascii_bits) {

@@ -20,8 +20,7 @@ void write_ascii_header(std::string& out,
 // The constant parts of a row, in the frame that ascii_bits picks (see
 // RowPieces).
 RowPieces ascii_row_pieces(char ascii_bits);
-void write_ascii_row(std::string& out, const RowPieces& pieces, const RowFields& fields);
-void write_ascii_row(std::string& out, const RowFields& fields, char ascii_bits);
+// One row, as a run writes it (from the same pieces and fields).
 void write_ascii_row(std::string& out,
                      const BulletinEntry& entry,
                      gt::UserFileLayout layout,

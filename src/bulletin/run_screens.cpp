@@ -3,6 +3,7 @@
 #include "platform/backend/backend.h"
 #include "platform/process/process.h"
 #include "textwin/popup.h"
+#include "textwin/style.h"
 
 namespace zam::bulletin {
 namespace {
@@ -11,19 +12,9 @@ using platform::console;
 using platform::CursorShape;
 using textwin::centred_line;
 using textwin::popup_window;
+using namespace textwin::style;
 
 // PC text colours.
-constexpr std::int16_t black = 0;
-constexpr std::int16_t blue = 1;
-constexpr std::int16_t red = 4;
-constexpr std::int16_t light_grey = 7;
-constexpr std::int16_t dark_grey = 8;
-constexpr std::int16_t yellow = 14;
-constexpr std::int16_t white = 15;
-
-constexpr std::int16_t single_frame = 1;
-constexpr std::int16_t double_frame = 2;
-constexpr std::int16_t no_shadow = -1;
 
 }  // namespace
 

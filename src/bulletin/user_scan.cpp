@@ -25,8 +25,8 @@ struct RangeResult {
 };
 
 // A range's bytes, on a page boundary: the kernel copies into a buffer that
-// starts on a page fastest, and one that starts a few bytes past a boundary
-// was measured to take four times as long (AMD EPYC).
+// starts on a page fastest, far faster than into one a few bytes past a
+// boundary (bench/README.md).
 class RangeBuffer {
  public:
   explicit RangeBuffer(long bytes)

@@ -79,10 +79,10 @@ StoredConfig read_stored_configuration(platform::File& file) {
   if (static_cast<std::size_t>(got) < tail.size()) {
     return stored;  // the file shrank under us: no whole trailer
   }
-  std::string_view tail_view(tail.data(), tail.size());
-  if (is_signature(tail_view)) {
+  if (std::optional<ConfigRecord> record =
+          find_record(std::string_view(tail.data(), tail.size()))) {
     stored.found = true;
-    stored.record = parse_bytes(tail_view.substr(signature.size()));
+    stored.record = *record;
   }
   return stored;
 }
@@ -190,14 +190,18 @@ SaveResult update_stored_configuration(
   return write_locked(host_path, record);
 }
 
+void show_configuration_read_failure(const std::string& reason) {
+  platform::defer_error_message("zam: cannot read the configuration: " + reason);
+  platform::console().put_text("Fatal Error Reading Configuration");
+  platform::end_process(2);
+}
+
 bool load_configuration() {
   platform::File& image = platform::program_image();
   StoredConfig stored = image.is_open() ? read_stored_configuration(image)
                                         : read_stored_configuration(platform::program_path());
   if (!stored.opened) {
-    platform::defer_error_message("zam: cannot read the configuration: " + stored.error);
-    platform::console().put_text("Fatal Error Reading Configuration");
-    platform::end_process(2);
+    show_configuration_read_failure(stored.error);
   }
   if (stored.found) {
     live_config() = stored.record;

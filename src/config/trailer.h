@@ -72,10 +72,14 @@ SaveResult update_stored_configuration(
 // Reads the trailer of the image we were started from (platform::program_image,
 // else platform::program_path()) into live_config().  Returns
 // true when a stored record was found.  A program file that cannot be opened
-// writes "Fatal Error Reading Configuration" on the console at the cursor and
-// ends the process with exit code 2.  A file that opens but cannot be read
-// counts as carrying no record.
+// ends the process through show_configuration_read_failure.  A file that
+// opens but cannot be read counts as carrying no record.
 bool load_configuration();
+
+// The screen of a program file that cannot be opened: "Fatal Error Reading
+// Configuration" on the console at the cursor, the reason on standard error,
+// and exit code 2.
+[[noreturn]] void show_configuration_read_failure(const std::string& reason);
 
 // Stores live_config() into the trailer of platform::program_path(), as
 // write_stored_configuration does; a path that is only argv[0]'s guess must

@@ -4,8 +4,11 @@
 #include "platform/console/console.h"
 #include "platform/process/speaker.h"
 #include "textwin/popup.h"
+#include "textwin/style.h"
 
 namespace zam::driver {
+
+using namespace textwin::style;
 
 void show_first_run_notice() {
   platform::sound(300);
@@ -15,9 +18,9 @@ void show_first_run_notice() {
   platform::nosound();
 
   // Background 15 keeps only its low three bits: a light grey backdrop.
-  textwin::popup_window(1, 1, 80, 25, 15, 0, 1, -1);
+  textwin::popup_window(1, 1, 80, 25, white, black, single_frame, no_shadow);
   platform::console().set_cursor_shape(platform::CursorShape::hidden);
-  textwin::popup_window(10, 5, 70, 13, 4, 15, 2, 0);
+  textwin::popup_window(10, 5, 70, 13, red, white, double_frame, black);
   textwin::centred_line("Zamrite\n\n");
   platform::console().set_text_colour(14);
   textwin::centred_line("An Error Has Occured Reading\n");

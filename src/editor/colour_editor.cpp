@@ -6,8 +6,11 @@
 #include "platform/backend/keyboard.h"
 #include "platform/console/console.h"
 #include "textwin/popup.h"
+#include "textwin/style.h"
 
 namespace zam::editor {
+
+using namespace textwin::style;
 
 namespace {
 
@@ -162,15 +165,15 @@ void draw_colour_preview(const Colours& colours) {
 
 void run_colour_editor(EditorWindows& windows) {
   platform::Console& con = platform::console();
-  textwin::popup_window(1, 21, 80, 25, 1, 15, 1, -1);
+  textwin::popup_window(1, 21, 80, 25, blue, white, single_frame, no_shadow);
   textwin::centred_line("Use F1 thru F10 to change Colors   [ESC] To Exit   ALT-R Reset Colors\n");
   con.set_text_colour(14);
   textwin::centred_line(
       " F1      F2      F3      F4      F5      F6      F7      F8      F9     F10\n");
   textwin::centred_line(
       "Headr BBS Name Subject  User    Home    Call   Border  Shadow  BGnd1   BGnd2");
-  textwin::popup_window(1, 1, 80, 20, 0, 15, -1, -1);
-  textwin::popup_window(1, 2, 80, 20, 0, 15, 1, -1);
+  textwin::popup_window(1, 1, 80, 20, black, white, no_frame, no_shadow);
+  textwin::popup_window(1, 2, 80, 20, black, white, single_frame, no_shadow);
 
   Colours& colours = config::live_config().colours;
   std::uint16_t pressed = 0;

@@ -94,7 +94,6 @@ bool act_on(EditorWindows& windows, std::uint16_t key_code) {
 
 [[noreturn]] void leave_editor() {
   platform::Console& con = platform::console();
-  con.set_direct_video(false);
   con.set_window(1, 1, platform::screen_cols, platform::screen_rows);
   con.set_background(0);
   // Set before the clear, so that the blank screen around the cursor is in

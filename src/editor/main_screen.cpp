@@ -10,8 +10,11 @@
 #include "platform/console/console.h"
 #include "platform/process/speaker.h"
 #include "textwin/popup.h"
+#include "textwin/style.h"
 
 namespace zam::editor {
+
+using namespace textwin::style;
 
 namespace {
 
@@ -74,7 +77,7 @@ void error_style_box(EditorWindows& windows,
                      const char* second_line = nullptr) {
   textwin::TextWindow& slot = windows.popup_slot;
   textwin::window_create(slot, left, 21, right, second_line == nullptr ? 23 : 24, main_background,
-                         15, 2, 1);
+                         white, double_frame, dim_shadow);
   textwin::window_write(slot, place_centre, 1, main_background, 142, text);
   if (second_line != nullptr) {
     textwin::window_write(slot, place_centre, 2, main_background, 15, second_line);
@@ -112,12 +115,14 @@ const char* sort_order_label(char& sort_order) {
 }
 
 void draw_backdrop() {
-  textwin::popup_window(1, 1, 80, 25, 7, 0, 1, -1);
+  textwin::popup_window(1, 1, 80, 25, light_grey, black, single_frame, no_shadow);
 }
 
 void create_editor_windows(EditorWindows& windows) {
-  textwin::window_create(windows.main_window, 10, 2, 72, 24, main_background, 0, 2, 1);
-  textwin::window_create(windows.prompt_window, 16, 17, 68, 22, prompt_background, 15, 2, 0);
+  textwin::window_create(windows.main_window, 10, 2, 72, 24, main_background, black, double_frame,
+                         dim_shadow);
+  textwin::window_create(windows.prompt_window, 16, 17, 68, 22, prompt_background, white,
+                         double_frame, without_shadow);
   textwin::window_write(windows.main_window, place_centre, 1, main_background, 11,
                         "Zamrite Config");
   textwin::window_write(windows.main_window, place_centre, 21, main_background, 15,

@@ -5,8 +5,11 @@
 #include "config/config_record.h"
 #include "editor/editor_keys.h"
 #include "platform/backend/keyboard.h"
+#include "textwin/style.h"
 
 namespace zam::editor {
+
+using namespace textwin::style;
 
 namespace {
 
@@ -28,7 +31,7 @@ int pick(EditorWindows& windows,
          const char* title,
          std::span<const char* const> entries) {
   textwin::TextWindow& slot = windows.popup_slot;
-  textwin::window_create(slot, 20, 12, 60, bottom, 1, 15, 2, 1);
+  textwin::window_create(slot, 20, 12, 60, bottom, blue, white, double_frame, dim_shadow);
   textwin::window_write(slot, textwin::place_centre, 1, 1, 14, title);
   textwin::window_show(slot);
   const int count = static_cast<int>(entries.size());

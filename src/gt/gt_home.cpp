@@ -13,28 +13,16 @@
 namespace zam::gt {
 namespace {
 
-// The DOS program read GT.CNF with fgets into an 80-byte buffer: at most 78
-// characters a chunk.  Longer lines arrive in pieces, each tested on its own.
+// GT.CNF is read in pieces of at most 78 characters, as an fgets into an
+// 80-byte buffer reads it: a longer line arrives in pieces, each tested on its
+// own.
 constexpr std::size_t gt_cnf_chunk_chars = 78;
 constexpr int exit_gt_home = 3;
+constexpr int red = 4;
 
 GtPaths& paths() {
   static GtPaths the_paths;
   return the_paths;
-}
-
-[[noreturn]] void fail_unable_to_open(const std::string& dos_path, const std::string& reason) {
-  platform::Console& con = platform::console();
-  con.set_text_colour(4);
-  // Written piecewise: print() formats into a bounded buffer, and a long
-  // GTPATH must still be named whole.
-  con.put_text("\nUnable To Open ");
-  con.put_text(dos_path);
-  con.put_text("\n");
-  if (!reason.empty()) {
-    platform::defer_error_message(reason);
-  }
-  platform::end_process(exit_gt_home);
 }
 
 }  // namespace
@@ -103,11 +91,29 @@ std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& 
   return std::nullopt;
 }
 
+void show_gtpath_not_set() {
+  std::fputs("\nGTPATH Environment Variable Not Set\n", stdout);
+  platform::end_process(exit_gt_home);
+}
+
+void show_unable_to_open(const std::string& dos_path, const std::string& reason) {
+  platform::Console& con = platform::console();
+  con.set_text_colour(red);
+  // Written piecewise: print() formats into a bounded buffer, and a long
+  // GTPATH must still be named whole.
+  con.put_text("\nUnable To Open ");
+  con.put_text(dos_path);
+  con.put_text("\n");
+  if (!reason.empty()) {
+    platform::defer_error_message(reason);
+  }
+  platform::end_process(exit_gt_home);
+}
+
 void locate_gt_home() {
   const std::optional<std::string> gtpath = platform::get_env("GTPATH");
   if (!gtpath) {
-    std::fputs("\nGTPATH Environment Variable Not Set\n", stdout);
-    platform::end_process(exit_gt_home);
+    show_gtpath_not_set();
   }
 
   GtPaths found;
@@ -116,29 +122,28 @@ void locate_gt_home() {
 
   const platform::HostPath host = platform::map_dos_path(cnf_dos_path);
   if (!host.ok) {
-    fail_unable_to_open(cnf_dos_path, cnf_dos_path + ": " + host.error);
+    show_unable_to_open(cnf_dos_path, cnf_dos_path + ": " + host.error);
   }
   // DOS cannot open a directory as a text file; Linux can, and would then
   // read nothing.
   {
     platform::File probe;
     if (!probe.open(host.path, platform::OpenMode::read_only)) {
-      fail_unable_to_open(cnf_dos_path, probe.error());
+      show_unable_to_open(cnf_dos_path, probe.error());
     }
     if (!probe.is_regular()) {
-      fail_unable_to_open(cnf_dos_path, host.path + ": not a regular file");
+      show_unable_to_open(cnf_dos_path, host.path + ": not a regular file");
     }
   }
   platform::TextReader reader;
   if (!reader.open(host.path)) {
-    fail_unable_to_open(cnf_dos_path, reader.error());
+    show_unable_to_open(cnf_dos_path, reader.error());
   }
+  std::vector<std::string> chunks;
   while (std::optional<std::string> chunk = reader.next_chunk(gt_cnf_chunk_chars)) {
-    if (is_lan_key_chunk(*chunk)) {
-      found.lan_path = lan_path_from_key_chunk(*chunk);
-      break;
-    }
+    chunks.push_back(std::move(*chunk));
   }
+  found.lan_path = lan_path_from_chunks(chunks);
   paths() = std::move(found);
 }
 

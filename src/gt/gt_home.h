@@ -41,12 +41,17 @@ std::optional<std::string> lan_path_from_key_chunk(std::string_view chunk);
 // counts.
 std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& chunks);
 
-// Sets gt_paths() from GTPATH and GT.CNF, or ends the process with exit code 3:
-// GTPATH unset writes "\nGTPATH Environment Variable Not Set\n" to standard
-// output; a GT.CNF that cannot be opened (its DOS path unmappable, missing, not
-// a regular file, unreadable) writes "\nUnable To Open <path>\n" on the console
-// in text colour 4, and the host's reason to standard error.  GT.CNF is read
-// as DOS text in chunks of at most 78 characters, up to the first LR= chunk.
+// Sets gt_paths() from GTPATH and GT.CNF, or ends the process through one of
+// the two screens below: GTPATH unset, or a GT.CNF that cannot be opened (its
+// DOS path unmappable, missing, not a regular file, unreadable).  GT.CNF is
+// read as DOS text in chunks of at most 78 characters; the first LR= chunk
+// counts.
 void locate_gt_home();
+
+// "\nGTPATH Environment Variable Not Set\n" on standard output, exit code 3.
+[[noreturn]] void show_gtpath_not_set();
+// "\nUnable To Open <dos_path>\n" on the console in text colour 4, the host's
+// reason (when there is one) on standard error, exit code 3.
+[[noreturn]] void show_unable_to_open(const std::string& dos_path, const std::string& reason);
 
 }  // namespace zam::gt

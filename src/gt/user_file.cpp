@@ -101,9 +101,8 @@ UserFileReader::UserFileReader(UserFileLayout layout, ReadFn read_fn, void* cont
 bool UserFileReader::refill() {
   if (block_ == nullptr) {
     // The block starts on a page boundary, as the page cache's pages do: the
-    // kernel's copy is fastest then, and a block a few bytes past a boundary
-    // was measured to take four times as long (AMD EPYC), which would be
-    // most of a run.
+    // kernel's copy is fastest then, far faster than into a block a few bytes
+    // past a boundary, which would be most of a run (bench/README.md).
     constexpr std::size_t alignment = 4096;
     block_bytes_ = block_size_for(layout_);
     block_storage_.resize(static_cast<std::size_t>(block_bytes_) + alignment);

@@ -156,14 +156,19 @@ std::size_t FieldText<N>::plain_size() const {
     }
     return at;
   }
-  std::uint64_t low_bytes = 0;  // bit i set: byte i may be below 14
+  // Word by word up to the first that holds a byte below 14: its lowest
+  // flag is exact, as borrows only run towards the later bytes.  The last
+  // word always holds a NUL.
+  std::size_t at = 8 * full_words;
   for (std::size_t i = 0; i <= full_words; ++i) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes_ + 8 * i, sizeof word);
-    low_bytes |= byte_below_bits(word, 0x0E0E0E0E0E0E0E0Eu) << (8 * i);
+    const std::uint64_t low = (word - 0x0E0E0E0E0E0E0E0Eu) & ~word & 0x8080808080808080u;
+    if (low != 0) {
+      at = 8 * i + static_cast<std::size_t>(std::countr_zero(low)) / 8;
+      break;
+    }
   }
-  // The last word always holds a NUL, so some bit is set.
-  const auto at = static_cast<std::size_t>(std::countr_zero(low_bytes));
   if (size_ == not_yet_found) {
     if (at >= N || bytes_[at] == '\0') {
       size_ = at < N ? at : N;

@@ -200,16 +200,6 @@ void write_centred(const char* text, std::size_t max_size) {
 
 }  // namespace
 
-CentredText centred_text(const char* text, int width) {
-  const CentredSpan span = centred_span(text, text == nullptr ? 0 : std::strlen(text), width);
-  CentredText result;
-  if (span.size > 0) {
-    result.text.assign(text, span.size);
-  }
-  result.counted = span.counted;
-  return result;
-}
-
 void centred_line(const char* text) {
   write_centred(text, text == nullptr ? 0 : std::strlen(text));
 }

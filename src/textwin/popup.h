@@ -29,16 +29,6 @@ void popup_window(std::int16_t x1,
                   std::int16_t frame,
                   std::int16_t shadow_colour);
 
-// The text centred_line writes for a window `width` columns wide: `text` cut
-// just before the character whose count would reach `width`, and the counted
-// length of what is kept.  Every character after the first one counts, except
-// line feed, carriage return and bell; the first one never counts.
-struct CentredText {
-  std::string text;
-  int counted = 0;
-};
-CentredText centred_text(const char* text, int width);
-
 // Writes text centred on the cursor's row of the current output window, in the
 // current colours, after clearing the target row (the next row when the text
 // begins with a line feed) from column 1.  The cursor is left where the text

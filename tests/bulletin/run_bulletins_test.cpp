@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "board.h"
 #include "child_process.h"
 #include "config/config_record.h"
 #include "exit_code.h"
@@ -35,15 +36,14 @@ std::string fixture(const std::string& name) {
 }
 
 // A board on drive C: C:\GT\ holds the user file, C:\BBS\ the bulletins.
-class Board {
+class Board : public test::BoardTree {
  public:
-  explicit Board(int layout, const std::string& user_file = "") : layout_(layout) {
-    test::make_dirs(dir_ / "GT");
-    test::make_dirs(dir_ / "BBS");
+  explicit Board(int layout, const std::string& user_file = "") : BoardTree(layout) {
+    test::make_dirs(path("BBS"));
     if (!user_file.empty()) {
       test::write_file(user_file_path(), test::read_file(fixture(user_file)));
     }
-    platform::set_env("ZAM_DRIVE_C", dir_.path());
+    platform::set_env("ZAM_DRIVE_C", drive_c());
     gt::set_gt_paths_for_testing(gt::GtPaths{"C:\\GT\\", std::nullopt});
     record_ = config::default_config();
     config::set_field_text(record_.ascii_path, "C:\\BBS\\NEW.ASC");
@@ -54,12 +54,6 @@ class Board {
     platform::set_env("ZAM_DRIVE_C", std::nullopt);
   }
 
-  std::string user_file_path() const {
-    return dir_ / (layout_ == 2 ? "GT/_USER.CTL" : "GT/USER.CTL");
-  }
-  std::string path(const std::string& name) const {
-    return dir_ / name;
-  }
   config::ConfigRecord& record() {
     return record_;
   }
@@ -70,8 +64,8 @@ class Board {
     config::live_config() = record_;
     platform::use_memory_backend();
     return test::exit_code_of([this, &scan] {
-             run_bulletins(layout_ == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1,
-                           scan);
+             run_bulletins(
+                 layout() == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1, scan);
            })
         .value_or(-1);
   }
@@ -84,16 +78,14 @@ class Board {
     platform::use_memory_backend();
     platform::install_backend(std::move(backend));
     return test::exit_code_of([this, &scan] {
-             run_bulletins(layout_ == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1,
-                           scan);
+             run_bulletins(
+                 layout() == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1, scan);
            })
         .value_or(-1);
   }
 
  private:
-  int layout_ = 1;
   test::FakeClock clock_;
-  test::TempDir dir_;
   config::ConfigRecord record_;
 };
 

@@ -20,9 +20,9 @@ const DateRule rule_l2{
     layout2, platform::LocalDate{124, 2, 15}
 };
 
-// The exchange sort as the DOS program ran it, step by step, over a chain of
-// nodes: passes from the head that exchange neighbours' contents, at most
-// 10,000 steps a pass, keys found again at every comparison.
+// The exchange sort, step by step by its rule, over a chain of nodes: passes
+// from the head that exchange neighbours' contents, at most 10,000 steps a
+// pass, keys found again at every comparison.
 struct Node {
   char name[31] = {};
   char city[31] = {};

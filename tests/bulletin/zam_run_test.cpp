@@ -39,9 +39,6 @@ class ZamBoard : public test::Board {
   ZamBoard() : Board(2) {
     test::make_dirs(path("BBS"));
   }
-  std::string path(const std::string& name) const {
-    return drive_c() + "/" + name;
-  }
   test::ChildResult run(std::optional<long> file_size_limit = std::nullopt) const {
     return run_zam({}, "", file_size_limit);
   }

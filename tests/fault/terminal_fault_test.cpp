@@ -106,7 +106,8 @@ struct NameCase {
   const char* what;
   std::string name;
   // Where the name may show: its own cells, or (with line controls, which the
-  // console obeys as DOS did) the examining window's interior.
+  // console carries out: line feed, carriage return, backspace, bell) the
+  // examining window's interior.
   Rect allowed;
 };
 

@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <chrono>
@@ -24,50 +23,6 @@ using Clock = std::chrono::steady_clock;
 long ms_since(Clock::time_point start) {
   return static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-std::string cell_text(const VTermScreenCell& c) {
-  if (c.chars[0] == 0) {
-    return " ";
-  }
-  std::string text;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) {
-    append_utf8(text, c.chars[i]);
-  }
-  return text;
-}
-
-// ANSI order (red first) to PC order (blue first); the same swap both ways.
-constexpr int swap_red_blue[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int colour_index(const VTermColor& colour, bool& is_default, int fallback) {
-  is_default = false;
-  if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
-    is_default = true;
-    return fallback;
-  }
-  if (VTERM_COLOR_IS_INDEXED(&colour)) {
-    return colour.indexed.idx;
-  }
-  return -1;  // an RGB colour: not something our programs send
 }
 
 void write_all(int fd, std::string_view bytes) {
@@ -128,68 +83,9 @@ void write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-struct PtyCallbacks {
-  static int pushline(int cols, const VTermScreenCell* cells, void* user) {
-    auto* self = static_cast<PtySession*>(user);
-    std::string line;
-    for (int i = 0; i < cols; ++i) {
-      line += cell_text(cells[i]);
-    }
-    while (!line.empty() && line.back() == ' ') {
-      line.pop_back();
-    }
-    self->scrollback_.push_back(line);
-    return 1;
-  }
-  static int bell(void* user) {
-    ++static_cast<PtySession*>(user)->bells_;
-    return 1;
-  }
-  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) {
-      static_cast<PtySession*>(user)->cursor_visible_ = value->boolean != 0;
-    }
-    return 1;
-  }
-  static void output(const char* bytes, size_t size, void* user) {
-    // Answers to the program's queries go back to it.
-    write_all(static_cast<PtySession*>(user)->master_fd_, std::string_view(bytes, size));
-  }
-};
-
-int ScreenCell::pc_fg() const {
-  if (fg < 0) {
-    return -1;
-  }
-  const int bright = (fg >= 8 || bold) ? 8 : 0;
-  return swap_red_blue[fg & 7] + bright;
-}
-
-int ScreenCell::pc_bg() const {
-  if (bg < 0) {
-    return -1;
-  }
-  return swap_red_blue[bg & 7] + (bg >= 8 ? 8 : 0);
-}
-
-PtySession::PtySession(const PtyOptions& options) : cols_(options.cols), rows_(options.rows) {
-  vt_ = vterm_new(rows_, cols_);
-  vterm_set_utf8(vt_, 1);
-  vterm_output_set_callback(vt_, PtyCallbacks::output, this);
-  screen_ = vterm_obtain_screen(vt_);
-  static const VTermScreenCallbacks callbacks = {
-      nullptr,                    // damage
-      nullptr,                    // moverect
-      nullptr,                    // movecursor
-      PtyCallbacks::settermprop,  // settermprop
-      PtyCallbacks::bell,         // bell
-      nullptr,                    // resize
-      PtyCallbacks::pushline,     // sb_pushline
-      nullptr,                    // sb_popline
-  };
-  vterm_screen_set_callbacks(screen_, &callbacks, this);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
+PtySession::PtySession(const PtyOptions& options) : screen_(options.cols, options.rows) {
+  // Answers to the program's queries go back to it.
+  screen_.set_answer_sink([this](std::string_view answer) { write_all(master_fd_, answer); });
 
   if (options.argv.empty()) {
     ADD_FAILURE() << "PtySession: no program";
@@ -202,8 +98,8 @@ PtySession::PtySession(const PtyOptions& options) : cols_(options.cols), rows_(o
   }
   const std::string slave_name = ptsname(master_fd_);
   winsize size{};
-  size.ws_col = static_cast<unsigned short>(cols_);
-  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(cols());
+  size.ws_row = static_cast<unsigned short>(rows());
   ioctl(master_fd_, TIOCSWINSZ, &size);
 
   std::vector<std::string> env_strings;
@@ -309,9 +205,6 @@ PtySession::~PtySession() {
   if (stderr_fd_ >= 0) {
     close(stderr_fd_);
   }
-  if (vt_ != nullptr) {
-    vterm_free(vt_);
-  }
 }
 
 void PtySession::send(std::string_view bytes) {
@@ -328,9 +221,7 @@ void PtySession::signal(int sig) {
 
 void PtySession::resize(int cols, int rows) {
   pump(0);
-  cols_ = cols;
-  rows_ = rows;
-  vterm_set_size(vt_, rows, cols);
+  screen_.resize(cols, rows);
   winsize size{};
   size.ws_col = static_cast<unsigned short>(cols);
   size.ws_row = static_cast<unsigned short>(rows);
@@ -339,12 +230,12 @@ void PtySession::resize(int cols, int rows) {
 
 void PtySession::inject(std::string_view output) {
   pump(0);
-  vterm_input_write(vt_, output.data(), output.size());
+  screen_.write(output);
 }
 
 void PtySession::feed(const char* bytes, std::size_t size) {
   output_.append(bytes, size);
-  vterm_input_write(vt_, bytes, size);
+  screen_.write(std::string_view(bytes, size));
 }
 
 void PtySession::read_stderr() {
@@ -392,7 +283,7 @@ bool PtySession::pump(int timeout_ms) {
 bool PtySession::wait_for_text(std::string_view text, int timeout_ms) {
   const auto start = Clock::now();
   for (;;) {
-    for (int row = 1; row <= rows_; ++row) {
+    for (int row = 1; row <= rows(); ++row) {
       if (row_text(row).find(text) != std::string::npos) {
         return true;
       }
@@ -486,46 +377,6 @@ int PtySession::wait_exit(int timeout_ms) {
   return exit_code_;
 }
 
-ScreenCell PtySession::cell(int col, int row) const {
-  ScreenCell result;
-  if (col < 1 || row < 1 || col > cols_ || row > rows_) {
-    return result;
-  }
-  VTermScreenCell c{};
-  VTermPos pos{};
-  pos.row = row - 1;
-  pos.col = col - 1;
-  vterm_screen_get_cell(screen_, pos, &c);
-  result.text = cell_text(c);
-  result.fg = colour_index(c.fg, result.default_fg, 7);
-  result.bg = colour_index(c.bg, result.default_bg, 0);
-  result.bold = c.attrs.bold != 0;
-  result.blink = c.attrs.blink != 0;
-  result.underline = c.attrs.underline != 0;
-  result.reverse = c.attrs.reverse != 0;
-  return result;
-}
-
-std::string PtySession::row_text(int row) const {
-  std::string text;
-  for (int col = 1; col <= cols_; ++col) {
-    text += cell(col, row).text;
-  }
-  return text;
-}
-
-int PtySession::cursor_col() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return pos.col + 1;
-}
-
-int PtySession::cursor_row() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return pos.row + 1;
-}
-
 termios PtySession::terminal_modes() const {
   termios modes{};
   if (master_fd_ >= 0) {
@@ -536,9 +387,9 @@ termios PtySession::terminal_modes() const {
 
 std::string PtySession::dump() const {
   std::ostringstream out;
-  out << "screen " << cols_ << "x" << rows_ << ", cursor " << cursor_col() << "," << cursor_row()
-      << (cursor_visible_ ? "" : " (hidden)") << "\n";
-  for (int row = 1; row <= rows_; ++row) {
+  out << "screen " << cols() << "x" << rows() << ", cursor " << cursor_col() << "," << cursor_row()
+      << (cursor_visible() ? "" : " (hidden)") << "\n";
+  for (int row = 1; row <= rows(); ++row) {
     std::string text = row_text(row);
     while (!text.empty() && text.back() == ' ') {
       text.pop_back();

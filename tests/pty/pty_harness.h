@@ -32,8 +32,7 @@
 #include <string_view>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "emulated_screen.h"
 
 namespace zam::test {
 
@@ -50,27 +49,6 @@ struct PtyOptions {
   // When true, standard error goes to a pipe (stderr_text()) instead of the
   // terminal.
   bool capture_stderr = false;
-};
-
-// One screen cell as the emulator shows it.
-struct ScreenCell {
-  std::string text = " ";  // the character in UTF-8; " " for an empty cell
-  // ANSI palette index 0-15 (0 black, 1 red, 2 green, 3 yellow/brown, 4 blue,
-  // 5 magenta, 6 cyan, 7 light grey, 8-15 their bright forms).  A cell in the
-  // terminal's default colours gives 7 and 0, with the default flags set.
-  int fg = 7;
-  int bg = 0;
-  bool default_fg = true;
-  bool default_bg = true;
-  bool bold = false;
-  bool blink = false;
-  bool underline = false;
-  bool reverse = false;
-  // The same colours as PC colour numbers (0 black, 1 blue, 4 red, 14 yellow),
-  // bold with a dark text colour counting as the bright one, as on a terminal
-  // of eight colours.
-  int pc_fg() const;
-  int pc_bg() const;
 };
 
 class PtySession {
@@ -120,26 +98,34 @@ class PtySession {
   }
 
   // The screen, 1-based.
-  ScreenCell cell(int col, int row) const;
+  ScreenCell cell(int col, int row) const {
+    return screen_.cell(col, row);
+  }
   // A row as UTF-8, every column included (empty cells as blanks).
-  std::string row_text(int row) const;
+  std::string row_text(int row) const {
+    return screen_.row_text(row);
+  }
   // Lines that scrolled off the top, oldest first, trailing blanks cut.
   const std::vector<std::string>& scrollback() const {
-    return scrollback_;
+    return screen_.scrollback();
   }
-  int cursor_col() const;
-  int cursor_row() const;
+  int cursor_col() const {
+    return screen_.cursor_col();
+  }
+  int cursor_row() const {
+    return screen_.cursor_row();
+  }
   bool cursor_visible() const {
-    return cursor_visible_;
+    return screen_.cursor_visible();
   }
   int bells() const {
-    return bells_;
+    return screen_.bells();
   }
   int cols() const {
-    return cols_;
+    return screen_.cols();
   }
   int rows() const {
-    return rows_;
+    return screen_.rows();
   }
 
   // The terminal's current modes, read through the master side (for checks
@@ -160,7 +146,6 @@ class PtySession {
   void feed(const char* bytes, std::size_t size);
   void read_stderr();
   bool reap(bool block);
-  friend struct PtyCallbacks;
 
   int master_fd_ = -1;
   int stderr_fd_ = -1;
@@ -168,15 +153,9 @@ class PtySession {
   pid_t program_pid_ = -1;
   bool exited_ = false;
   int exit_code_ = -1;
-  int cols_ = 80;
-  int rows_ = 25;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  std::vector<std::string> scrollback_;
+  EmulatedScreen screen_;
   std::string output_;
   std::string stderr_;
-  bool cursor_visible_ = true;
-  int bells_ = 0;
 };
 
 // Bytes that common keys send in an xterm-like terminal.

@@ -8,7 +8,6 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "emulated_screen.h"
 #include "platform/backend/terminal_backend.h"
 #include "platform/console/cp437.h"
 
@@ -24,21 +24,6 @@ namespace zam::platform {
 namespace {
 
 constexpr int ansi_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::string utf8(std::uint32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
 
 // A terminal backend on a pseudo-terminal whose output a thread collects.
 class TerminalOnPty : public ::testing::Test {
@@ -66,10 +51,6 @@ class TerminalOnPty : public ::testing::Test {
         output_.append(buffer, static_cast<std::size_t>(n));
       }
     });
-    vt_ = vterm_new(25, 80);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
     backend_ = std::make_unique<TerminalBackend>(slave_, slave_);
     backend_->start(con_);
   }
@@ -79,7 +60,6 @@ class TerminalOnPty : public ::testing::Test {
     backend_.reset();
     stop_ = true;
     reader_.join();
-    vterm_free(vt_);
     close(slave_);
     close(master_);
   }
@@ -101,30 +81,22 @@ class TerminalOnPty : public ::testing::Test {
 
   void expect_screen_matches(const char* when) {
     const std::string out = take_output();
-    vterm_input_write(vt_, out.data(), out.size());
+    screen_.write(out);
     for (int row = 1; row <= 25; ++row) {
       for (int col = 1; col <= 80; ++col) {
-        VTermScreenCell c{};
-        vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+        const test::ScreenCell c = screen_.cell(col, row);
         const Cell want = con_.cell(col, row);
-        const std::string shown = c.chars[0] == 0 ? " " : utf8(c.chars[0]);
         const int fg = want.attr & 0x0F;
-        ASSERT_EQ(shown, cp437_glyph(want.ch)) << when << " at " << col << "," << row;
-        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&c.fg) && VTERM_COLOR_IS_INDEXED(&c.bg))
-            << when << " at " << col << "," << row;
-        ASSERT_EQ(c.fg.indexed.idx, ansi_order[fg & 7] + (fg & 8))
-            << when << " at " << col << "," << row;
-        ASSERT_EQ(c.bg.indexed.idx, ansi_order[(want.attr >> 4) & 7])
-            << when << " at " << col << "," << row;
-        ASSERT_EQ(c.attrs.blink != 0, (want.attr & 0x80) != 0)
-            << when << " at " << col << "," << row;
+        ASSERT_EQ(c.text, cp437_glyph(want.ch)) << when << " at " << col << "," << row;
+        ASSERT_TRUE(!c.default_fg && !c.default_bg) << when << " at " << col << "," << row;
+        ASSERT_EQ(c.fg, ansi_order[fg & 7] + (fg & 8)) << when << " at " << col << "," << row;
+        ASSERT_EQ(c.bg, ansi_order[(want.attr >> 4) & 7]) << when << " at " << col << "," << row;
+        ASSERT_EQ(c.blink, (want.attr & 0x80) != 0) << when << " at " << col << "," << row;
       }
     }
-    VTermPos cursor{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
     if (con_.cursor_shape() == CursorShape::normal) {
-      EXPECT_EQ(cursor.col + 1, con_.screen_cursor_col()) << when;
-      EXPECT_EQ(cursor.row + 1, con_.screen_cursor_row()) << when;
+      EXPECT_EQ(screen_.cursor_col(), con_.screen_cursor_col()) << when;
+      EXPECT_EQ(screen_.cursor_row(), con_.screen_cursor_row()) << when;
     }
   }
 
@@ -135,8 +107,7 @@ class TerminalOnPty : public ::testing::Test {
   std::mutex mutex_;
   std::string output_;
   std::size_t fed_ = 0;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  test::EmulatedScreen screen_{80, 25};
   Console con_;
   std::unique_ptr<TerminalBackend> backend_;
 };
@@ -217,10 +188,8 @@ TEST_F(TerminalOnPty, StreamingOutputIsSentAtMostEverySixteenMilliseconds) {
   }
   EXPECT_GE(frames, 1u);
   EXPECT_LE(frames, static_cast<std::size_t>(elapsed_ms / 16 + 2)) << elapsed_ms << " ms";
-  vterm_input_write(vt_, out.data(), out.size());
-  VTermScreenCell c{};
-  vterm_screen_get_cell(screen_, VTermPos{0, 12}, &c);
-  EXPECT_EQ(c.chars[0], static_cast<std::uint32_t>('9'));  // "record  19999": the last frame
+  screen_.write(out);
+  EXPECT_EQ(screen_.cell(13, 1).text, "9");  // "record  19999": the last frame
 }
 
 }  // namespace

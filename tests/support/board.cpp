@@ -12,23 +12,26 @@
 
 namespace zam::test {
 
-Board::Board(int layout) : layout_(layout) {
+BoardTree::BoardTree(int layout) : layout_(layout) {
   make_dirs(gt_dir());
-  make_dirs(out_dir());
-  write_file(gt_cnf(), "BN=Fault Board\r\nSY=1\r\n");
-  write_users({});
-  program_ = dir_ / "zam";
-  copy_file(zam_binary(), program_);
-  set({"ascii_path=C:\\OUT\\NEW.TXT", "ansi_path=C:\\OUT\\NEW.ANS",
-       std::string("gt_version=") + (layout == 1 ? "1" : "2"), "bbs_name=Fault Board"});
 }
 
-std::string Board::user_file_path() const {
+std::string BoardTree::user_file_path() const {
   return gt_dir() + (layout_ == 1 ? "/USER.CTL" : "/_USER.CTL");
 }
 
-void Board::write_users(const std::vector<UserSpec>& users) const {
+void BoardTree::write_users(const std::vector<UserSpec>& users) const {
   write_file(user_file_path(), user_file(layout_, users));
+}
+
+Board::Board(int layout) : BoardTree(layout) {
+  make_dirs(out_dir());
+  write_file(gt_cnf(), "BN=Fault Board\r\nSY=1\r\n");
+  write_users({});
+  program_ = base() + "/zam";
+  copy_file(zam_binary(), program_);
+  set({"ascii_path=C:\\OUT\\NEW.TXT", "ansi_path=C:\\OUT\\NEW.ANS",
+       std::string("gt_version=") + (layout == 1 ? "1" : "2"), "bbs_name=Fault Board"});
 }
 
 std::map<std::string, std::string> Board::env() const {

@@ -1,7 +1,7 @@
-// A throw-away GT board for the tests that run the real programs: drive C:
-// mapped to a temporary directory, C:\GT with GT.CNF and the user file, C:\OUT
-// for the bulletins, and a copy of the program file whose settings trailer the
-// test may change.
+// A throw-away GT board: drive C: mapped to a temporary directory with C:\GT
+// for GT's files.  Board adds, for the tests that run the real programs,
+// GT.CNF, C:\OUT for the bulletins, and a copy of the program file whose
+// settings trailer the test may change.
 #pragma once
 
 #include <sys/types.h>
@@ -17,11 +17,12 @@
 
 namespace zam::test {
 
-class Board {
+// The directory tree of a board, for a test that runs the code in-process as
+// well as for Board.
+class BoardTree {
  public:
-  // Builds the tree, copies the program file, and stores settings that write
-  // both bulletins (C:\OUT\NEW.TXT and C:\OUT\NEW.ANS) for the layout.
-  explicit Board(int layout = 1);
+  // Makes C:\GT; no file yet.
+  explicit BoardTree(int layout = 1);
 
   int layout() const {
     return layout_;
@@ -32,16 +33,35 @@ class Board {
   std::string drive_c() const {
     return dir_ / "c";
   }
-  std::string gt_dir() const {
-    return drive_c() + "/GT";
+  // A path on drive C:, relative to its root ("GT/USER.CTL").
+  std::string path(const std::string& name) const {
+    return drive_c() + "/" + name;
   }
-  std::string out_dir() const {
-    return drive_c() + "/OUT";
+  std::string gt_dir() const {
+    return path("GT");
   }
   std::string gt_cnf() const {
     return gt_dir() + "/GT.CNF";
   }
+  // GT's user file of the layout: C:\GT\USER.CTL or C:\GT\_USER.CTL.
   std::string user_file_path() const;
+  void write_users(const std::vector<UserSpec>& users) const;
+
+ private:
+  int layout_ = 1;
+  TempDir dir_;
+};
+
+class Board : public BoardTree {
+ public:
+  // Builds the tree with GT.CNF and an empty user file, copies the program
+  // file, and stores settings that write both bulletins (C:\OUT\NEW.TXT and
+  // C:\OUT\NEW.ANS) for the layout.
+  explicit Board(int layout = 1);
+
+  std::string out_dir() const {
+    return path("OUT");
+  }
   std::string ascii_bulletin() const {
     return out_dir() + "/NEW.TXT";
   }
@@ -51,8 +71,6 @@ class Board {
   const std::string& program() const {
     return program_;
   }
-
-  void write_users(const std::vector<UserSpec>& users) const;
 
   // The environment of a run: GTPATH=C:\GT, ZAM_DRIVE_C, TERM, HOME.
   std::map<std::string, std::string> env() const;
@@ -70,8 +88,6 @@ class Board {
   void set(const std::vector<std::string>& fields) const;
 
  private:
-  int layout_ = 1;
-  TempDir dir_;
   std::string program_;
 };
 

@@ -125,7 +125,6 @@ void Console::reset() {
   cur_y_ = 1;
   shape_ = CursorShape::normal;
   wrap_ = true;
-  direct_video_ = true;
   video_mode_ = video_mode_colour;
   notify();
 }

@@ -158,14 +158,6 @@ class Console {
   bool save_rect(int left, int top, int right, int bottom, std::uint8_t* buffer) const;
   bool restore_rect(int left, int top, int right, int bottom, const std::uint8_t* buffer);
 
-  // Kept for fidelity; both paths draw the same cells.
-  void set_direct_video(bool direct) {
-    direct_video_ = direct;
-  }
-  bool direct_video() const {
-    return direct_video_;
-  }
-
   int video_mode() const {
     return video_mode_;
   }
@@ -206,7 +198,6 @@ class Console {
   int cur_y_ = 1;
   CursorShape shape_ = CursorShape::normal;
   bool wrap_ = true;
-  bool direct_video_ = true;
   int video_mode_ = video_mode_colour;
   ConsoleObserver* observer_ = nullptr;
   int batch_depth_ = 0;
