@@ -42,6 +42,20 @@ run_case() {
   cmp "$board/BBS/NEW.ASC" "$data/$name.asc" || fail "$name: ASCII bulletin differs"
   cmp "$board/BBS/NEW.ANS" "$data/$name.ans" || fail "$name: ANSI bulletin differs"
   echo "golden run $name under Wine: ok"
+
+  # A bulletin with a second name is rewritten in place, as on Linux, so that
+  # both names show the new text.
+  if [ "$name" = l1_8bit ]; then
+    printf 'old\r\n' >"$board/BBS/NEW.ASC"
+    ln "$board/BBS/NEW.ASC" "$board/LINKED.ASC"
+    GTPATH=$gtpath ZAM_DRIVE_C=$(win_path "$board") NO_FAKE_STAT=1 \
+      faketime "$today 12:00:00" "$zam_wine" "$board/zam.exe" </dev/null >/dev/null 2>&1 ||
+      fail "$name: the run over a linked bulletin failed"
+    cmp "$board/LINKED.ASC" "$data/$name.asc" || fail "$name: the bulletin's other name kept the old text"
+    [ "$(stat -c %i "$board/BBS/NEW.ASC")" = "$(stat -c %i "$board/LINKED.ASC")" ] ||
+      fail "$name: the bulletin's names were split"
+    echo "linked bulletin rewritten in place under Wine: ok"
+  fi
 }
 
 run_case l1_8bit 1 2024-03-15

@@ -9,8 +9,17 @@ namespace zam::platform {
 
 namespace {
 
-// The scan code that read_char owes after handing out a 0.
+// The scan code that read_char owes after handing out a 0, and the backend
+// whose key it came from: a backend put in place afterwards owes nothing.
 std::optional<int> pending_scan_code;
+const Backend* pending_from = nullptr;
+
+bool owes_scan_code() {
+  if (pending_scan_code && pending_from != &backend()) {
+    pending_scan_code.reset();
+  }
+  return pending_scan_code.has_value();
+}
 
 }  // namespace
 
@@ -26,11 +35,11 @@ std::uint16_t wait_key() {
 
 bool key_waiting() {
   // The second half of a function or cursor key is a key still to be read.
-  return pending_scan_code.has_value() || backend().key_waiting();
+  return owes_scan_code() || backend().key_waiting();
 }
 
 int read_char() {
-  if (pending_scan_code) {
+  if (owes_scan_code()) {
     const int scan = *pending_scan_code;
     pending_scan_code.reset();
     return scan;
@@ -38,6 +47,7 @@ int read_char() {
   const std::uint16_t key = wait_key();
   if ((key & 0xFF) == 0) {
     pending_scan_code = key >> 8;
+    pending_from = &backend();
     return 0;
   }
   return key & 0xFF;
@@ -47,10 +57,6 @@ void drain_keyboard() {
   while (key_waiting()) {
     read_char();
   }
-}
-
-void discard_pending_scan_code() {
-  pending_scan_code.reset();
 }
 
 }  // namespace zam::platform

@@ -26,7 +26,4 @@ int read_char();
 // nothing is waiting (always so headless, where stdin keys are a script).
 void drain_keyboard();
 
-// Forgets a scan code that read_char still owes (tests start afresh with it).
-void discard_pending_scan_code();
-
 }  // namespace zam::platform

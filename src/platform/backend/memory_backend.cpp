@@ -1,6 +1,5 @@
 #include "platform/backend/memory_backend.h"
 
-#include "platform/backend/keyboard.h"
 #include "platform/process/process.h"
 
 namespace zam::platform {
@@ -26,7 +25,6 @@ MemoryBackend& use_memory_backend(std::vector<std::uint16_t> keys) {
   // Install first so that console() does not start the chosen backend.
   install_backend(std::move(fresh));
   console().reset();
-  discard_pending_scan_code();
   set_end_process_hook([](int code) { throw ProcessEnded{code}; });
   return result;
 }

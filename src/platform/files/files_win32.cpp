@@ -85,6 +85,20 @@ std::string temporary_name(const std::string& directory, const std::string& base
   return join(directory, "." + base + "." + suffix);
 }
 
+// How many names the file has; 1 when that cannot be told.
+unsigned hard_links_of(const std::wstring& path) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return 1;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  return known && info.nNumberOfLinks > 0 ? static_cast<unsigned>(info.nNumberOfLinks) : 1;
+}
+
 }  // namespace
 
 // No sticky world-writable folders here, and the links Windows has (reparse
@@ -310,9 +324,14 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
   written_ = 0;
   reserved_ = false;
   direct_ = false;
+  would_lose_ = false;
+  route_ = WriteRoute::replace;
+  in_place_text_.clear();
   have_original_ = false;
   target_ = target_host_path;
 
+  ReplaceFacts facts;
+  facts.rewrite_in_place = options.rewrite_in_place;
   const std::wstring wide_target = wide_path(target_);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (GetFileAttributesExW(wide_target.c_str(), GetFileExInfoStandard, &data) != 0) {
@@ -335,6 +354,9 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
         data.ftLastWriteTime.dwLowDateTime);
     original_uid_ = data.ftCreationTime.dwLowDateTime;
     original_gid_ = data.ftCreationTime.dwHighDateTime;
+    facts.target_exists = true;
+    facts.links = hard_links_of(wide_target);
+    // ReplaceFileW gives the new file the target's attributes and security.
   } else {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
@@ -356,21 +378,42 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
   if (base.size() > max_temp_base_chars) {
     base.resize(max_temp_base_chars);
   }
-  for (int attempt = 0; attempt < max_temp_tries; ++attempt) {
+  for (int attempt = 0; attempt < max_temp_tries && temp_.empty(); ++attempt) {
     const std::string name = temporary_name(directory, base, attempt);
     if (_wsopen_s(&fd_, wide_path(name).c_str(),
                   _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                   _S_IREAD | _S_IWRITE) == 0) {
       temp_ = name;
+    } else {
+      fd_ = -1;
+      if (errno != EEXIST) {
+        break;
+      }
+    }
+  }
+  facts.replacement_made = !temp_.empty();
+  std::string why = facts.replacement_made ? std::string() : system_error_text(directory, errno);
+  route_ = choose_write_route(facts);
+  if (route_ == WriteRoute::replace) {
+    open_ = true;
+    return true;
+  }
+  // The replacement is not used: it goes, and nothing of it stays.
+  if (facts.replacement_made) {
+    why = target_ + ": a new file here would not keep its links";
+  }
+  abort();
+  if (route_ == WriteRoute::in_place) {
+    if (_wsopen_s(&fd_, wide_target.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) ==
+        0) {
       open_ = true;
       return true;
     }
     fd_ = -1;
-    if (errno != EEXIST) {
-      break;
-    }
+    why = system_error_text(target_, errno);
   }
-  error_ = system_error_text(directory, errno);
+  error_ = why;
+  would_lose_ = route_ == WriteRoute::refuse && facts.target_exists;
   return false;
 }
 
@@ -380,6 +423,13 @@ bool SafeWriter::write(const void* buffer, std::size_t size) {
       error_ = system_error_text(target_, EBADF);
     }
     return false;
+  }
+  if (route_ == WriteRoute::in_place) {
+    // Held back until commit(), so that the target is whole for as long as
+    // possible.
+    in_place_text_.append(static_cast<const char*>(buffer), size);
+    written_ += size;
+    return true;
   }
   if (!write_all(fd_, buffer, size)) {
     error_ = system_error_text(target_, errno);
@@ -404,6 +454,9 @@ bool SafeWriter::commit() {
     abort();
     return false;
   }
+  if (route_ == WriteRoute::in_place) {
+    return commit_in_place();
+  }
   if (direct_) {
     const int fd = fd_;
     fd_ = -1;
@@ -415,19 +468,9 @@ bool SafeWriter::commit() {
     return true;
   }
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
-  if (keep_times_ && have_original_) {
-    // After the last write, which would move the write time again.
-    const auto filetime = [](unsigned long long ticks) {
-      return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
-    };
-    const FILETIME created{original_uid_, original_gid_};
-    const FILETIME accessed = filetime(static_cast<unsigned long long>(original_atime_s_));
-    const FILETIME modified = filetime(static_cast<unsigned long long>(original_mtime_s_));
-    if (SetFileTime(handle, &created, &accessed, &modified) == 0) {
-      error_ = win32_error_text(temp_, GetLastError());
-      abort();
-      return false;
-    }
+  if (!set_original_times()) {
+    abort();
+    return false;
   }
   if (durable_ && FlushFileBuffers(handle) == 0) {
     error_ = win32_error_text(target_, GetLastError());
@@ -454,6 +497,51 @@ bool SafeWriter::commit() {
     SetFileAttributesW(wide_path(target_).c_str(), original_mode_ & ~FILE_ATTRIBUTE_NORMAL);
   }
   return true;
+}
+
+bool SafeWriter::set_original_times() {
+  if (!keep_times_ || !have_original_) {
+    return true;
+  }
+  // After the last write, which would move the write time again.
+  const auto filetime = [](unsigned long long ticks) {
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+  };
+  const FILETIME created{original_uid_, original_gid_};
+  const FILETIME accessed = filetime(static_cast<unsigned long long>(original_atime_s_));
+  const FILETIME modified = filetime(static_cast<unsigned long long>(original_mtime_s_));
+  if (SetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)), &created, &accessed, &modified) ==
+      0) {
+    error_ = win32_error_text(target_, GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool SafeWriter::commit_in_place() {
+  // Truncate, write, flush: the file stays the same file, with its links,
+  // attributes and security.
+  bool ok = _lseeki64(fd_, 0, SEEK_SET) == 0 &&
+            write_all(fd_, in_place_text_.data(), in_place_text_.size()) &&
+            _chsize_s(fd_, static_cast<long long>(in_place_text_.size())) == 0;
+  if (!ok) {
+    error_ = system_error_text(target_, errno);
+  }
+  in_place_text_.clear();
+  in_place_text_.shrink_to_fit();
+  ok = ok && set_original_times();
+  if (ok && durable_ && _commit(fd_) != 0) {
+    error_ = system_error_text(target_, errno);
+    ok = false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  open_ = false;
+  if (_close(fd) != 0 && ok) {
+    error_ = system_error_text(target_, errno);
+    ok = false;
+  }
+  return ok;
 }
 
 void SafeWriter::abort() {
@@ -504,7 +592,7 @@ bool FileLock::lock(const std::string& host_path) {
     }
     const std::optional<FileIdentity> held = identity_of_handle(handle);
     if (held && held == identity_of(host_path)) {
-      handle_ = handle;
+      held_ = reinterpret_cast<std::intptr_t>(handle);
       return true;
     }
     // Replaced while we waited: lock the file that is there now.
@@ -513,9 +601,9 @@ bool FileLock::lock(const std::string& host_path) {
 }
 
 void FileLock::unlock() {
-  if (handle_ != nullptr) {
-    CloseHandle(static_cast<HANDLE>(handle_));
-    handle_ = nullptr;
+  if (held_ != -1) {
+    CloseHandle(reinterpret_cast<HANDLE>(held_));
+    held_ = -1;
   }
 }
 
