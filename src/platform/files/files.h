@@ -239,6 +239,7 @@ class SafeWriter {
   bool restore_privileges();
   bool link_into_place();
   void close_directory();
+  void discard_replacement();
 
   bool open_ = false;
   bool would_lose_ = false;
@@ -287,8 +288,8 @@ class FileLock {
   }
 
  private:
-  int fd_ = -1;                              // POSIX
-  [[maybe_unused]] void* handle_ = nullptr;  // Windows (unused on POSIX)
+  // What holds the lock: a descriptor (POSIX) or a handle (Windows).
+  std::intptr_t held_ = -1;
   std::string error_;
 };
 

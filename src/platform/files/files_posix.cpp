@@ -493,10 +493,7 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
   if (made) {
     why = target_ + ": a new file here would not keep its owner, group, mode, links or attributes";
   }
-  const int dir_fd = dir_fd_;
-  dir_fd_ = -1;
-  abort();
-  dir_fd_ = dir_fd;
+  discard_replacement();
   error_.clear();
   if (route_ == WriteRoute::in_place && open_in_place(base)) {
     return true;
@@ -543,14 +540,16 @@ bool SafeWriter::make_replacement(const std::string& base, ReplaceFacts& facts) 
     block_signals();
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string name = hidden_name(base);
-      fd = ::openat(dir_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+      fd = retry_interrupted([&] {
+        return ::openat(dir_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+      });
       if (fd >= 0) {
         temp_ = name;
         temp_slot_ = register_temporary_file(dir_fd_, name);
         break;
       }
-      if (errno != EEXIST && errno != EINTR) {
+      if (errno != EEXIST) {
         break;
       }
     }
@@ -848,6 +847,13 @@ bool SafeWriter::commit() {
 }
 
 void SafeWriter::abort() {
+  discard_replacement();
+  in_place_text_.clear();
+  close_directory();
+  open_ = false;
+}
+
+void SafeWriter::discard_replacement() {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -860,9 +866,7 @@ void SafeWriter::abort() {
     unblock_signals();
     temp_.clear();
   }
-  in_place_text_.clear();
-  close_directory();
-  open_ = false;
+  unnamed_ = false;
 }
 
 void SafeWriter::close_directory() {
@@ -901,7 +905,7 @@ bool FileLock::lock(const std::string& host_path) {
     struct stat named {};
     if (fstat(fd, &held) == 0 && stat(host_path.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      fd_ = fd;
+      held_ = fd;
       return true;
     }
     // Replaced while we waited: lock the file that is there now.
@@ -910,9 +914,9 @@ bool FileLock::lock(const std::string& host_path) {
 }
 
 void FileLock::unlock() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
+  if (held_ >= 0) {
+    ::close(static_cast<int>(held_));
+    held_ = -1;
   }
 }
 

@@ -592,7 +592,7 @@ bool FileLock::lock(const std::string& host_path) {
     }
     const std::optional<FileIdentity> held = identity_of_handle(handle);
     if (held && held == identity_of(host_path)) {
-      handle_ = handle;
+      held_ = reinterpret_cast<std::intptr_t>(handle);
       return true;
     }
     // Replaced while we waited: lock the file that is there now.
@@ -601,9 +601,9 @@ bool FileLock::lock(const std::string& host_path) {
 }
 
 void FileLock::unlock() {
-  if (handle_ != nullptr) {
-    CloseHandle(static_cast<HANDLE>(handle_));
-    handle_ = nullptr;
+  if (held_ != -1) {
+    CloseHandle(reinterpret_cast<HANDLE>(held_));
+    held_ = -1;
   }
 }
 
