@@ -74,7 +74,8 @@ Measured finish(pid_t pid, std::chrono::steady_clock::time_point start) {
   return m;
 }
 
-// stdin and stdout on /dev/null: no terminal, so zam runs headless.
+// stdin, stdout and stderr on /dev/null: no terminal, so zam runs headless,
+// and its line for the run's log goes nowhere.
 Measured run_plain(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
@@ -82,6 +83,7 @@ Measured run_plain(const std::vector<std::string>& argv, const std::vector<std::
     const int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
     dup2(null_fd, 1);
+    dup2(null_fd, 2);
     exec_child(argv, env);
   }
   return finish(pid, start);

@@ -540,14 +540,16 @@ bool SafeWriter::make_replacement(const std::string& base, ReplaceFacts& facts) 
     block_signals();
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string name = hidden_name(base);
-      fd = ::openat(dir_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+      fd = retry_interrupted([&] {
+        return ::openat(dir_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+      });
       if (fd >= 0) {
         temp_ = name;
         temp_slot_ = register_temporary_file(dir_fd_, name);
         break;
       }
-      if (errno != EEXIST && errno != EINTR) {
+      if (errno != EEXIST) {
         break;
       }
     }

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "platform/process/environment.h"
 #include "platform/process/process.h"
 #include "platform/process/program_file.h"
 
@@ -56,9 +59,9 @@ ProgramFile locate_program_file(const char* argv0, File& image) {
   }
   if (found.path.empty() && argv0 != nullptr) {
     // No /proc: where execvp found us, which argv0 may not tell truly.
-    const char* path_value = std::getenv("PATH");
-    found.path = resolve_argv0(argv0, path_value != nullptr ? path_value : "/bin:/usr/bin",
-                               is_runnable_file);
+    const std::optional<std::string> path_value = get_env("PATH");
+    found.path =
+        resolve_argv0(argv0, path_value ? path_value->c_str() : "/bin:/usr/bin", is_runnable_file);
     found.guessed = true;
     if (!image.is_open() && !found.path.empty()) {
       image.open(found.path, OpenMode::read_only);
