@@ -12,7 +12,7 @@
 
 #include "fuzz_check.h"
 #include "gt/gt_home.h"
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 #include "platform/files/files.h"
 #include "platform/process/environment.h"
 #include "platform/process/process.h"
@@ -83,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The start-up step itself, through the drive mapping.
-  zam::platform::use_memory_backend();
+  zam::test::use_memory_backend();
   zam::platform::set_env("GTPATH", std::string("g:"));
   try {
     zam::gt::locate_gt_home();
-  } catch (const zam::platform::ProcessEnded&) {
+  } catch (const zam::test::ProcessEnded&) {
     FUZZ_CHECK(false, "a readable GT.CNF never ends the program");
   }
   const zam::gt::GtPaths& paths = zam::gt::gt_paths();

@@ -11,7 +11,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 #include "platform/console/console.h"
 #include "platform/process/process.h"
 #include "textwin/popup.h"
@@ -118,7 +118,7 @@ std::int16_t placement(FuzzInput& in) {
 }
 
 void run(FuzzInput& in) {
-  zam::platform::use_memory_backend();
+  zam::test::use_memory_backend();
   Console& con = zam::platform::console();
   static const int modes[] = {3, 7, 0, 2, 1, 64, 5};
   con.set_video_mode(modes[in.u8() % 7]);
@@ -238,7 +238,7 @@ void run(FuzzInput& in) {
         std::int16_t shadow_colour = static_cast<std::int16_t>(in.u8() % 3 == 0 ? -1 : 8);
         try {
           zam::textwin::popup_window(px1, py1, px2, py2, b, f, style, shadow_colour);
-        } catch (const zam::platform::ProcessEnded&) {
+        } catch (const zam::test::ProcessEnded&) {
         }
         after = snapshot(con);
         drawn_since_show = true;
@@ -261,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput in(data, size);
   try {
     run(in);
-  } catch (const zam::platform::ProcessEnded&) {
+  } catch (const zam::test::ProcessEnded&) {
     // "Error Mallocing" ends the process; nothing else may.
   }
   return 0;

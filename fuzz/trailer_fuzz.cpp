@@ -17,7 +17,7 @@
 #include "config/config_record.h"
 #include "config/trailer.h"
 #include "fuzz_check.h"
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 #include "platform/process/process.h"
 
 namespace {
@@ -118,13 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(read.opened && read.found == found.has_value(), "the file reads as the image");
     FUZZ_CHECK(!found || bytes_of(read.record) == bytes_of(*found), "the file's record");
 
-    platform::use_memory_backend();
+    test::use_memory_backend();
     platform::set_program_path(path);
     config::live_config() = config::default_config();
     bool loaded = false;
     try {
       loaded = config::load_configuration();
-    } catch (const platform::ProcessEnded&) {
+    } catch (const test::ProcessEnded&) {
       FUZZ_CHECK(false, "a readable program file never ends the program");
     }
     FUZZ_CHECK(loaded == found.has_value(), "load_configuration finds what the image holds");

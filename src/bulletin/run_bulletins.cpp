@@ -89,7 +89,7 @@ std::string listed_summary(std::size_t users,
 }  // namespace
 
 void run_bulletins(gt::UserFileLayout layout, const ScanOptions& scan) {
-  const gt::OpenUserFileResult user_file = gt::open_user_file(layout);
+  const gt::OpenUserFileResult user_file = gt::open_user_file(gt::gt_paths(), layout);
   if (!user_file.ok) {
     platform::set_run_summary("no bulletins written: cannot open the user file " +
                               user_file.dos_path);

@@ -31,10 +31,6 @@ const GtPaths& gt_paths() {
   return paths();
 }
 
-void set_gt_paths_for_testing(GtPaths new_paths) {
-  paths() = std::move(new_paths);
-}
-
 std::string make_gt_home(std::string_view gtpath) {
   std::string home(gtpath);
   if (home.empty() || home.back() != '\\') {

@@ -15,7 +15,6 @@ struct GtPaths {
 
 // The program-wide paths, set by locate_gt_home.
 const GtPaths& gt_paths();
-void set_gt_paths_for_testing(GtPaths paths);
 
 // Pure: gt_home from the value of GTPATH: a backslash appended unless the
 // value ends with one (an empty value becomes "\"), then a-z upper-cased.

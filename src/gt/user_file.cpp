@@ -153,9 +153,8 @@ std::string user_file_dos_path(const GtPaths& paths, UserFileLayout layout) {
   return dir + (layout == UserFileLayout::layout1 ? "USER.CTL" : "_USER.CTL");
 }
 
-OpenUserFileResult open_user_file(UserFileLayout layout) {
+OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout) {
   OpenUserFileResult result;
-  const GtPaths& paths = gt_paths();
   result.dos_path = user_file_dos_path(paths, layout);
   result.used_lan_path = paths.lan_path.has_value();
 

@@ -256,12 +256,12 @@ struct OpenUserFileResult {
   long records = 0;
 };
 
-// Composes the path (lan_path or gt_home, then USER.CTL or _USER.CTL), maps
-// it, and opens it read-only shared.  The open file lives until the process
+// Composes the path from paths (lan_path or gt_home, then USER.CTL or
+// _USER.CTL), maps it, and opens it read-only shared.  The open file lives until the process
 // ends.  A composed path longer than the host's limit, a path that cannot be
 // mapped, and anything but a regular file count as a failure; the host's
 // reason then goes to standard error (defer_error_message).
-OpenUserFileResult open_user_file(UserFileLayout layout);
+OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout);
 // The next record of the file opened by open_user_file, or false at the end.
 bool next_user_record(UserRecord& record);
 // Up to size bytes of the file opened by open_user_file, from byte offset

@@ -21,7 +21,7 @@
 #include "exit_code.h"
 #include "fake_clock.h"
 #include "gt/gt_home.h"
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 #include "platform/console/console.h"
 #include "platform/process/environment.h"
 #include "user_records.h"
@@ -43,14 +43,18 @@ class Board : public test::BoardTree {
     if (!user_file.empty()) {
       test::write_file(user_file_path(), test::read_file(fixture(user_file)));
     }
+    // The GT paths as a run finds them: GTPATH, and a GT.CNF with no LAN directory.
+    test::write_file(gt_cnf(), "");
     platform::set_env("ZAM_DRIVE_C", drive_c());
-    gt::set_gt_paths_for_testing(gt::GtPaths{"C:\\GT\\", std::nullopt});
+    platform::set_env("GTPATH", "C:\\GT");
+    gt::locate_gt_home();
     record_ = config::default_config();
     config::set_field_text(record_.ascii_path, "C:\\BBS\\NEW.ASC");
     config::set_field_text(record_.ansi_path, "C:\\BBS\\NEW.ANS");
     record_.gt_version = layout == 2 ? '2' : '1';
   }
   ~Board() {
+    platform::set_env("GTPATH", std::nullopt);
     platform::set_env("ZAM_DRIVE_C", std::nullopt);
   }
 
@@ -62,7 +66,7 @@ class Board : public test::BoardTree {
   int run(platform::LocalDate today, const ScanOptions& scan = {}) {
     clock_.today = today;
     config::live_config() = record_;
-    platform::use_memory_backend();
+    test::use_memory_backend();
     return test::exit_code_of([this, &scan] {
              run_bulletins(
                  layout() == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1, scan);
@@ -75,7 +79,7 @@ class Board : public test::BoardTree {
           std::unique_ptr<platform::Backend> backend) {
     clock_.today = today;
     config::live_config() = record_;
-    platform::use_memory_backend();
+    test::use_memory_backend();
     platform::install_backend(std::move(backend));
     return test::exit_code_of([this, &scan] {
              run_bulletins(
@@ -340,7 +344,7 @@ TEST(RunBulletins, NothingToDoWhenBothPathsAreNone) {
     Board board(1, "user_layout1.ctl");
     config::set_field_text(board.record().ascii_path, ascii);
     config::set_field_text(board.record().ansi_path, "NoNe");
-    platform::use_memory_backend();
+    test::use_memory_backend();
     console().go_to(5, 3);
     console().set_text_colour(2);
     const platform::Cell untouched = console().cell(1, 1);

@@ -10,7 +10,7 @@
 
 #include "cell_attr.h"
 #include "exit_code.h"
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 #include "platform/console/console.h"
 
 namespace zam::bulletin {
@@ -38,7 +38,7 @@ TEST(OpenFailure, NamesThePathWithTheHint) {
       { true, "F:\\LAN\\_USER.CTL", "Please Double Check Your LAN PATH", 24},
   };
   for (const Case& c : cases) {
-    platform::use_memory_backend();
+    test::use_memory_backend();
     console().set_cursor_shape(CursorShape::hidden);
     EXPECT_EQ(test::exit_code_of([&] { show_open_failure(c.path, c.lan); }), 1) << c.hint;
     // The red window over a cleared screen, its shadow in dark grey.
@@ -61,7 +61,7 @@ TEST(OpenFailure, NamesThePathWithTheHint) {
 }
 
 TEST(RunScreens, ExaminingShowsTheLastNameUntilTheClosingScreens) {
-  platform::use_memory_backend();
+  test::use_memory_backend();
   const platform::Cell row_25 = console().cell(1, 25);
   const ScreenSave save = show_opening_screens();
   EXPECT_EQ(console().cursor_shape(), CursorShape::hidden);
@@ -160,7 +160,7 @@ TEST(ExaminedNames, DrawingTheKeptNamesShowsWhatDrawingEveryNameShows) {
       stretch_ends[i] = rng() % 23 == 0;
     }
 
-    platform::MemoryBackend& every = platform::use_memory_backend();
+    platform::MemoryBackend& every = test::use_memory_backend();
     show_opening_screens();
     show_examining_window();
     std::vector<Screen> eager{screen_now()};  // eager[i]: after the first i names
@@ -170,7 +170,7 @@ TEST(ExaminedNames, DrawingTheKeptNamesShowsWhatDrawingEveryNameShows) {
     }
     const int eager_bells = every.bells;
 
-    platform::MemoryBackend& kept = platform::use_memory_backend();
+    platform::MemoryBackend& kept = test::use_memory_backend();
     show_opening_screens();
     show_examining_window();
     ExaminedNames lazy(examined_user_width());

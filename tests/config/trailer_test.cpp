@@ -17,7 +17,7 @@
 
 #include "child_process.h"
 #include "exit_code.h"
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 #include "platform/console/console.h"
 #include "platform/process/process.h"
 
@@ -270,7 +270,7 @@ TEST_F(Trailer, MissingProgramFile) {
 // "Fatal Error Reading Configuration" at the cursor in the current colours,
 // no line break, exit code 2.
 TEST_F(Trailer, UnopenableProgramFileEndsWithCode2) {
-  platform::use_memory_backend();
+  test::use_memory_backend();
   platform::Console& console = platform::console();
   console.set_text_colour(14);
   console.set_background(1);

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "exit_code.h"
+#include "memory_console.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/keys.h"
-#include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
 
 namespace zam::driver {
@@ -37,7 +37,7 @@ struct TextCase {
 };
 
 TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
-  platform::MemoryBackend& backend = platform::use_memory_backend({key::typed(' '), key::enter});
+  platform::MemoryBackend& backend = test::use_memory_backend({key::typed(' '), key::enter});
   backend.typed_ahead = {key::enter, key::f10};
   show_first_run_notice();
 
@@ -124,7 +124,7 @@ TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
 }
 
 TEST(FirstRunNotice, KeysTypedAheadDoNotDismissIt) {
-  platform::MemoryBackend& backend = platform::use_memory_backend({});
+  platform::MemoryBackend& backend = test::use_memory_backend({});
   backend.typed_ahead = {key::enter};
   // With no key to come, the wait ends the process (no keyboard).
   EXPECT_EQ(test::exit_code_of(show_first_run_notice), 4)

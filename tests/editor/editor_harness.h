@@ -21,10 +21,10 @@
 #include "editor/editor_keys.h"
 #include "exit_code.h"
 #include "fake_clock.h"
+#include "memory_console.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/keyboard.h"
-#include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
 #include "platform/process/environment.h"
 #include "platform/process/process.h"
@@ -227,7 +227,7 @@ class EditorTest : public ::testing::Test {
   }
 
   RecordingBackend& start(const Keys& keys) {
-    platform::use_memory_backend();
+    test::use_memory_backend();
     auto fresh = std::make_unique<RecordingBackend>();
     fresh->keys.assign(keys.codes.begin(), keys.codes.end());
     backend_ = fresh.get();

@@ -9,7 +9,7 @@
 
 #include "child_process.h"
 #include "exit_code.h"
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 #include "platform/console/console.h"
 #include "platform/process/environment.h"
 
@@ -103,7 +103,7 @@ TEST(LanPathFromChunks, FirstKeyChunkDecides) {
 class LocateGtHome : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::use_memory_backend();
+    test::use_memory_backend();
     platform::set_env("ZAM_DRIVE_G", dir_.path());
     platform::set_env("ZAM_DRIVE_Q", std::nullopt);
     test::make_dirs(dir_ / "gt");
@@ -190,7 +190,7 @@ TEST_F(LocateGtHome, UnopenableGtCnfEndsWithCode3InRed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     platform::set_env("GTPATH", c.gtpath);
     EXPECT_EQ(locate(), 3);
     const platform::Console& con = platform::console();

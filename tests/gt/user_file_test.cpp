@@ -11,7 +11,7 @@
 
 #include "child_process.h"
 #include "gt/gt_home.h"
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 #include "platform/process/environment.h"
 
 namespace zam::gt {
@@ -315,7 +315,7 @@ TEST(UserFileDosPath, LanPathWinsOverGtHome) {
 class OpenUserFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::use_memory_backend();
+    test::use_memory_backend();
     platform::set_env("ZAM_DRIVE_U", dir_.path());
     test::make_dirs(dir_ / "gt");
     test::make_dirs(dir_ / "lan");
@@ -339,27 +339,27 @@ class OpenUserFile : public ::testing::Test {
 };
 
 TEST_F(OpenUserFile, OpensTheLayoutsFileFromGtHome) {
-  set_gt_paths_for_testing({"U:\\GT\\", std::nullopt});
+  const GtPaths paths{"U:\\GT\\", std::nullopt};
   // Host names in lower case are found through the case-insensitive match.
   write_users("gt/user.ctl", layout1, 3);
   write_users("gt/_user.ctl", layout2, 4);
 
-  OpenUserFileResult one = open_user_file(layout1);
+  OpenUserFileResult one = open_user_file(paths, layout1);
   ASSERT_TRUE(one.ok);
   EXPECT_EQ(one.dos_path, "U:\\GT\\USER.CTL");
   EXPECT_FALSE(one.used_lan_path);
   EXPECT_EQ(names(), (std::vector<std::string>{"U1", "U2"}));
 
-  OpenUserFileResult two = open_user_file(layout2);
+  OpenUserFileResult two = open_user_file(paths, layout2);
   ASSERT_TRUE(two.ok);
   EXPECT_EQ(two.dos_path, "U:\\GT\\_USER.CTL");
   EXPECT_EQ(names(), (std::vector<std::string>{"U1", "U2", "U3"}));
 }
 
 TEST_F(OpenUserFile, LanPathIsTheOnlyPlaceLookedAt) {
-  set_gt_paths_for_testing({"U:\\GT\\", "U:\\LAN\\"});
+  const GtPaths paths{"U:\\GT\\", "U:\\LAN\\"};
   write_users("gt/USER.CTL", layout1, 3);
-  OpenUserFileResult missing = open_user_file(layout1);
+  OpenUserFileResult missing = open_user_file(paths, layout1);
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.dos_path, "U:\\LAN\\USER.CTL");
   EXPECT_TRUE(missing.used_lan_path);
@@ -367,7 +367,7 @@ TEST_F(OpenUserFile, LanPathIsTheOnlyPlaceLookedAt) {
   EXPECT_FALSE(next_user_record(record)) << "nothing is read after a failed open";
 
   write_users("lan/USER.CTL", layout1, 2);
-  OpenUserFileResult found = open_user_file(layout1);
+  OpenUserFileResult found = open_user_file(paths, layout1);
   ASSERT_TRUE(found.ok);
   EXPECT_EQ(names(), std::vector<std::string>{"U1"});
 }
@@ -389,8 +389,7 @@ TEST_F(OpenUserFile, FailuresNameTheComposedPath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    set_gt_paths_for_testing(c.paths);
-    const OpenUserFileResult result = open_user_file(layout1);
+    const OpenUserFileResult result = open_user_file(c.paths, layout1);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.dos_path, c.dos_path);
     EXPECT_FALSE(result.used_lan_path);

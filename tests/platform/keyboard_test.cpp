@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "exit_code.h"
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 
 namespace zam::platform {
 namespace {
+
+using test::use_memory_backend;
 
 TEST(ReadChar, ExtendedKeysGiveZeroThenTheScanCode) {
   use_memory_backend({key::typed('a'), key::up, key::esc, key::f1, key::enter});

@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include "exit_code.h"
+#include "memory_console.h"
 #include "platform/process/process.h"
 #include "platform/process/speaker.h"
 
 namespace zam::platform {
 namespace {
+
+using test::use_memory_backend;
 
 TEST(MemoryBackend, StartsFromAFreshConsole) {
   use_memory_backend();

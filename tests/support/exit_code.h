@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/process/process.h"
+#include "memory_console.h"
 
 namespace zam::test {
 
@@ -13,7 +13,7 @@ namespace zam::test {
 inline std::optional<int> exit_code_of(const std::function<void()>& body) {
   try {
     body();
-  } catch (const platform::ProcessEnded& ended) {
+  } catch (const ProcessEnded& ended) {
     return ended.code;
   }
   return std::nullopt;

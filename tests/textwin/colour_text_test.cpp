@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 #include "platform/console/console.h"
 #include "screen_pattern.h"
 #include "textwin/text_window.h"
@@ -69,7 +69,7 @@ TEST(ColourCodeColour, EveryLetter) {
 class ColourTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::use_memory_backend();
+    test::use_memory_backend();
   }
   platform::Console& con() {
     return platform::console();
@@ -116,7 +116,7 @@ TEST_F(ColourTextTest, Placement) {
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     TextWindow window;
     ASSERT_EQ(window_create(window, c.x1, c.y1, c.x2, c.y2, 4, 0, 2, c.shadow), 0);
     window_show(window);
@@ -173,7 +173,7 @@ TEST_F(ColourTextTest, ColourCodes) {
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.chars.size(), c.attrs.size());
-    platform::MemoryBackend& backend = platform::use_memory_backend();
+    platform::MemoryBackend& backend = test::use_memory_backend();
     TextWindow window;
     // Created green, so that untouched interior cells differ from written ones.
     ASSERT_EQ(window_create(window, 5, 5, 75, 10, 2, 15, 2, 0), 0);
@@ -215,7 +215,7 @@ TEST_F(ColourTextTest, BarBlanks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     TextWindow window;
     ASSERT_EQ(window_create(window, 10, 5, 50, 12, 1, 15, 2, 1), 0);
     window_show(window);
@@ -257,7 +257,7 @@ TEST_F(ColourTextTest, RowsAndColumnsOutsideTheWindowWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "x " << c.x << " y " << c.y);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     paint_pattern();
     TextWindow window;
     ASSERT_EQ(window_create(window, 10, 5, 50, 12, 1, 15, 2, 1), 0);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 #include "platform/console/console.h"
 #include "screen_pattern.h"
 
@@ -21,7 +21,7 @@ using testing::pattern_cell;
 class PopupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::use_memory_backend();
+    test::use_memory_backend();
   }
   platform::Console& con() {
     return platform::console();
@@ -71,7 +71,7 @@ TEST_F(PopupTest, ShadowGeometryCellByCell) {
   };
   for (const ShadowCase& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     paint_pattern();
     popup_window(c.x1, c.y1, c.x2, c.y2, c.background, c.text, c.frame, c.shadow);
     const auto box_attr = static_cast<std::uint8_t>(c.text + 16 * (c.background & 7));
@@ -110,7 +110,7 @@ TEST_F(PopupTest, LeavesOutputWindowColoursAndCursor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frame);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     paint_pattern();
     popup_window(5, 3, 20, 8, 1, 14, c.frame, 0);
     EXPECT_EQ(con().window(), c.window);
@@ -236,7 +236,7 @@ TEST_F(PopupTest, CentredLinePlacement) {
   };
   for (const CentredCase& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     paint_pattern();
     con().set_window(11, 6, 10 + c.width, 9);
     con().set_background(1);
@@ -275,7 +275,7 @@ TEST_F(PopupTest, CentredLineWithLeadingLfLeavesTheCurrentRowAlone) {
 }
 
 TEST_F(PopupTest, CentredLineBellRingsOnce) {
-  platform::MemoryBackend& backend = platform::use_memory_backend();
+  platform::MemoryBackend& backend = test::use_memory_backend();
   con().set_window(11, 6, 40, 9);
   centred_line("Alarm\a");
   EXPECT_EQ(backend.bells, 1);
@@ -328,7 +328,7 @@ TEST_F(PopupTest, CentredLineOfAViewIsTheSameAsOfItsText) {
     SCOPED_TRACE(c.same_as);
     std::string shown[2];
     for (int pass = 0; pass < 2; ++pass) {
-      platform::use_memory_backend();
+      test::use_memory_backend();
       paint_pattern();
       con().set_window(35, 10, 66, 14);
       con().go_to(1, 2);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/backend/memory_backend.h"
+#include "memory_console.h"
 #include "platform/console/console.h"
 #include "screen_pattern.h"
 
@@ -21,7 +21,7 @@ using testing::screen_snapshot;
 class TextWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::use_memory_backend();
+    test::use_memory_backend();
   }
   platform::Console& con() {
     return platform::console();
@@ -56,7 +56,7 @@ TEST_F(TextWindowTest, ShadowExamplesCellByCell) {
   };
   for (const ShadowCase& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     paint_pattern();
     TextWindow window;
     ASSERT_EQ(window_create(window, c.x1, c.y1, c.x2, c.y2, c.background, c.text, 2, 1), 0);
@@ -110,7 +110,7 @@ TEST_F(TextWindowTest, ShadowDroppedWithoutRoom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "x2 " << c.x2 << " y2 " << c.y2);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     paint_pattern();
     TextWindow window;
     ASSERT_EQ(window_create(window, 10, 5, c.x2, c.y2, 1, 15, 2, 1), 0);
@@ -146,7 +146,7 @@ TEST_F(TextWindowTest, RectangleOffTheScreenFailsAndStaysHarmless) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     paint_pattern();
     const std::string before = screen_snapshot();
     TextWindow window;
@@ -188,7 +188,7 @@ TEST_F(TextWindowTest, MonochromeMappingAtCreation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "background " << c.background << " text " << c.text);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     con().set_video_mode(platform::video_mode_mono);
     TextWindow window;
     ASSERT_EQ(window_create(window, 10, 5, 30, 10, c.background, c.text, 2, 0), 0);
@@ -217,7 +217,7 @@ TEST_F(TextWindowTest, AdapterByVideoMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
-    platform::use_memory_backend();
+    test::use_memory_backend();
     con().set_video_mode(c.mode);
     TextWindow window;
     ASSERT_EQ(window_create(window, 10, 5, 30, 10, 4, 0, 2, 0), 0);

@@ -63,9 +63,4 @@ class MemoryBackend : public Backend {
   }
 };
 
-// Test helper: resets console(), installs a fresh MemoryBackend with the given
-// keys, and makes end_process throw ProcessEnded.  Returns the backend, which
-// stays owned by the platform layer.
-MemoryBackend& use_memory_backend(std::vector<std::uint16_t> keys = {});
-
 }  // namespace zam::platform

@@ -84,10 +84,7 @@ void set_run_summary(std::string summary);
 [[noreturn]] void end_process(int code);
 
 // Test seam: when set, end_process calls it instead of exiting.  The hook must
-// not return (a test hook throws ProcessEnded).
-struct ProcessEnded {
-  int code = 0;
-};
+// not return (a test hook throws).
 void set_end_process_hook(std::function<void(int)> hook);
 
 }  // namespace zam::platform
