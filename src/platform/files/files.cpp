@@ -1,7 +1,11 @@
 #include "platform/files/files.h"
 
+#include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#include "platform/files/fd_io.h"
 
 namespace zam::platform {
 namespace {
@@ -10,6 +14,54 @@ namespace {
 constexpr std::size_t text_block_bytes = 64 * 1024;
 
 }  // namespace
+
+// The parts of File and SafeWriter that are the same on every system.
+
+File::~File() {
+  close();
+}
+
+File::File(File&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), error_(std::move(other.error_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    error_ = std::move(other.error_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+SafeWriter::~SafeWriter() {
+  abort();
+}
+
+bool SafeWriter::write(const void* buffer, std::size_t size) {
+  if (!open_ || failed()) {
+    if (!open_ && error_.empty()) {
+      error_ = system_error_text(target_, EBADF);
+    }
+    return false;
+  }
+  if (route_ == WriteRoute::in_place) {
+    // Held back until commit(), so that the target is whole for as long as
+    // possible.
+    in_place_text_.append(static_cast<const char*>(buffer), size);
+    written_ += size;
+    return true;
+  }
+  if (!write_all(fd_, buffer, size)) {
+    error_ = system_error_text(target_, errno);
+    return false;
+  }
+  written_ += size;
+  return true;
+}
 
 std::string system_error_text(const std::string& path, int error_number) {
   return path + ": " + std::strerror(error_number);

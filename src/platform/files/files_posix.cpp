@@ -249,26 +249,6 @@ std::optional<FileIdentity> identity_of(const std::string& host_path) {
 // ---------------------------------------------------------------------------
 // File
 
-File::~File() {
-  close();
-}
-
-File::File(File&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), error_(std::move(other.error_)) {
-  other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
-    error_ = std::move(other.error_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
 bool File::open(const std::string& host_path, OpenMode mode, bool keep_access_time) {
   close();
   path_ = host_path;
@@ -411,10 +391,6 @@ bool write_in_place(const std::string& host_path,
 
 // ---------------------------------------------------------------------------
 // SafeWriter
-
-SafeWriter::~SafeWriter() {
-  abort();
-}
 
 bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions options) {
   abort();
@@ -594,28 +570,6 @@ bool SafeWriter::open_in_place(const std::string& base) {
   close_directory();
   in_place_text_.clear();
   open_ = true;
-  return true;
-}
-
-bool SafeWriter::write(const void* buffer, std::size_t size) {
-  if (!open_ || failed()) {
-    if (!open_ && error_.empty()) {
-      error_ = system_error_text(target_, EBADF);
-    }
-    return false;
-  }
-  if (route_ == WriteRoute::in_place) {
-    // Held back until commit(), so that the target is whole for as long as
-    // possible.
-    in_place_text_.append(static_cast<const char*>(buffer), size);
-    written_ += size;
-    return true;
-  }
-  if (!write_all(fd_, buffer, size)) {
-    error_ = system_error_text(target_, errno);
-    return false;
-  }
-  written_ += size;
   return true;
 }
 

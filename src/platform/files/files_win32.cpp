@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "platform/files/fd_io.h"
 #include "platform/files/files.h"
 #include "platform/files/replaced_file_win32.h"
 #include "platform/files/wide_path_win32.h"
@@ -48,24 +49,6 @@ std::string join(const std::string& directory, const std::string& name) {
     return directory + name;
   }
   return directory + "\\" + name;
-}
-
-bool write_all(int fd, const void* buffer, std::size_t size) {
-  const char* p = static_cast<const char*>(buffer);
-  while (size > 0) {
-    const std::size_t piece = size < max_io_bytes ? size : max_io_bytes;
-    const int n = _write(fd, p, static_cast<unsigned>(piece));
-    if (n < 0) {
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // A name for the temporary file: the counter and the process and clock keep
@@ -114,26 +97,6 @@ bool resolve_path(const std::string& path, std::string& resolved, std::string&) 
 
 // ---------------------------------------------------------------------------
 // File
-
-File::~File() {
-  close();
-}
-
-File::File(File&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), error_(std::move(other.error_)) {
-  other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
-    error_ = std::move(other.error_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
 
 // keep_access_time: Windows moves no access time on a read worth keeping.
 bool File::open(const std::string& host_path, OpenMode mode, bool) {
@@ -312,10 +275,6 @@ bool File::is_regular() const {
 // ---------------------------------------------------------------------------
 // SafeWriter
 
-SafeWriter::~SafeWriter() {
-  abort();
-}
-
 bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions options) {
   abort();
   error_.clear();
@@ -415,28 +374,6 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
   error_ = why;
   would_lose_ = route_ == WriteRoute::refuse && facts.target_exists;
   return false;
-}
-
-bool SafeWriter::write(const void* buffer, std::size_t size) {
-  if (!open_ || failed()) {
-    if (!open_ && error_.empty()) {
-      error_ = system_error_text(target_, EBADF);
-    }
-    return false;
-  }
-  if (route_ == WriteRoute::in_place) {
-    // Held back until commit(), so that the target is whole for as long as
-    // possible.
-    in_place_text_.append(static_cast<const char*>(buffer), size);
-    written_ += size;
-    return true;
-  }
-  if (!write_all(fd_, buffer, size)) {
-    error_ = system_error_text(target_, errno);
-    return false;
-  }
-  written_ += size;
-  return true;
 }
 
 void SafeWriter::reserve(std::uint64_t) {
