@@ -18,14 +18,6 @@ namespace zam::platform {
 
 namespace {
 
-std::optional<std::string> non_empty_env(const char* name) {
-  std::optional<std::string> value = get_env(name);
-  if (value && value->empty()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 bool is_bare_name(const std::string& name) {
   return name.find_first_of("/\\:") == std::string::npos;
 }
@@ -49,17 +41,17 @@ void reclaim_foreground() {
 }  // namespace
 
 std::string command_interpreter() {
-  if (std::optional<std::string> comspec = non_empty_env("COMSPEC")) {
+  if (std::optional<std::string> comspec = get_non_empty_env("COMSPEC")) {
     return *comspec;
   }
-  if (std::optional<std::string> shell = non_empty_env("SHELL")) {
+  if (std::optional<std::string> shell = get_non_empty_env("SHELL")) {
     return *shell;
   }
   return "/bin/sh";
 }
 
 bool interpreter_from_comspec() {
-  return non_empty_env("COMSPEC").has_value();
+  return get_non_empty_env("COMSPEC").has_value();
 }
 
 CommandOutcome run_command_interpreter(std::string_view first_line) {

@@ -11,14 +11,6 @@ namespace zam::platform {
 
 namespace {
 
-std::optional<std::string> non_empty_env(const char* name) {
-  std::optional<std::string> value = get_env(name);
-  if (value && value->empty()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 // While the interpreter runs, Ctrl+C and Ctrl+Break are its own: the console
 // sends them to every process attached to it, and they must not end us.
 BOOL WINAPI ignore_interrupts(DWORD event) {
@@ -28,7 +20,7 @@ BOOL WINAPI ignore_interrupts(DWORD event) {
 }  // namespace
 
 std::string command_interpreter() {
-  if (std::optional<std::string> comspec = non_empty_env("COMSPEC")) {
+  if (std::optional<std::string> comspec = get_non_empty_env("COMSPEC")) {
     return *comspec;
   }
   return "cmd.exe";
