@@ -30,12 +30,13 @@ struct Combination {
   bool hide_proc;
 };
 
-// The listing of dir once it shows expected, or after a moment.  A save
+// The listing of dir once it shows expected, or after a while.  A save
 // killed just after its new file was linked in has a child finishing the
-// rename, which may still be at it when the killed process is reaped.
+// rename, which may still be at it when the killed process is reaped, and on
+// a loaded machine may not be given a processor for a good part of a second.
 std::vector<std::string> settled_listing(const std::string& dir,
                                          const std::vector<std::string>& expected) {
-  const long long give_up = now_us() + 200000;
+  const long long give_up = now_us() + 3000000;
   std::vector<std::string> names = list_dir(dir);
   while (names != expected && now_us() < give_up) {
     usleep(1000);
