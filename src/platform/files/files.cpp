@@ -37,6 +37,18 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+bool File::write(const void* buffer, std::size_t size) {
+  if (fd_ < 0) {
+    error_ = system_error_text(path_, EBADF);
+    return false;
+  }
+  if (!write_all(fd_, buffer, size)) {
+    error_ = system_error_text(path_, errno);
+    return false;
+  }
+  return true;
+}
+
 SafeWriter::~SafeWriter() {
   abort();
 }

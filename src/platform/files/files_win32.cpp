@@ -172,18 +172,6 @@ long File::read_at(void* buffer, std::size_t size, long offset) const {
   return static_cast<long>(got);
 }
 
-bool File::write(const void* buffer, std::size_t size) {
-  if (fd_ < 0) {
-    error_ = system_error_text(path_, EBADF);
-    return false;
-  }
-  if (!write_all(fd_, buffer, size)) {
-    error_ = system_error_text(path_, errno);
-    return false;
-  }
-  return true;
-}
-
 bool File::seek(long offset) {
   if (fd_ < 0 || offset < 0) {
     error_ = system_error_text(path_, fd_ < 0 ? EBADF : EINVAL);
