@@ -1,6 +1,7 @@
 #include "bulletin/selection.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zam::bulletin {
 namespace {
@@ -55,10 +56,15 @@ SelectionSettings selection_settings(const config::ConfigRecord& record, const D
 }
 
 bool is_new_user(const gt::UserRecord& record, const SelectionSettings& settings) {
+  return joined_lately(record, settings) && passes_the_other_tests(record, settings);
+}
+
+bool joined_lately(const gt::UserRecord& record, const SelectionSettings& settings) {
   std::int16_t d = 0;
-  if (!count_days_since(record.first_call_date, settings.dates, d) || d > settings.include_days) {
-    return false;
-  }
+  return count_days_since(record.first_call_date, settings.dates, d) && d <= settings.include_days;
+}
+
+bool passes_the_other_tests(const gt::UserRecord& record, const SelectionSettings& settings) {
   if (record.zero_skip_byte == 0) {
     return false;
   }
@@ -72,6 +78,25 @@ bool is_new_user(const gt::UserRecord& record, const SelectionSettings& settings
     return false;
   }
   return !is_excluded(record, settings);
+}
+
+JoinedLately::JoinedLately(const SelectionSettings& settings)
+    : settings_(settings), slots_(std::size_t{1} << slot_bits) {}
+
+bool JoinedLately::operator()(const gt::UserRecord& record) {
+  static_assert(gt::first_call_chars == 8, "a first-call text is one word");
+  const std::string_view date = record.first_call_date.view();
+  std::uint64_t text = 0;
+  std::memcpy(&text, date.data(), date.size());
+  const auto size = static_cast<std::int8_t>(date.size());
+  Slot& slot =
+      slots_[(text * 0x9E3779B97F4A7C15u + static_cast<std::uint64_t>(size)) >> (64 - slot_bits)];
+  if (slot.size != size || slot.text != text) {
+    slot.text = text;
+    slot.size = size;
+    slot.lately = joined_lately(record, settings_);
+  }
+  return slot.lately;
 }
 
 BulletinEntry make_entry(const gt::UserRecord& record) {
