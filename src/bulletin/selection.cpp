@@ -1,6 +1,7 @@
 #include "bulletin/selection.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zam::bulletin {
@@ -85,10 +86,17 @@ JoinedLately::JoinedLately(const SelectionSettings& settings)
 
 bool JoinedLately::operator()(const gt::UserRecord& record) {
   static_assert(gt::first_call_chars == 8, "a first-call text is one word");
-  const std::string_view date = record.first_call_date.view();
+  // The storage holds eight bytes or more: the text, then bytes that may be
+  // anything, which the key leaves out.
   std::uint64_t text = 0;
-  std::memcpy(&text, date.data(), date.size());
-  const auto size = static_cast<std::int8_t>(date.size());
+  std::memcpy(&text, record.first_call_date.data(), sizeof text);
+  const std::size_t length = record.first_call_date.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    text &= length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+  } else {
+    text &= length >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * length));
+  }
+  const auto size = static_cast<std::int8_t>(length);
   Slot& slot =
       slots_[(text * 0x9E3779B97F4A7C15u + static_cast<std::uint64_t>(size)) >> (64 - slot_bits)];
   if (slot.size != size || slot.text != text) {
