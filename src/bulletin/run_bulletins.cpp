@@ -165,6 +165,7 @@ void run_bulletins(gt::UserFileLayout layout, const ScanOptions& scan) {
   if (files.ansi && files.ascii) {
     try {
       ansi_writer = std::thread(finish_ansi);
+      platform::move_to_another_processor(ansi_writer, 0);
     } catch (const std::system_error&) {
       // Written after the ASCII one instead.
     }

@@ -83,6 +83,12 @@ class ExaminedNames {
   void clear_kept() {
     kept_.clear();
   }
+  // Back to having examined nothing, as if the names since the last
+  // clear_kept had not been seen.
+  void forget() {
+    kept_.clear();
+    holding_ = false;
+  }
 
  private:
   bool keeps_to_its_row(const Name& name) const;

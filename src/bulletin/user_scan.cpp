@@ -1,6 +1,7 @@
 #include "bulletin/user_scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "gt/user_file.h"
+#include "platform/files/file_map.h"
 #include "platform/process/process.h"
 
 namespace zam::bulletin {
@@ -45,47 +47,133 @@ class RangeBuffer {
 };
 
 // Reads and judges one range: records first..first+count-1 of the file, the
-// first record (GT's own) never examined.
+// first record (GT's own) never examined.  A range that the file held when
+// the run began is read where it is mapped; the others (records GT has added
+// since, and the end of the file) are copied as they are read.
 class RangeReader {
  public:
   RangeReader(gt::UserFileLayout layout,
               const SelectionSettings& settings,
               int window_width,
-              long range_records)
+              long range_records,
+              const platform::FileMap* map)
       : layout_(layout),
         record_size_(gt::record_size_for(layout)),
         range_records_(range_records),
         settings_(settings),
         names_(window_width),
-        buffer_(range_records * record_size_) {}
+        joined_lately_(settings),
+        map_(map) {}
 
   void read(long range, RangeResult& result) {
     const long want = range_records_ * record_size_;
-    const long got = gt::read_user_file_at(range * want, buffer_.data(), want);
-    result.users.clear();
-    result.names.clear();
-    result.last = got < want;
-    const long whole = got > 0 ? got / record_size_ : 0;
-    const std::uint8_t* bytes = buffer_.data();
-    for (long i = range == 0 ? 1 : 0; i < whole; ++i) {
-      gt::decode_user_record(bytes + i * record_size_, layout_, record_);
-      names_.examine(record_.user_name);
-      if (is_new_user(record_, settings_)) {
-        result.users.push_back(make_entry(record_));
+    const long offset = range * want;
+    if (map_ != nullptr && static_cast<std::uint64_t>(offset + want) <= map_->size() &&
+        read_mapped(range, offset, want, result)) {
+      return;
+    }
+    read_copied(range, offset, want, result);
+  }
+
+ private:
+  // Judges the first `whole` records at bytes.  Reads the bytes with nothing
+  // to clean up at hand, as a read of mapped bytes may be cut short at any of
+  // them (platform::read_catching_faults).  The records come in batches: the
+  // name and first call of each, which is all that most records need, and
+  // then the rest of those that joined lately, fetched from memory meanwhile.
+  void judge(long range, const std::uint8_t* bytes, long whole, RangeResult& result) {
+    constexpr long batch = 32;
+    // Records this far ahead are fetched from memory meanwhile: most of a
+    // scan's time would otherwise go in waiting for them.
+    constexpr long ahead = 32;
+    const gt::ByteSpan rest = gt::rest_of_record_span(layout_);
+    for (long first = range == 0 ? 1 : 0; first < whole; first += batch) {
+      const long end = std::min(whole, first + batch);
+      std::uint32_t lately = 0;  // bit i: record first + i joined lately
+      for (long i = first; i < end; ++i) {
+        const std::uint8_t* stored = bytes + i * record_size_;
+        if (i + ahead < whole) {
+          __builtin_prefetch(stored + ahead * record_size_);
+        }
+        gt::decode_name_and_first_call(stored, record_);
+        names_.examine(record_.user_name);
+        if (joined_lately_(record_)) {
+          lately |= std::uint32_t{1} << (i - first);
+          for (std::size_t at = rest.begin; at < rest.end; at += 64) {
+            __builtin_prefetch(stored + at);
+          }
+          __builtin_prefetch(stored + rest.end - 1);
+        }
+      }
+      for (; lately != 0; lately &= lately - 1) {
+        const std::uint8_t* stored = bytes + (first + std::countr_zero(lately)) * record_size_;
+        gt::decode_user_record(stored, layout_, record_);
+        if (passes_the_other_tests(record_, settings_)) {
+          result.users.push_back(make_entry(record_));
+        }
       }
     }
+  }
+
+  void start(RangeResult& result) {
+    result.users.clear();
+    result.names.clear();
+    names_.forget();
+  }
+  void finish(RangeResult& result) {
     names_.close();
     result.names = names_.kept();
     names_.clear_kept();
   }
 
- private:
+  // False when the file was cut shorter than the range meanwhile: what was
+  // read may then hold the zeros that a page past the new end reads as, and
+  // the range is copied instead, which stops where the file ends now.
+  bool read_mapped(long range, long offset, long want, RangeResult& result) {
+    start(result);
+    struct Visit {
+      RangeReader* reader;
+      long range;
+      const std::uint8_t* bytes;
+      long whole;
+      RangeResult* result;
+    };
+    Visit visit{this, range, map_->data() + offset, want / record_size_, &result};
+    const bool read_whole = platform::read_catching_faults(
+        map_->data(), map_->data() + map_->size(),
+        [](void* context) {
+          const Visit& v = *static_cast<const Visit*>(context);
+          v.reader->judge(v.range, v.bytes, v.whole, *v.result);
+        },
+        &visit);
+    map_->release(static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(want));
+    if (!read_whole || gt::user_file_size() < offset + want) {
+      return false;
+    }
+    finish(result);
+    result.last = false;
+    return true;
+  }
+
+  void read_copied(long range, long offset, long want, RangeResult& result) {
+    if (!buffer_) {
+      buffer_ = std::make_unique<RangeBuffer>(want);
+    }
+    const long got = gt::read_user_file_at(offset, buffer_->data(), want);
+    start(result);
+    result.last = got < want;
+    judge(range, buffer_->data(), got > 0 ? got / record_size_ : 0, result);
+    finish(result);
+  }
+
   gt::UserFileLayout layout_;
   long record_size_;
   long range_records_;
   const SelectionSettings& settings_;
   ExaminedNames names_;
-  RangeBuffer buffer_;
+  JoinedLately joined_lately_;
+  const platform::FileMap* map_;
+  std::unique_ptr<RangeBuffer> buffer_;  // made when a range is first copied
   gt::UserRecord record_;
 };
 
@@ -110,6 +198,7 @@ class ParallelScan {
           const std::unique_ptr<RangeReader> reader = make_reader();
           read_ranges(*reader);
         });
+        platform::move_to_another_processor(threads.back(), i - 1);
       }
     } catch (const std::system_error&) {
       // Fewer threads than asked for still read every range.
@@ -236,8 +325,9 @@ UserList scan_user_file(gt::UserFileLayout layout,
       draw_name(name.view());
     }
   };
+  const platform::FileMap* map = options.map ? gt::map_user_file() : nullptr;
   const auto make_reader = [&] {
-    return std::make_unique<RangeReader>(layout, settings, window_width, range_records);
+    return std::make_unique<RangeReader>(layout, settings, window_width, range_records, map);
   };
 
   if (readers > 1) {

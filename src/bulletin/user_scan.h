@@ -23,10 +23,13 @@ struct ScanOptions {
   // Instead, one record after another on the calling thread, with every name
   // drawn: the plain way, which the others are measured against.
   bool one_by_one = false;
+  // The ranges that the file held when the run began are read where the
+  // file is mapped, where it can be; false copies every range as it is read.
+  bool map = true;
 };
 
 inline constexpr int max_readers = 4;
-inline constexpr long range_bytes = 256 * 1024;
+inline constexpr long range_bytes = 1024 * 1024;
 
 // Reads the user file that gt::open_user_file opened, from its second record
 // to its end, judging each record by settings.  The names to draw, thinned

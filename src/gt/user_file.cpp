@@ -1,9 +1,11 @@
 #include "gt/user_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "platform/files/dos_path.h"
+#include "platform/files/file_map.h"
 #include "platform/files/files.h"
 #include "platform/process/process.h"
 
@@ -39,6 +41,7 @@ std::uint32_t le32(const std::uint8_t* p) {
 // The user file opened by open_user_file, kept until the process ends.
 struct OpenUserFile {
   platform::File file;
+  platform::FileMap map;
   std::unique_ptr<UserFileReader> reader;
 };
 
@@ -68,6 +71,19 @@ long block_size_for(UserFileLayout layout) {
   return target_block_bytes / record * record;
 }
 
+ByteSpan rest_of_record_span(UserFileLayout layout) {
+  const LayoutOffsets& at = layout == UserFileLayout::layout1 ? layout1_offsets : layout2_offsets;
+  const std::size_t fields[] = {at.call_count + 2,     at.skip_flag_b + 1,
+                                at.calling_from,       at.calling_from + calling_from_chars,
+                                at.zero_skip_byte + 1, at.access_level + 4};
+  ByteSpan span{at.skip_flag_b, 0};
+  for (const std::size_t field : fields) {
+    span.begin = std::min(span.begin, field);
+    span.end = std::max(span.end, field);
+  }
+  return span;
+}
+
 UserRecord decode_user_record(const std::uint8_t* bytes, UserFileLayout layout) {
   UserRecord record;
   decode_user_record(bytes, layout, record);
@@ -75,10 +91,18 @@ UserRecord decode_user_record(const std::uint8_t* bytes, UserFileLayout layout) 
 }
 
 void decode_user_record(const std::uint8_t* bytes, UserFileLayout layout, UserRecord& record) {
-  const LayoutOffsets& at = layout == UserFileLayout::layout1 ? layout1_offsets : layout2_offsets;
-  record.skip_flag_a = bytes[0];
+  decode_name_and_first_call(bytes, record);
+  decode_rest_of_record(bytes, layout, record);
+}
+
+void decode_name_and_first_call(const std::uint8_t* bytes, UserRecord& record) {
   record.user_name.assign_stored(bytes + user_name_offset);
   record.first_call_date.assign_stored(bytes + first_call_offset);
+}
+
+void decode_rest_of_record(const std::uint8_t* bytes, UserFileLayout layout, UserRecord& record) {
+  const LayoutOffsets& at = layout == UserFileLayout::layout1 ? layout1_offsets : layout2_offsets;
+  record.skip_flag_a = bytes[0];
   record.call_count = static_cast<std::int16_t>(le16(bytes + at.call_count));
   record.skip_flag_b = bytes[at.skip_flag_b];
   record.calling_from.assign_stored(bytes + at.calling_from);
@@ -175,6 +199,7 @@ OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout) {
 
   OpenUserFile& open = open_file();
   open.reader.reset();
+  open.map.unmap();
   open.file.close();
   if (!open.file.open(host.path, platform::OpenMode::read_shared)) {
     return failed(result, open.file.error());
@@ -190,6 +215,21 @@ OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout) {
   result.records = size > 0 ? size / record_size_for(layout) : 0;
   result.ok = true;
   return result;
+}
+
+const platform::FileMap* map_user_file() {
+  OpenUserFile& open = open_file();
+  if (open.map.data() == nullptr) {
+    const long size = open.file.size();
+    if (size <= 0 || !open.map.map(open.file, static_cast<std::uint64_t>(size))) {
+      return nullptr;
+    }
+  }
+  return &open.map;
+}
+
+long user_file_size() {
+  return open_file().file.size();
 }
 
 bool next_user_record(UserRecord& record) {

@@ -231,12 +231,16 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
       {"only GT's record",           1, mixed_user_file(1, 1, "X").substr(0, 176)},
   };
   // clang-format on
+  // Mapped (the default) and copied.
   const ScanOptions ways[] = {
       {     },
-      { 3,    7, false},
-      { 4,    1, false},
-      { 1,   64, false},
-      { 2, 1000, false},
+      { 3,   7, false},
+      { 4,   1, false},
+      { 1,     64, false},
+      { 2,     1000, false},
+      { 0,        0, false, false},
+      { 3,        7, false, false},
+      { 1, 64, false, false},
   };
   for (const BoardCase& b : boards) {
     SCOPED_TRACE(b.what);
@@ -248,7 +252,7 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
     ASSERT_EQ(plain.exit_code, 0);
     for (const ScanOptions& way : ways) {
       SCOPED_TRACE("readers " + std::to_string(way.readers) + ", range " +
-                   std::to_string(way.range_records));
+                   std::to_string(way.range_records) + (way.map ? ", mapped" : ", copied"));
       const RunOutcome ranges = run_with(board, march_15_2024, way);
       EXPECT_EQ(ranges.exit_code, 0);
       EXPECT_EQ(ranges.ascii, plain.ascii);

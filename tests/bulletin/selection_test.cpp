@@ -183,3 +183,47 @@ TEST(SelectNewUsers, TheAddedCountIsSixteenBits) {
 
 }  // namespace
 }  // namespace zam::bulletin
+
+namespace zam::bulletin {
+namespace {
+
+// Remembered answers are the answers: texts that share their first bytes,
+// or that differ only in what follows their NUL, each get their own, asked in
+// any order and again.
+TEST(JoinedLately, RemembersEachFirstCallTextOnItsOwn) {
+  const SelectionSettings settings = settings_for(layout2, 'z', "NONE", 5);
+  // Stored spans of eight bytes, as a record holds them.
+  const std::string stored[] = {
+      std::string("20240310", 8),
+      std::string("2024031\0", 8),
+      std::string("2024031\x30", 8),
+      std::string("20240311", 8),
+      std::string("\0\0\0\0\0\0\0\0", 8),
+      std::string("20240\0"
+                  "99",
+                  8),
+      std::string("20240314", 8),
+      std::string("2024031\x35", 8),
+  };
+  JoinedLately remembered(settings);
+  for (int pass = 0; pass < 3; ++pass) {
+    for (std::size_t k = 0; k < std::size(stored); ++k) {
+      const std::string& text = stored[(k * (pass + 3)) % std::size(stored)];
+      std::vector<std::uint8_t> record(gt::layout2_record_size, 0);
+      std::copy(text.begin(), text.end(), record.begin() + 32);
+      gt::UserRecord user;
+      gt::decode_user_record(record.data(), layout2, user);
+      SCOPED_TRACE(std::string(user.first_call_date.view()));
+      EXPECT_EQ(remembered(user), joined_lately(user, settings));
+    }
+  }
+  // Texts set whole, whatever the bytes after them held before.
+  gt::UserRecord user;
+  for (const char* text : {"20240314", "2024031", "20240315", "202403", "20240314"}) {
+    user.first_call_date = text;
+    EXPECT_EQ(remembered(user), joined_lately(user, settings)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace zam::bulletin

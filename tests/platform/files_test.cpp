@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -441,6 +444,41 @@ TEST(SafeWriter, FailingWriteLeavesTargetIntact) {
   });
   EXPECT_EQ(report, "1000 " + path + ": File too large");
   EXPECT_EQ(read_file(path), original);
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"target"});
+}
+
+// Sets or clears a file's immutable flag; false where the file system or
+// our privileges do not allow it.
+bool set_immutable(const std::string& path, bool on) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) {
+    close(fd);
+  }
+  return done;
+}
+
+// The rename over the target, which a child process does, is refused (an
+// immutable target may not be replaced): its reason reaches the caller, and
+// the target and the directory stay as they were.
+TEST(SafeWriter, RenameRefusedInTheChildIsReportedAndLeavesNothing) {
+  TempDir dir;
+  const std::string path = dir / "target";
+  write_file(path, "original");
+  SafeWriter writer;
+  ASSERT_TRUE(writer.open(path)) << writer.error();
+  ASSERT_TRUE(writer.write("replacement"));
+  if (!set_immutable(path, true)) {
+    GTEST_SKIP() << "cannot make a file immutable here";
+  }
+  const bool committed = writer.commit();
+  ASSERT_TRUE(set_immutable(path, false));
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(writer.error(), path + ": " + std::strerror(EPERM));
+  EXPECT_EQ(read_file(path), "original");
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"target"});
 }
 

@@ -1,5 +1,6 @@
 // File and SafeWriter on POSIX: file descriptors, O_TMPFILE, linkat and rename.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -233,6 +234,38 @@ bool copy_attributes(const std::string& from, int to_fd, bool only_capability = 
     kept = kept && (copied || is_security_attribute(name));
   }
   return kept;
+}
+
+// The commit child's whole world: it reads its arguments here, writes its
+// result here and runs on this stack, all in the frame of the thread that
+// waits for it.  It shares our memory (so that starting it copies no page
+// tables, and no other thread of ours then takes copy-on-write faults), and
+// touches nothing else of it.
+struct LinkJob {
+  const char* fd_path = nullptr;
+  int dir_fd = -1;
+  const char* name = nullptr;  // the hidden name it is linked in under
+  const char* base = nullptr;  // the target's name, which it is renamed to
+  int result = EIO;            // 0 once renamed, else the errno of the failed step
+  // Three system calls deep, with room for a sanitizer's frames.
+  alignas(64) unsigned char stack[32 * 1024];
+};
+
+// In the child, on LinkJob::stack: system calls only, and _exit.  errno is
+// the waiting thread's, which overwriting does no harm, as that thread reads
+// the result from the job.  Without address sanitizing, which would leave
+// its marks for this frame on a stack that is not a thread's.
+__attribute__((no_sanitize_address)) int link_and_rename(void* argument) {
+  LinkJob* job = static_cast<LinkJob*>(argument);
+  int result = 0;
+  if (linkat(AT_FDCWD, job->fd_path, job->dir_fd, job->name, AT_SYMLINK_FOLLOW) != 0) {
+    result = errno;
+  } else if (renameat(job->dir_fd, job->name, job->dir_fd, job->base) != 0) {
+    result = errno;
+    unlinkat(job->dir_fd, job->name, 0);
+  }
+  job->result = result;
+  _exit(0);
 }
 
 }  // namespace
@@ -669,38 +702,38 @@ bool SafeWriter::link_into_place() {
   // Over an existing file it takes a hidden name and a rename.  Both are done
   // by a child process, so that a SIGKILL of ours in between (which no
   // handler sees) cannot leave the name behind: the child finishes the rename
-  // whatever happens to us.  Whether it did is read from the directory.
+  // whatever happens to us.  It shares our memory, which stays whole for as
+  // long as it runs even if we are killed meanwhile, and this thread waits
+  // until it is done (CLONE_VFORK).  The caller has blocked every signal, so
+  // that none is handled in the child.  Whether it renamed is read from the
+  // directory.
   struct stat mine {};
   if (fstat(fd_, &mine) != 0) {
     error_ = system_error_text(target_, errno);
     return false;
   }
   int reason = EIO;
+  LinkJob job;
+  job.fd_path = fd_path.c_str();
+  job.dir_fd = dir_fd_;
+  job.base = base_.c_str();
   for (int attempt = 0; attempt < 10; ++attempt) {
     const std::string name = hidden_name(base_);
-    const pid_t child = fork();
-    if (child == 0) {
-      int result = 0;
-      if (linkat(AT_FDCWD, fd_path.c_str(), dir_fd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        result = errno;
-      } else if (renameat(dir_fd_, name.c_str(), dir_fd_, base_.c_str()) != 0) {
-        result = errno;
-        unlinkat(dir_fd_, name.c_str(), 0);
-      }
-      _exit(result > 0 && result < 256 ? result : (result == 0 ? 0 : EIO));
-    }
+    job.name = name.c_str();
+    job.result = EIO;
+    const pid_t child = clone(link_and_rename, job.stack + sizeof job.stack,
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
     if (child < 0) {
       reason = errno;
       break;
     }
-    int status = 0;
-    retry_interrupted([&] { return waitpid(child, &status, 0); });
+    retry_interrupted([&] { return waitpid(child, nullptr, 0); });
     struct stat placed {};
     if (fstatat(dir_fd_, base_.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
         placed.st_dev == mine.st_dev && placed.st_ino == mine.st_ino) {
       return true;
     }
-    reason = WIFEXITED(status) && WEXITSTATUS(status) != 0 ? WEXITSTATUS(status) : EIO;
+    reason = job.result != 0 ? job.result : EIO;
     if (reason != EEXIST) {
       break;
     }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/files/files.h"
 
@@ -61,9 +62,27 @@ void unblock_signals();
 int register_temporary_file(int dir_fd, const std::string& name);
 void forget_temporary_file(int slot);
 
+// Runs read(context) and returns true, or returns false as soon as it
+// touches a page of the bytes from begin to end (a FileMap's) that the file
+// no longer holds, because another process cut it shorter.  read is then left
+// where it touched the page, not unwound: at every point where it reads those
+// bytes it must hold no lock, be in no allocation, and have no object alive
+// whose destructor would matter.  Any thread may call it.  Windows maps no
+// files, so there it only runs read.
+bool read_catching_faults(const void* begin,
+                          const void* end,
+                          void (*read)(void* context),
+                          void* context);
+
 // How many processors this process may run on (its affinity mask), at
 // least 1.
 int usable_processors();
+// A thread just started waits for the processor that its starter runs on,
+// even while others are idle, until the system moves it some milliseconds
+// later: this moves it at once to the index-th of the processors the process
+// may run on, the calling thread's apart (by turns).  It may still run on any
+// of them afterwards.  Nothing on Windows.
+void move_to_another_processor(std::thread& thread, int index);
 
 // A line for standard error, written after the screen has been left, so that
 // it is not drawn over or hidden by the final frame.  It is written with

@@ -16,4 +16,6 @@ int usable_processors() {
   return count > 0 ? count : 1;
 }
 
+void move_to_another_processor(std::thread&, int) {}
+
 }  // namespace zam::platform

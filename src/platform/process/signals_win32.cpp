@@ -21,4 +21,9 @@ int register_temporary_file(int, const std::string&) {
 
 void forget_temporary_file(int) {}
 
+bool read_catching_faults(const void*, const void*, void (*read)(void*), void* context) {
+  read(context);
+  return true;
+}
+
 }  // namespace zam::platform

@@ -1,0 +1,15 @@
+#include "platform/files/file_map.h"
+
+namespace zam::platform {
+
+FileMap::~FileMap() = default;
+
+bool FileMap::map(const File&, std::uint64_t) {
+  return false;
+}
+
+void FileMap::unmap() {}
+
+void FileMap::release(std::uint64_t, std::uint64_t) const {}
+
+}  // namespace zam::platform
