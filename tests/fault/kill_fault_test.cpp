@@ -3,11 +3,15 @@
 // nothing is left beside them.  Where the file system cannot make unnamed
 // files (shown here by hiding /proc, which linking one in needs), the new file
 // has a name, and the catchable signal must remove it.  About 1.5 s for each
-// of the six combinations (at least 8 kills each, at most 40).
+// of the six combinations (at least 8 kills each, at most 40).  And a run
+// that is not killed leaves no process of its own behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <random>
 #include <string>
 #include <vector>
@@ -128,6 +132,26 @@ TEST(KillFault, KilledSavesAndRunsLeaveWholeFilesAndNoLeftovers) {
       }
     }
   }
+}
+
+// The children that put the bulletins in place are not left to finish after
+// the run: a process of ours found running, or not reaped, once zam has
+// exited would be left to init, which in a container may never reap it.  We
+// stand in for init here (a subreaper), so that such a process comes to us.
+TEST(KillFault, RunLeavesNoProcessBehind) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  Board board;
+  board.write_users(new_users(1, 300));
+  ChildResult first = board.run_zam();  // makes the bulletins that the next run replaces
+  ChildResult second = board.run_zam();
+  errno = 0;
+  const pid_t left = waitpid(-1, nullptr, WNOHANG);
+  const int why = errno;
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 0), 0);
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(left, -1) << "a process of zam's was left behind";
+  EXPECT_EQ(why, ECHILD);
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <vector>
 
 #include "platform/files/fd_io.h"
@@ -257,6 +259,12 @@ struct LinkJob {
 // its marks for this frame on a stack that is not a thread's.
 __attribute__((no_sanitize_address)) int link_and_rename(void* argument) {
   LinkJob* job = static_cast<LinkJob*>(argument);
+  // The file that the rename replaces is held open until the child has
+  // exited, so that freeing its pages and blocks, which takes a good part of
+  // a millisecond for each megabyte, is done by the child's exit and not in
+  // the rename: an exit gives our memory back, which resumes the waiting
+  // thread, before it closes its files.
+  const int replaced = openat(job->dir_fd, job->base, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   int result = 0;
   if (linkat(AT_FDCWD, job->fd_path, job->dir_fd, job->name, AT_SYMLINK_FOLLOW) != 0) {
     result = errno;
@@ -264,8 +272,49 @@ __attribute__((no_sanitize_address)) int link_and_rename(void* argument) {
     result = errno;
     unlinkat(job->dir_fd, job->name, 0);
   }
+  static_cast<void>(replaced);
   job->result = result;
   _exit(0);
+}
+
+// Commit children whose exit was not waited for: reaped by a later commit,
+// and at the latest when we exit.  A mutex, so that no pid is waited for once
+// it may have been reaped and given to another child of ours.
+std::mutex straggler_lock;
+std::array<pid_t, 8> stragglers{};
+
+void reap_stragglers(bool wait) {
+  const std::lock_guard<std::mutex> hold(straggler_lock);
+  for (pid_t& pid : stragglers) {
+    if (pid > 0 &&
+        retry_interrupted([&] { return waitpid(pid, nullptr, wait ? 0 : WNOHANG); }) != 0) {
+      pid = 0;
+    }
+  }
+}
+
+// Waits for them as the process ends, so that none is left for init to reap
+// (which a process at the top of a container may never do), and nothing of
+// ours is still at work once we are gone.
+struct StragglersAtExit {
+  ~StragglersAtExit() {
+    reap_stragglers(true);
+  }
+} stragglers_at_exit;
+
+// Leaves child to finish on its own; when there is no room to keep track of
+// it, waits for it.
+void leave_to_finish(pid_t child) {
+  {
+    const std::lock_guard<std::mutex> hold(straggler_lock);
+    for (pid_t& pid : stragglers) {
+      if (pid == 0) {
+        pid = child;
+        return;
+      }
+    }
+  }
+  retry_interrupted([&] { return waitpid(child, nullptr, 0); });
 }
 
 }  // namespace
@@ -693,12 +742,15 @@ bool SafeWriter::link_into_place() {
   // long as it runs even if we are killed meanwhile, and this thread waits
   // until it is done (CLONE_VFORK).  The caller has blocked every signal, so
   // that none is handled in the child.  Whether it renamed is read from the
-  // directory.
+  // directory.  Its exit, which frees the replaced file, is waited for here
+  // only by a durable save; a bulletin goes on meanwhile, and the process
+  // waits for it as it ends.
   struct stat mine {};
   if (fstat(fd_, &mine) != 0) {
     error_ = system_error_text(target_, errno);
     return false;
   }
+  reap_stragglers(false);
   int reason = EIO;
   LinkJob job;
   job.fd_path = fd_path.c_str();
@@ -714,7 +766,11 @@ bool SafeWriter::link_into_place() {
       reason = errno;
       break;
     }
-    retry_interrupted([&] { return waitpid(child, nullptr, 0); });
+    if (durable_) {
+      retry_interrupted([&] { return waitpid(child, nullptr, 0); });
+    } else {
+      leave_to_finish(child);
+    }
     struct stat placed {};
     if (fstatat(dir_fd_, base_.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
         placed.st_dev == mine.st_dev && placed.st_ino == mine.st_ino) {
