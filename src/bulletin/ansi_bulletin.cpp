@@ -89,26 +89,25 @@ void write_ansi_header(std::string& out, const ConfigRecord& record, const Title
 // BGnd1]\xB3[Shadow on BGnd2]\xDB\x1B[K\n".
 RowPieces ansi_row_pieces(const ConfigRecord& record) {
   using namespace config;
-  RowPieces pieces;
   std::string border;
   append_colours(border, record, slot_border, slot_bgnd1);
   border += "\xB3";
-  pieces.lead = "  " + border;
-  append_colours(pieces.lead, record, slot_user, slot_bgnd1);
-  pieces.lead += " ";
-  pieces.after_name = border;
-  append_colours(pieces.after_name, record, slot_home, slot_bgnd1);
-  pieces.after_name += " ";
-  pieces.after_city = border;
-  append_colours(pieces.after_city, record, slot_call, slot_bgnd1);
-  pieces.after_city += " ";
-  pieces.after_first_call = " " + border;
-  append_colours(pieces.after_first_call, record, slot_call, slot_bgnd1);
-  pieces.after_first_call += " ";
-  pieces.tail = " " + border;
-  append_colours(pieces.tail, record, slot_shadow, slot_bgnd2);
-  pieces.tail += "\xDB\x1B[K\n";
-  return pieces;
+  std::string lead = "  " + border;
+  append_colours(lead, record, slot_user, slot_bgnd1);
+  lead += " ";
+  std::string after_name = border;
+  append_colours(after_name, record, slot_home, slot_bgnd1);
+  after_name += " ";
+  std::string after_city = border;
+  append_colours(after_city, record, slot_call, slot_bgnd1);
+  after_city += " ";
+  std::string after_first_call = " " + border;
+  append_colours(after_first_call, record, slot_call, slot_bgnd1);
+  after_first_call += " ";
+  std::string tail = " " + border;
+  append_colours(tail, record, slot_shadow, slot_bgnd2);
+  tail += "\xDB\x1B[K\n";
+  return RowPieces{lead, after_name, after_city, after_first_call, tail};
 }
 
 void write_ansi_row(std::string& out,

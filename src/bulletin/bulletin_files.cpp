@@ -141,10 +141,6 @@ void BulletinFile::write_row(const RowPieces& dos_pieces, const RowFields& field
   }
 }
 
-void BulletinFile::reserve(std::size_t bytes) {
-  writer_.reserve(buffer_.size() + bytes);
-}
-
 bool BulletinFile::flush() {
   if (!buffer_.empty() && failure_.empty() && !writer_.write(buffer_)) {
     fail(writer_.error());

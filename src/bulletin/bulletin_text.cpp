@@ -1,10 +1,12 @@
 #include "bulletin/bulletin_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "bulletin/days_since.h"
@@ -25,59 +27,102 @@ void replace_control_bytes(std::string& text) {
   }
 }
 
-// caller_text of text, padded with blanks to width on the right (left) or on
-// the left: "%-27s", and "%8s" for the DOS "%+8s" (the plus flag does nothing
-// to text).  Longer texts are kept whole.  One pass into the field's storage.
-void set_caller_text(std::string& field, std::string_view text, std::size_t width, bool left) {
-  const std::size_t pad = text.size() < width ? width - text.size() : 0;
-  field.resize(text.size() + pad);
-  char* out = field.data();
-  if (!left) {
-    std::memset(out, ' ', pad);
-    out += pad;
-  }
+// The columns of name and city are 27 wide, the first call's 8 (and always
+// 8 in layout 1, whose stored texts have at most 8 characters).
+constexpr std::size_t text_column_width = 27;
+constexpr std::size_t first_call_width = 8;
+
+// caller_text of text at out, which has room for it.
+void put_caller_text(char* out, std::string_view text) {
   for (const char c : text) {
     *out++ = safe_byte(c);
   }
-  if (left) {
-    std::memset(out, ' ', pad);
-  }
 }
 
-// Texts that snprintf made, remembered under a key that decides them: the
-// rows of a run print the same few dates and call counts thousands of times,
-// and snprintf costs more than all the rest of a row.  Direct-mapped: a key
-// whose slot holds another is formatted afresh.  Every text still comes from
-// snprintf, so the bytes are printf's.  Keys below 2^slot_bits each have a
-// slot of their own; larger ones are spread by a hash.
-template <int slot_bits, std::size_t text_bytes>
-class RememberedTexts {
+// caller_text of text, padded with blanks to width on the right: "%-27s".
+// Longer texts are kept whole.
+void append_caller_text(std::string& out, std::string_view text, std::size_t width) {
+  const std::size_t at = out.size();
+  out.resize(at + std::max(text.size(), width), ' ');
+  put_caller_text(out.data() + at, text);
+}
+
+// printf's "%<width>d" of value at out, or "%0<width>d" when pad is '0' (the
+// zeros go between the sign and the digits); returns the end of the text.
+char* put_decimal(char* out, int value, int width, char pad) {
+  char digits[10];
+  int count = 0;
+  unsigned int magnitude =
+      value < 0 ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  int fill = width - count - (value < 0 ? 1 : 0);
+  for (; pad != '0' && fill > 0; --fill) {
+    *out++ = ' ';
+  }
+  if (value < 0) {
+    *out++ = '-';
+  }
+  for (; fill > 0; --fill) {
+    *out++ = '0';
+  }
+  while (count > 0) {
+    *out++ = digits[--count];
+  }
+  return out;
+}
+
+void set_size(ColumnText& column, const char* end) {
+  column.size = static_cast<std::uint8_t>(end - column.text);
+}
+
+// The layout-2 first-call column: "%2d-%02d-%02d" of the printed date.
+ColumnText printed_date_column(std::string_view first_call) {
+  const PrintedDate date = printed_date(first_call);
+  ColumnText column;
+  char* end = put_decimal(column.text, date.month, 2, ' ');
+  *end++ = '-';
+  end = put_decimal(end, date.day, 2, '0');
+  *end++ = '-';
+  set_size(column, put_decimal(end, date.year, 2, '0'));
+  return column;
+}
+
+// Layout-2 first-call columns remembered by their stored texts: the new
+// users of a run joined on a few days, so the rows print a few dates again and
+// again.  Direct-mapped by the text's eight bytes; a text whose slot holds
+// another, or that is not eight bytes long, is read afresh.
+class FirstCallColumns {
  public:
-  // format(buffer, size) is snprintf's call for the key.
-  template <typename Format>
-  std::string_view text(std::uint64_t key, const Format& format) {
-    constexpr std::uint64_t slot_mask = (std::uint64_t{1} << slot_bits) - 1;
-    const std::uint64_t index =
-        key <= slot_mask ? key : (key * 0x9E3779B97F4A7C15u) >> (64 - slot_bits);
-    Slot& slot = slots_[index];
+  const ColumnText& column_for(std::string_view first_call) {
+    if (first_call.size() != sizeof(std::uint64_t)) {
+      other_ = printed_date_column(first_call);
+      return other_;
+    }
+    std::uint64_t key = 0;
+    std::memcpy(&key, first_call.data(), sizeof key);
+    // The day's digits are the high bytes: folded down before the multiply,
+    // whose top bits are the slot.
+    Slot& slot = slots_[((key ^ (key >> 32)) * 0x9E3779B97F4A7C15u) >> (64 - slot_bits)];
     if (!slot.used || slot.key != key) {
-      const int length = format(slot.text, sizeof slot.text);
-      const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
-      slot.size = static_cast<std::uint8_t>(n < sizeof slot.text ? n : sizeof slot.text - 1);
+      slot.column = printed_date_column(first_call);
       slot.key = key;
       slot.used = true;
     }
-    return std::string_view(slot.text, slot.size);
+    return slot.column;
   }
 
  private:
+  static constexpr int slot_bits = 6;
   struct Slot {
     std::uint64_t key = 0;
     bool used = false;
-    std::uint8_t size = 0;
-    char text[text_bytes] = {};
+    ColumnText column;
   };
   std::array<Slot, std::size_t{1} << slot_bits> slots_{};
+  ColumnText other_;
 };
 
 }  // namespace
@@ -100,19 +145,6 @@ void append_format(std::string& out, const char* format, ...) {
   std::vsnprintf(large.data(), large.size(), format, args);
   va_end(args);
   out.append(large.data(), static_cast<std::size_t>(needed));
-}
-
-void append_all(std::string& out, std::initializer_list<std::string_view> pieces) {
-  std::size_t total = 0;
-  for (const std::string_view piece : pieces) {
-    total += piece.size();
-  }
-  std::size_t at = out.size();
-  out.resize(at + total);
-  for (const std::string_view piece : pieces) {
-    std::memcpy(out.data() + at, piece.data(), piece.size());
-    at += piece.size();
-  }
 }
 
 void append_column_rule(std::string& out, char left, char tee, char right) {
@@ -181,9 +213,53 @@ PrintedDate printed_date(std::string_view first_call) {
   return PrintedDate{date->month, date->day, year};
 }
 
+RowPieces::RowPieces(std::string lead_piece,
+                     std::string after_name_piece,
+                     std::string after_city_piece,
+                     std::string after_first_call_piece,
+                     std::string tail_piece)
+    : lead(std::move(lead_piece)),
+      after_name(std::move(after_name_piece)),
+      after_city(std::move(after_city_piece)),
+      after_first_call(std::move(after_first_call_piece)),
+      tail(std::move(tail_piece)) {
+  blank_row = lead;
+  blank_row.append(text_column_width, ' ');
+  blank_row += after_name;
+  city_at = blank_row.size();
+  blank_row.append(text_column_width, ' ');
+  blank_row += after_city;
+  first_call_at = blank_row.size();
+  blank_row.append(first_call_width, ' ');
+  blank_row += after_first_call;
+}
+
 void append_row(std::string& out, const RowPieces& pieces, const RowFields& fields) {
-  append_all(out, {pieces.lead, fields.name, pieces.after_name, fields.city, pieces.after_city,
-                   fields.first_call, pieces.after_first_call, fields.calls, pieces.tail});
+  if (fields.name.size() <= text_column_width && fields.city.size() <= text_column_width &&
+      fields.first_call.size == first_call_width) {
+    // The usual widths: the blank row with the texts written into it, and
+    // the calls and the tail after it.
+    const std::size_t at = out.size();
+    out.resize(at + pieces.blank_row.size() + fields.calls.size + pieces.tail.size());
+    char* row = out.data() + at;
+    std::memcpy(row, pieces.blank_row.data(), pieces.blank_row.size());
+    put_caller_text(row + pieces.lead.size(), fields.name);
+    put_caller_text(row + pieces.city_at, fields.city);
+    std::memcpy(row + pieces.first_call_at, fields.first_call.text, first_call_width);
+    char* calls = row + pieces.blank_row.size();
+    std::memcpy(calls, fields.calls.text, fields.calls.size);
+    std::memcpy(calls + fields.calls.size, pieces.tail.data(), pieces.tail.size());
+    return;
+  }
+  out += pieces.lead;
+  append_caller_text(out, fields.name, text_column_width);
+  out += pieces.after_name;
+  append_caller_text(out, fields.city, text_column_width);
+  out += pieces.after_city;
+  out += fields.first_call.view();
+  out += pieces.after_first_call;
+  out += fields.calls.view();
+  out += pieces.tail;
 }
 
 RowPieces dos_row_pieces(const RowPieces& pieces) {
@@ -192,30 +268,24 @@ RowPieces dos_row_pieces(const RowPieces& pieces) {
 }
 
 void format_row_fields(const BulletinEntry& entry, gt::UserFileLayout layout, RowFields& fields) {
-  // Dates: the days of a run's few months.  Calls: every count below 4096
-  // has its own slot; an int16 takes at most six characters.  One set for
-  // each thread, as the two bulletins are written at once.
-  static thread_local RememberedTexts<8, 48> dates;
-  static thread_local RememberedTexts<12, 8> calls;
-  set_caller_text(fields.name, entry.name, 27, true);
-  set_caller_text(fields.city, entry.city, 27, true);
+  fields.name = entry.name;
+  fields.city = entry.city;
+  ColumnText& first_call = fields.first_call;
   if (layout == gt::UserFileLayout::layout2) {
-    const PrintedDate date = printed_date(entry.first_call);
-    // The month is 0 to 12 and the day 0 to 99, so the key holds all three.
-    const std::uint64_t key = (std::uint64_t{static_cast<std::uint16_t>(date.month)} << 48) |
-                              (std::uint64_t{static_cast<std::uint16_t>(date.day)} << 32) |
-                              std::uint64_t{static_cast<std::uint32_t>(date.year)};
-    fields.first_call.assign(dates.text(key, [&date](char* buffer, std::size_t size) {
-      return std::snprintf(buffer, size, "%2d-%02d-%02d", date.month, date.day, date.year);
-    }));
+    // One for each thread, as the two bulletins are written at once.
+    static thread_local FirstCallColumns columns;
+    first_call = columns.column_for(entry.first_call);
   } else {
-    set_caller_text(fields.first_call, entry.first_call, 8, false);
+    // "%+8s": the plus flag does nothing to text, and a stored text has at
+    // most 8 characters, so the column is always 8 wide.
+    const std::string_view stored = std::string_view(entry.first_call).substr(0, first_call_width);
+    const std::size_t pad = first_call_width - stored.size();
+    for (std::size_t i = 0; i < first_call_width; ++i) {
+      first_call.text[i] = i < pad ? ' ' : safe_byte(stored[i - pad]);
+    }
+    first_call.size = first_call_width;
   }
-  const std::int16_t count = entry.calls;
-  fields.calls.assign(
-      calls.text(static_cast<std::uint16_t>(count), [count](char* buffer, std::size_t size) {
-        return std::snprintf(buffer, size, "%3d", count);
-      }));
+  set_size(fields.calls, put_decimal(fields.calls.text, entry.calls, 3, ' '));
 }
 
 }  // namespace zam::bulletin

@@ -1,7 +1,8 @@
 // Text pieces shared by the two bulletin writers.
 #pragma once
 
-#include <initializer_list>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,6 @@ namespace zam::bulletin {
 
 // printf-formatted text appended to out, whatever its length.
 void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// The pieces one after another, with one growth of out: a row is a dozen
-// pieces, and the bulletins have a row for every new user.
-void append_all(std::string& out, std::initializer_list<std::string_view> pieces);
 
 // count copies of piece; nothing when count is 0 or less.
 void append_repeated(std::string& out, std::string_view piece, int count);
@@ -53,29 +50,52 @@ struct PrintedDate {
 };
 PrintedDate printed_date(std::string_view first_call);
 
+// A short column's text as printed: the first call (at most 11 characters,
+// from the printed date's ranges, or the 8 of layout 1) or the calls (at most
+// 6).
+struct ColumnText {
+  char text[12] = {};
+  std::uint8_t size = 0;
+  std::string_view view() const {
+    return std::string_view(text, size);
+  }
+};
+
 // The four columns of a row as both bulletins print them, each from its
 // printf conversion: "%-27s" of the name and of the city (longer texts whole),
 // the first call as "%+8s" of the stored text (layout 1) or "%2d-%02d-%02d"
 // of the printed date (layout 2), and "%3d" of the calls.  Names, cities and
-// layout-1 dates are caller_text.  Formatted once per entry for both files;
-// the strings keep their storage when the object is reused.
+// layout-1 dates are caller_text.  The name and the city are the entry's own
+// texts, made caller_text and padded as the row is written, so the entry must
+// outlive the fields; the other two are their columns' texts.
 struct RowFields {
-  std::string name;
-  std::string city;
-  std::string first_call;
-  std::string calls;
+  std::string_view name;
+  std::string_view city;
+  ColumnText first_call;
+  ColumnText calls;
 };
 void format_row_fields(const BulletinEntry& entry, gt::UserFileLayout layout, RowFields& fields);
 
 // The constant parts of a row of either bulletin, built once per run: a row
 // is lead, name, after_name, city, after_city, first call, after_first_call,
-// calls, tail, where only the tail holds a line end.
+// calls, tail, where only the tail holds a line end.  The constructor also
+// sets blank_row: the row up to its calls with blank columns at their usual
+// widths (27, 27 and 8), the city's column at city_at and the first call's at
+// first_call_at, into which a row whose texts fit them is written.
 struct RowPieces {
+  RowPieces(std::string lead_piece,
+            std::string after_name_piece,
+            std::string after_city_piece,
+            std::string after_first_call_piece,
+            std::string tail_piece);
   std::string lead;
   std::string after_name;
   std::string after_city;
   std::string after_first_call;
   std::string tail;
+  std::string blank_row;
+  std::size_t city_at = 0;
+  std::size_t first_call_at = 0;
 };
 
 // Appends the row of fields between the pieces.

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/ascii_bulletin.h"
@@ -41,17 +42,18 @@ std::size_t expected_row_bytes(const RowPieces& dos_pieces, std::size_t rows) {
   return (pieces + columns_and_margin) * rows + footer_bytes;
 }
 
-// One bulletin's rows and footer, and the file put in place; false when it
-// could not be written.
+// One bulletin's rows (the list's entries in the order of positions) and
+// footer, and the file put in place; false when it could not be written.
 bool finish_bulletin(BulletinFile& file,
                      const UserList& list,
+                     const std::vector<std::size_t>& positions,
                      gt::UserFileLayout layout,
                      const RowPieces& pieces,
                      const std::string& footer) {
   file.reserve(expected_row_bytes(pieces, list.size()));
   RowFields fields;
-  for (const BulletinEntry& entry : list) {
-    format_row_fields(entry, layout, fields);
+  for (const std::size_t position : positions) {
+    format_row_fields(list[position], layout, fields);
     file.write_row(pieces, fields);
   }
   file.write(footer);
@@ -139,10 +141,12 @@ void run_bulletins(gt::UserFileLayout layout, const ScanOptions& scan) {
       show_screen_now();
     }
   };
-  UserList list = scan_user_file(layout, selection_settings(record, dates), examined_user_width(),
-                                 show_name, user_file.records, scan);
+  const UserList list = scan_user_file(layout, selection_settings(record, dates),
+                                       examined_user_width(), show_name, user_file.records, scan);
   const int order = record.sort_order - '0';
-  sort_user_list(list, order, dates);
+  // The entries stay where the scan put them; the bulletins list them in
+  // the sorted order.
+  const std::vector<std::size_t> positions = sorted_positions(list, order, dates);
 
   // The two bulletins are written at once, the ANSI one on a thread of its
   // own: each formats its rows and puts its file in place.
@@ -155,7 +159,7 @@ void run_bulletins(gt::UserFileLayout layout, const ScanOptions& scan) {
   bool ascii_ok = true;
   bool ansi_ok = true;
   const auto finish_ansi = [&] {
-    ansi_ok = finish_bulletin(*files.ansi, list, layout, ansi_pieces, ansi_footer);
+    ansi_ok = finish_bulletin(*files.ansi, list, positions, layout, ansi_pieces, ansi_footer);
   };
   std::thread ansi_writer;
   if (files.ansi && files.ascii) {
@@ -167,7 +171,7 @@ void run_bulletins(gt::UserFileLayout layout, const ScanOptions& scan) {
     }
   }
   if (files.ascii) {
-    ascii_ok = finish_bulletin(*files.ascii, list, layout, ascii_pieces, ascii_footer);
+    ascii_ok = finish_bulletin(*files.ascii, list, positions, layout, ascii_pieces, ascii_footer);
   }
   if (ansi_writer.joinable()) {
     ansi_writer.join();

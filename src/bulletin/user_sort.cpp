@@ -8,58 +8,62 @@
 namespace zam::bulletin {
 namespace {
 
-// Each entry's key, computed once.  Text orders use text, the others number.
-struct SortKey {
-  std::string text;
-  int number = 0;
-};
-
-SortKey key_for(const BulletinEntry& entry, int order, const DateRule& dates) {
-  SortKey key;
-  switch (order) {
-    case 1:
-    case 2:
-      key.text = folded_text(last_name_key(entry.name));
-      break;
-    case 3:
-    case 4:
-      key.text = folded_text(entry.name);
-      break;
-    case 5:
-    case 6:
-      key.number = days_since(entry.first_call, dates).value_or(0);
-      break;
-    default:
-      key.number = entry.calls;
-      break;
+// The orders by number, 5 to 8: the entry's number, negated for the orders
+// that put the larger number first, so that every order is by rising key.
+// Days and calls are 16-bit, so a key always lies in -32768 to 32768.
+int number_key(const BulletinEntry& entry, int order, const DateRule& dates) {
+  std::int16_t number = entry.calls;
+  if (order == 5 || order == 6) {
+    number = 0;
+    count_days_since(entry.first_call, dates, number);
   }
-  return key;
+  // 5: more days back is an earlier first call; 8: most calls first.
+  return order == 5 || order == 8 ? -int{number} : int{number};
 }
 
-// goes_before for the orders by number, 5 to 8.
-bool number_goes_before(int a, int b, int order) {
-  switch (order) {
-    case 5:  // more days back is an earlier first call
-    case 8:
-      return a > b;
-    default:  // 6, 7
-      return a < b;
+// The first count positions in the order of their number keys, by a
+// counting sort: equal keys keep their order, and the keys' range is at most
+// 65,537 wide, so counting takes one pass over the keys and one over the
+// range.
+std::vector<std::size_t> order_by_numbers(const UserList& list,
+                                          std::size_t count,
+                                          int order,
+                                          const DateRule& dates) {
+  std::vector<int> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    keys[i] = number_key(list[i], order, dates);
   }
+  const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
+  const int base = *lowest;
+  // starts[k - base] becomes the place of the first entry with key k.
+  std::vector<std::size_t> starts(static_cast<std::size_t>(*highest - base) + 2, 0);
+  for (const int key : keys) {
+    ++starts[static_cast<std::size_t>(key - base) + 1];
+  }
+  std::partial_sum(starts.begin(), starts.end(), starts.begin());
+  std::vector<std::size_t> positions(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    positions[starts[static_cast<std::size_t>(keys[i] - base)]++] = i;
+  }
+  return positions;
 }
 
-// True when a belongs before b: the exchange rule of the order, which moves
-// the next entry before the current one exactly when this holds for them.
-bool goes_before(const SortKey& a, const SortKey& b, int order) {
-  switch (order) {
-    case 1:
-    case 3:
-      return a.text < b.text;
-    case 2:
-    case 4:
-      return b.text < a.text;
-    default:
-      return number_goes_before(a.number, b.number, order);
+// The first count positions in the order of their texts, 1 to 4: the folded
+// last name or whole name, compared as std::string (unsigned bytes, a prefix
+// first).  Equal keys keep their order.
+std::vector<std::size_t> order_by_texts(const UserList& list, std::size_t count, int order) {
+  std::vector<std::string> keys;
+  keys.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    keys.push_back(folded_text(order <= 2 ? last_name_key(list[i].name) : list[i].name));
   }
+  const bool rising = order == 1 || order == 3;
+  std::vector<std::size_t> positions(count);
+  std::iota(positions.begin(), positions.end(), std::size_t{0});
+  std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+    return rising ? keys[a] < keys[b] : keys[b] < keys[a];
+  });
+  return positions;
 }
 
 // Puts the entry at positions[i] at place i, for each i, moving entries
@@ -103,41 +107,24 @@ std::string folded_text(std::string_view text) {
   return folded;
 }
 
+std::vector<std::size_t> sorted_positions(const UserList& list, int order, const DateRule& dates) {
+  const bool known = order >= 1 && order <= 8;
+  const std::size_t count = known ? std::min(list.size(), max_sorted_entries) : 0;
+  std::vector<std::size_t> positions;
+  if (count >= 2) {
+    positions = order <= 4 ? order_by_texts(list, count, order)
+                           : order_by_numbers(list, count, order, dates);
+  }
+  // The entries past the sorted ones keep their places.
+  positions.reserve(list.size());
+  for (std::size_t i = positions.size(); i < list.size(); ++i) {
+    positions.push_back(i);
+  }
+  return positions;
+}
+
 void sort_user_list(UserList& list, int order, const DateRule& dates) {
-  if (order < 1 || order > 8 || list.size() < 2) {
-    return;
-  }
-  const std::size_t count = std::min(list.size(), max_sorted_entries);
-  std::vector<std::size_t> positions(count);
-  std::iota(positions.begin(), positions.end(), std::size_t{0});
-  if (order <= 4) {
-    std::vector<SortKey> keys;
-    keys.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      keys.push_back(key_for(list[i], order, dates));
-    }
-    std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
-      return goes_before(keys[a], keys[b], order);
-    });
-  } else {
-    // Numbers sort with their positions beside them, as pairs that the sort
-    // moves whole, rather than through the list of keys.
-    struct NumberKey {
-      int number = 0;
-      std::size_t position = 0;
-    };
-    std::vector<NumberKey> keys(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      keys[i].number = key_for(list[i], order, dates).number;
-      keys[i].position = i;
-    }
-    std::stable_sort(keys.begin(), keys.end(), [order](const NumberKey& a, const NumberKey& b) {
-      return number_goes_before(a.number, b.number, order);
-    });
-    for (std::size_t i = 0; i < count; ++i) {
-      positions[i] = keys[i].position;
-    }
-  }
+  std::vector<std::size_t> positions = sorted_positions(list, order, dates);
   apply_order(list, positions);
 }
 

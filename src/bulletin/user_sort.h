@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletin/days_since.h"
 #include "bulletin/selection.h"
@@ -31,5 +32,10 @@ std::string folded_text(std::string_view text);
 // list as it is.  An unreadable first-call text (the selection never lists
 // one) counts as 0 days.
 void sort_user_list(UserList& list, int order, const DateRule& dates);
+
+// sort_user_list's order as positions in the list, which stays as it is:
+// the position of the entry listed first, then of the second, and so on.  The
+// run writes its bulletins in this order without moving any entry.
+std::vector<std::size_t> sorted_positions(const UserList& list, int order, const DateRule& dates);
 
 }  // namespace zam::bulletin

@@ -3,9 +3,11 @@
 // by run_bulletins_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/ascii_bulletin.h"
@@ -143,25 +145,91 @@ TEST(TitleLine, LengthAndIndent) {
   EXPECT_EQ(make_title_line(record).text, "New Users Joining The Board In The Past -5 Days");
 }
 
-// Dates and counts are formatted once and remembered: in any order, with
-// values that share a place in the memory, each text stays printf's.
-TEST(BulletinText, RememberedDatesAndCountsAreAlwaysPrintfs) {
-  std::mt19937 random(1234);
+std::string printf_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printf_text(const char* format, ...) {
+  char text[128];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+// The short columns are made without printf, and must be what printf makes:
+// every count, every year a layout-2 text can hold with the months and days
+// at their edges, unreadable dates, and layout-1 texts of every length (whose
+// "%+8s" prints as "%8s": the plus flag does nothing to text).
+TEST(BulletinText, ShortColumnsAreWhatPrintfGives) {
   RowFields fields;
-  for (int i = 0; i < 20000; ++i) {
-    const int year = 1900 + static_cast<int>(random() % 200);
-    const int month = 1 + static_cast<int>(random() % 12);
-    const int day = static_cast<int>(random() % 32);
-    const auto calls = static_cast<std::int16_t>(random() % 3 == 0 ? random() : random() % 5000);
-    char stored[16];
-    std::snprintf(stored, sizeof stored, "%04d%02d%02d", year, month, day);
-    format_row_fields({"N", "C", stored, calls}, layout2, fields);
+  for (int calls = -32768; calls <= 32767; ++calls) {
+    format_row_fields({"N", "C", "20240101", static_cast<std::int16_t>(calls)}, layout2, fields);
+    ASSERT_EQ(fields.calls.view(), printf_text("%3d", calls));
+  }
+  std::vector<std::string> stored_dates = {"2024XX01", "20241301", "",         "2024",
+                                           "2024 3 1", " 2024101", "00000000", "99991299"};
+  for (int year = 0; year <= 9999; ++year) {
+    for (const int month : {1, 9, 10, 12}) {
+      for (const int day : {0, 1, 9, 10, 31, 99}) {
+        stored_dates.push_back(printf_text("%04d%02d%02d", year, month, day));
+      }
+    }
+  }
+  for (const std::string& stored : stored_dates) {
+    format_row_fields({"N", "C", stored, 0}, layout2, fields);
     const PrintedDate date = printed_date(stored);
-    char want[64];
-    std::snprintf(want, sizeof want, "%2d-%02d-%02d", date.month, date.day, date.year);
-    ASSERT_EQ(fields.first_call, want) << stored;
-    std::snprintf(want, sizeof want, "%3d", calls);
-    ASSERT_EQ(fields.calls, want) << calls;
+    ASSERT_EQ(fields.first_call.view(),
+              printf_text("%2d-%02d-%02d", date.month, date.day, date.year))
+        << stored;
+  }
+  for (const std::string stored : {"", "1", "3-1-24", "03-10-24", "\x1B[2J", "12\x7F-31-9"}) {
+    format_row_fields({"N", "C", stored, 0}, layout1, fields);
+    ASSERT_EQ(fields.first_call.view(), printf_text("%8s", caller_text(stored).c_str())) << stored;
+  }
+}
+
+// Rows of every name and city length, with control bytes, wide counts and
+// dates that print wider than their column, against the row that printf
+// makes of the same pieces.
+TEST(BulletinText, RowsAreWhatPrintfGives) {
+  std::mt19937 random(1234);
+  const auto text_of_length = [&random](std::size_t length) {
+    static const char bytes[] = "AZaz09 ,.\x01\x1B\x7F\x80\xFF";
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += bytes[random() % (sizeof bytes - 1)];
+    }
+    return text;
+  };
+  const char* const layout2_dates[] = {"20241105", "20240301", "18501231", "21501231", "2024XX01"};
+  const char* const layout1_dates[] = {"03-10-24", "3-1-24", "", "\x07"};
+  config::ConfigRecord record;
+  const RowPieces pieces[] = {ascii_row_pieces('7'), ascii_row_pieces('8'), ansi_row_pieces(record),
+                              dos_row_pieces(ansi_row_pieces(record))};
+  for (int i = 0; i < 4000; ++i) {
+    const gt::UserFileLayout layout = i % 2 == 0 ? layout2 : layout1;
+    BulletinEntry entry;
+    entry.name = text_of_length(random() % 31);
+    entry.city = text_of_length(random() % 31);
+    entry.first_call = layout == layout2 ? layout2_dates[random() % std::size(layout2_dates)]
+                                         : layout1_dates[random() % std::size(layout1_dates)];
+    entry.calls = static_cast<std::int16_t>(random() % 2 == 0 ? random() : random() % 1200);
+    std::string first_call;
+    if (layout == layout2) {
+      const PrintedDate date = printed_date(entry.first_call);
+      first_call = printf_text("%2d-%02d-%02d", date.month, date.day, date.year);
+    } else {
+      first_call = printf_text("%8s", caller_text(entry.first_call).c_str());
+    }
+    const RowPieces& p = pieces[i % std::size(pieces)];
+    const std::string expected =
+        p.lead + printf_text("%-27s", caller_text(entry.name).c_str()) + p.after_name +
+        printf_text("%-27s", caller_text(entry.city).c_str()) + p.after_city + first_call +
+        p.after_first_call + printf_text("%3d", entry.calls) + p.tail;
+    RowFields fields;
+    format_row_fields(entry, layout, fields);
+    std::string out = "before ";
+    append_row(out, p, fields);
+    ASSERT_EQ(out, "before " + expected) << i;
   }
 }
 

@@ -313,16 +313,18 @@ TEST(SortUserList, DateAndCallOrders) {
   sort_user_list(dates, 6, rule_l1);
   EXPECT_EQ(names_of(dates), (std::vector<std::string>{"A", "C", "B"}));
 
+  // Counts at both ends of their 16 bits.
   UserList calls = {
       {"A", "", "",      5},
       {"B", "", "",      0},
+      {"E", "", "",  32767},
       {"C", "", "",      5},
       {"D", "", "", -32768}
   };
   sort_user_list(calls, 7, rule_l1);
-  EXPECT_EQ(names_of(calls), (std::vector<std::string>{"D", "B", "A", "C"}));
+  EXPECT_EQ(names_of(calls), (std::vector<std::string>{"D", "B", "A", "C", "E"}));
   sort_user_list(calls, 8, rule_l1);
-  EXPECT_EQ(names_of(calls), (std::vector<std::string>{"A", "C", "B", "D"}));
+  EXPECT_EQ(names_of(calls), (std::vector<std::string>{"E", "A", "C", "B", "D"}));
 
   for (int order : {0, 9, -1, 49}) {
     UserList list = {

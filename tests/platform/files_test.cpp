@@ -313,35 +313,31 @@ TEST(SafeWriter, ReplacesKeepingModeOwnerAndOptionallyTimes) {
   }
 }
 
-// Space set aside and not written is given back: the file holds its text
-// and no more blocks than the text needs, and kept times stay kept.
-TEST(SafeWriter, ReservedSpaceNotWrittenIsGivenBack) {
+// A replacement that is not synced has its blocks set aside at the commit,
+// for the text it holds: no more blocks than that needs, and kept times stay
+// kept.
+TEST(SafeWriter, NotDurableReplacementTakesTheBlocksOfItsText) {
   TempDir dir;
   const std::string path = dir / "target";
+  const std::string text = std::string(300 * 1024 + 5, 't');
   for (bool keep_times : {false, true}) {
     SCOPED_TRACE(keep_times ? "keep_times" : "new times");
     write_file(path, "old");
     set_times(path, 1000000000, 1100000000);
     SafeWriter writer;
     ASSERT_TRUE(writer.open(path, SafeWriterOptions{keep_times, false})) << writer.error();
-    ASSERT_TRUE(writer.write("first, "));
-    writer.reserve(8 * 1024 * 1024);
-    ASSERT_TRUE(writer.write("then the rest"));
+    ASSERT_TRUE(writer.write(text));
     ASSERT_TRUE(writer.commit()) << writer.error();
     const struct stat st = stat_of(path);
-    EXPECT_EQ(read_file(path), "first, then the rest");
-    EXPECT_LT(st.st_blocks * 512, 1024 * 1024);
+    EXPECT_EQ(read_file(path), text);
+    const long long room = 64 * 1024;  // for the last block, and some to spare
+    EXPECT_LE(st.st_blocks * 512, static_cast<long long>(text.size()) + room);
     if (keep_times) {
       EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
+      EXPECT_EQ(st.st_mtim.tv_nsec, 222);
     }
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"target"});
   }
-  // A device is written directly: there is nothing to set aside.
-  SafeWriter device;
-  ASSERT_TRUE(device.open("/dev/null"));
-  device.reserve(1024);
-  ASSERT_TRUE(device.write("x"));
-  EXPECT_TRUE(device.commit()) << device.error();
 }
 
 TEST(SafeWriter, UncommittedOrAbortedLeavesTargetAlone) {

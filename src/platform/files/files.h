@@ -202,12 +202,6 @@ class SafeWriter {
   bool write(std::string_view text) {
     return write(text.data(), text.size());
   }
-  // A hint that about `bytes` more bytes are coming: the file system may set
-  // the space aside at once, and commit() gives back what was not written.
-  // On ext4 this also spares the rename over an existing file the flush of
-  // the new data to disk that it otherwise starts and waits for.  Nothing
-  // fails when the space cannot be set aside.
-  void reserve(std::uint64_t bytes);
   bool commit();
   void abort();
 
@@ -261,7 +255,6 @@ class SafeWriter {
   int fd_ = -1;
   int temp_slot_ = -1;
   std::uint64_t written_ = 0;
-  bool reserved_ = false;
   std::string in_place_text_;  // written to the target only at commit()
   std::string target_;
   std::string base_;

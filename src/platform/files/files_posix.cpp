@@ -420,7 +420,6 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
   keep_times_ = options.keep_times;
   durable_ = options.durable;
   written_ = 0;
-  reserved_ = false;
   direct_ = false;
   unnamed_ = false;
   would_lose_ = false;
@@ -594,18 +593,6 @@ bool SafeWriter::open_in_place(const std::string& base) {
   return true;
 }
 
-void SafeWriter::reserve(std::uint64_t bytes) {
-  if (!open_ || failed() || direct_ || bytes == 0 || route_ == WriteRoute::in_place) {
-    return;
-  }
-  // Beyond the end of the file, which keeps its size: the blocks are marked
-  // unwritten and read as nothing until the writes fill them.
-  if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(written_),
-                static_cast<off_t>(bytes)) == 0) {
-    reserved_ = true;
-  }
-}
-
 bool SafeWriter::restore_privileges() {
   // A write or a truncation by us drops set-id bits and file capabilities,
   // as the kernel does for any write; open() found that we may set them, so
@@ -766,12 +753,15 @@ bool SafeWriter::commit() {
     }
     return true;
   }
-  if (reserved_) {
-    // Space set aside and not written would stay allocated past the end.  A
-    // truncation that fails loses only that space, never any text.  Before
-    // the times are set, as a truncation moves them.
-    const int trimmed = ftruncate(fd_, static_cast<off_t>(written_));
-    static_cast<void>(trimmed);
+  if (!durable_ && written_ > 0) {
+    // Blocks for the text, set aside now that its size is known.  Renamed
+    // over an existing file, a file whose blocks are not yet allocated is
+    // written out by ext4 first, and the rename waits for that (the sync that
+    // a durable commit does makes the same allocation).  Only a hint: the
+    // text is whole either way.  Before the times are set, as this may move
+    // them.
+    const int reserved = fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(written_));
+    static_cast<void>(reserved);
   }
   if (!restore_privileges() || !set_original_times()) {
     abort();

@@ -269,7 +269,6 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
   keep_times_ = options.keep_times;
   durable_ = options.durable;
   written_ = 0;
-  reserved_ = false;
   direct_ = false;
   would_lose_ = false;
   route_ = WriteRoute::replace;
@@ -362,10 +361,6 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
   error_ = why;
   would_lose_ = route_ == WriteRoute::refuse && facts.target_exists;
   return false;
-}
-
-void SafeWriter::reserve(std::uint64_t) {
-  // Only a hint; NTFS extends the file fast enough as it grows.
 }
 
 bool SafeWriter::commit() {
