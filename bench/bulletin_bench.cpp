@@ -336,12 +336,16 @@ int main(int argc, char** argv) {
           !zam::bench::write_mixed_file((quiet / "GT" / "USER.CTL").string(), 1, sizes[i], true)) {
         return 2;
       }
-      const Measured run = run_plain({(quiet / "prog" / "zam").string()}, board_env(quiet));
-      if (run.exit_code != 0) {
-        std::cerr << "the quiet run failed with exit code " << run.exit_code << "\n";
-        return 2;
+      // The most of three runs: how many ranges are being read at one
+      // moment varies from run to run, whatever the file's size.
+      for (int round = 0; round < 3; ++round) {
+        const Measured run = run_plain({(quiet / "prog" / "zam").string()}, board_env(quiet));
+        if (run.exit_code != 0) {
+          std::cerr << "the quiet run failed with exit code " << run.exit_code << "\n";
+          return 2;
+        }
+        big_rss[i] = std::max(big_rss[i], run.max_rss_kib);
       }
-      big_rss[i] = run.max_rss_kib;
       fs::remove(quiet / "GT" / "USER.CTL");
     }
     std::printf("nobody selected: 100,000 records peak RSS %s, 1,000,000 records %s  %s\n",

@@ -148,8 +148,9 @@ void run_bulletins(gt::UserFileLayout layout, const ScanOptions& scan) {
   // the sorted order.
   const std::vector<std::size_t> positions = sorted_positions(list, order, dates);
 
-  // The two bulletins are written at once, the ANSI one on a thread of its
-  // own: each formats its rows and puts its file in place.
+  // The two bulletins are written at once, the ASCII one on a thread of its
+  // own: each formats its rows and puts its file in place.  The ANSI one,
+  // twice as large, stays with this thread, whose caches hold the list.
   std::string ascii_footer;
   std::string ansi_footer;
   write_ascii_footer(ascii_footer, record.ascii_bits);
@@ -158,25 +159,25 @@ void run_bulletins(gt::UserFileLayout layout, const ScanOptions& scan) {
   const RowPieces ansi_pieces = dos_row_pieces(ansi_row_pieces(record));
   bool ascii_ok = true;
   bool ansi_ok = true;
-  const auto finish_ansi = [&] {
-    ansi_ok = finish_bulletin(*files.ansi, list, positions, layout, ansi_pieces, ansi_footer);
+  const auto finish_ascii = [&] {
+    ascii_ok = finish_bulletin(*files.ascii, list, positions, layout, ascii_pieces, ascii_footer);
   };
-  std::thread ansi_writer;
+  std::thread ascii_writer;
   if (files.ansi && files.ascii) {
     try {
-      ansi_writer = std::thread(finish_ansi);
-      platform::move_to_another_processor(ansi_writer, 0);
+      ascii_writer = std::thread(finish_ascii);
+      platform::move_to_another_processor(ascii_writer, 0);
     } catch (const std::system_error&) {
-      // Written after the ASCII one instead.
+      // Written after the ANSI one instead.
     }
   }
-  if (files.ascii) {
-    ascii_ok = finish_bulletin(*files.ascii, list, positions, layout, ascii_pieces, ascii_footer);
+  if (files.ansi) {
+    ansi_ok = finish_bulletin(*files.ansi, list, positions, layout, ansi_pieces, ansi_footer);
   }
-  if (ansi_writer.joinable()) {
-    ansi_writer.join();
-  } else if (files.ansi) {
-    finish_ansi();
+  if (ascii_writer.joinable()) {
+    ascii_writer.join();
+  } else if (files.ascii) {
+    finish_ascii();
   }
   if (!ascii_ok) {
     platform::defer_error_message(files.ascii->failure_message());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -292,6 +293,16 @@ class ParallelScan {
   bool finished_ = false;
 };
 
+// About range_bytes, in whole records, and a whole number of the system's
+// 64 KiB windows: a page fault maps the cached pages of the window around
+// it, and a window that reached into the range before would map pages that
+// the reader of that range has already let go of, for good.
+long default_range_records(long record_size) {
+  constexpr long window = 64 * 1024;
+  const long unit = window / std::gcd(record_size, window);  // records
+  return std::max(1L, range_bytes / (unit * record_size)) * unit;
+}
+
 }  // namespace
 
 UserList scan_user_file(gt::UserFileLayout layout,
@@ -305,7 +316,7 @@ UserList scan_user_file(gt::UserFileLayout layout,
   }
   const long record_size = gt::record_size_for(layout);
   const long range_records =
-      options.range_records > 0 ? options.range_records : std::max(1L, range_bytes / record_size);
+      options.range_records > 0 ? options.range_records : default_range_records(record_size);
   const long ranges = records / range_records + 1;
   int readers =
       options.readers > 0 ? options.readers : std::min(platform::usable_processors(), max_readers);

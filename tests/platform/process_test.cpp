@@ -1,9 +1,12 @@
 #include "platform/process/process.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace zam::platform {
 namespace {
@@ -31,6 +34,45 @@ TEST(ResolveArgv0, SearchesPathAsExecvpDoes) {
     SCOPED_TRACE(std::string(r.argv0) + " in " + r.path);
     EXPECT_EQ(resolve_argv0(r.argv0, r.path, is_runnable), r.found);
   }
+}
+
+}  // namespace
+}  // namespace zam::platform
+
+namespace zam::platform {
+namespace {
+
+std::set<int> allowed_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::set<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &set)) {
+        cpus.insert(cpu);
+      }
+    }
+  }
+  return cpus;
+}
+
+// A moved thread is not left tied to the processor it was moved to: it may
+// run on every processor the process may, as before.
+TEST(MoveToAnotherProcessor, TheThreadMayStillRunAnywhere) {
+  const std::set<int> before = allowed_processors();
+  ASSERT_FALSE(before.empty());
+  for (int index = 0; index < 3; ++index) {
+    std::set<int> in_thread;
+    std::thread thread([&in_thread] {
+      // Long enough for the move to happen while the thread waits or runs.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      in_thread = allowed_processors();
+    });
+    move_to_another_processor(thread, index);
+    thread.join();
+    EXPECT_EQ(in_thread, before) << "moved with index " << index;
+  }
+  EXPECT_EQ(allowed_processors(), before) << "the calling thread was moved instead";
 }
 
 }  // namespace
