@@ -34,9 +34,6 @@ class BulletinFile {
   // fields from format_row_fields, which never hold a line feed.  The rows
   // are most of a bulletin, so they skip write()'s search for line feeds.
   void write_row(const RowPieces& dos_pieces, const RowFields& fields);
-  // Once a hint of the bytes to follow, for setting the space aside; the
-  // commit now does that for the bytes written, so a hint is not needed.
-  void reserve(std::size_t /*bytes*/) {}
   // Writes what is buffered and puts the file in place.  False, with
   // failure_message() set, when any write or the replacement failed; the
   // target then keeps what it held.

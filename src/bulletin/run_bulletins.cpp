@@ -30,18 +30,6 @@ BulletinFiles& open_files() {
   return files;
 }
 
-// What the rows of a bulletin will take: the pieces, the columns at their
-// widths, and a margin for texts longer than their columns and for wide
-// numbers.  Only a hint for setting the space aside.
-std::size_t expected_row_bytes(const RowPieces& dos_pieces, std::size_t rows) {
-  constexpr std::size_t columns_and_margin = 27 + 27 + 9 + 3 + 16;
-  constexpr std::size_t footer_bytes = 1024;
-  const std::size_t pieces = dos_pieces.lead.size() + dos_pieces.after_name.size() +
-                             dos_pieces.after_city.size() + dos_pieces.after_first_call.size() +
-                             dos_pieces.tail.size();
-  return (pieces + columns_and_margin) * rows + footer_bytes;
-}
-
 // One bulletin's rows (the list's entries in the order of positions) and
 // footer, and the file put in place; false when it could not be written.
 bool finish_bulletin(BulletinFile& file,
@@ -50,7 +38,6 @@ bool finish_bulletin(BulletinFile& file,
                      gt::UserFileLayout layout,
                      const RowPieces& pieces,
                      const std::string& footer) {
-  file.reserve(expected_row_bytes(pieces, list.size()));
   RowFields fields;
   for (const std::size_t position : positions) {
     format_row_fields(list[position], layout, fields);
