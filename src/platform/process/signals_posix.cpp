@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -108,8 +109,9 @@ thread_local FaultGuard* active_guard = nullptr;
 // guarded read it only ends that read; anywhere else it is fatal as ever.
 void on_bus_error(int sig, siginfo_t* info, void*) {
   FaultGuard* const guard = active_guard;
-  if (guard != nullptr && info != nullptr && info->si_addr >= guard->begin &&
-      info->si_addr < guard->end) {
+  const auto at = reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr);
+  if (guard != nullptr && at >= reinterpret_cast<std::uintptr_t>(guard->begin) &&
+      at < reinterpret_cast<std::uintptr_t>(guard->end)) {
     active_guard = nullptr;
     siglongjmp(guard->back, 1);
   }
