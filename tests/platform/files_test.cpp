@@ -137,29 +137,28 @@ TEST(TextReader, DosTextModeChunks) {
     std::size_t max_chars;
     std::vector<S> expected;
   };
+  // clang-format 14 crashes aligning this table, or garbles it, depending on the path of the file.
+  // clang-format off
   const std::vector<Case> cases = {
-  // CR LF lines, CRs dropped wherever they are
-      {"LR=C:\\LAN\r\nBN=X\r\n", 78,{"LR=C:\\LAN\n", "BN=X\n"}                                        },
-      { "a\rb\r\r\nc", 78,               {"ab\n", "c"}                           },
-      { "\r\r\r", 78,                          {}      },
- // no final line feed; an empty file
-      { "last", 78,                    {"last"}                               },
-      { "", 78,                          {}                                                       },
- // 0x1A ends the file, even mid-line
-      {        "ab\x1A"
-        "cd\n", 78,
-       {"ab"}                                                         },
-      {        "\x1A"
-        "LR=X\n", 78,
-       {}      },
-      { "one\n\x1A", 78,                   {"one\n"}                               },
- // long lines come in chunks; a line feed that does not fit comes alone
-      { "abcdefg\nhi",  3, {"abc", "def", "g\n", "hi"}    },
-      { "abc\n",  3,               {"abc", "\n"}},
-      { "\n\n",  3,                {"\n", "\n"}                                                           },
- // NUL bytes are text like any other
-      { S("a\0b\n\0", 5),                          78,                                                                    {S("a\0b\n", 4), S("\0", 1)}},
+      // CR LF lines, CRs dropped wherever they are
+      {"LR=C:\\LAN\r\nBN=X\r\n", 78, {"LR=C:\\LAN\n", "BN=X\n"}},
+      {"a\rb\r\r\nc",            78, {"ab\n", "c"}},
+      {"\r\r\r",                 78, {}},
+      // no final line feed; an empty file
+      {"last",                   78, {"last"}},
+      {"",                       78, {}},
+      // 0x1A ends the file, even mid-line
+      {"ab\x1A" "cd\n",          78, {"ab"}},
+      {"\x1A" "LR=X\n",          78, {}},
+      {"one\n\x1A",              78, {"one\n"}},
+      // long lines come in chunks; a line feed that does not fit comes alone
+      {"abcdefg\nhi",             3, {"abc", "def", "g\n", "hi"}},
+      {"abc\n",                   3, {"abc", "\n"}},
+      {"\n\n",                    3, {"\n", "\n"}},
+      // NUL bytes are text like any other
+      {S("a\0b\n\0", 5),         78, {S("a\0b\n", 4), S("\0", 1)}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE("input " + shown({c.bytes}) + " max " + std::to_string(c.max_chars));
     EXPECT_EQ(shown(chunks_of(c.bytes, c.max_chars)), shown(c.expected));
@@ -273,8 +272,8 @@ TEST(SafeWriter, ReplacesKeepingModeOwnerAndOptionallyTimes) {
   TempDir dir;
   const std::string path = dir / "target";
   // Without durable, only the syncs go: the replacement is the same.
+  // Each: keep_times, durable.
   const SafeWriterOptions variants[] = {
-  // keep_times, durable
       {false,  true},
       { true,  true},
       {false, false},
