@@ -60,6 +60,7 @@ class RangeReader {
               const platform::FileMap* map)
       : layout_(layout),
         record_size_(gt::record_size_for(layout)),
+        rest_(gt::rest_of_record_span(layout)),
         range_records_(range_records),
         settings_(settings),
         names_(window_width),
@@ -87,7 +88,6 @@ class RangeReader {
     // Records this far ahead are fetched from memory meanwhile: most of a
     // scan's time would otherwise go in waiting for them.
     constexpr long ahead = 32;
-    const gt::ByteSpan rest = gt::rest_of_record_span(layout_);
     for (long first = range == 0 ? 1 : 0; first < whole; first += batch) {
       const long end = std::min(whole, first + batch);
       std::uint32_t lately = 0;  // bit i: record first + i joined lately
@@ -100,10 +100,10 @@ class RangeReader {
         names_.examine(record_.user_name);
         if (joined_lately_(record_)) {
           lately |= std::uint32_t{1} << (i - first);
-          for (std::size_t at = rest.begin; at < rest.end; at += 64) {
+          for (std::size_t at = rest_.begin; at < rest_.end; at += 64) {
             __builtin_prefetch(stored + at);
           }
-          __builtin_prefetch(stored + rest.end - 1);
+          __builtin_prefetch(stored + rest_.end - 1);
         }
       }
       for (; lately != 0; lately &= lately - 1) {
@@ -169,6 +169,7 @@ class RangeReader {
 
   gt::UserFileLayout layout_;
   long record_size_;
+  gt::ByteSpan rest_;  // what is read only of users who joined lately
   long range_records_;
   const SelectionSettings& settings_;
   ExaminedNames names_;

@@ -26,11 +26,15 @@ long read_some(int fd, void* buffer, std::size_t size) {
   return static_cast<long>(retry_interrupted([&] { return ::read(fd, buffer, size); }));
 }
 
-long read_full(int fd, void* buffer, std::size_t size) {
+namespace {
+
+// Reads with read_piece(at, bytes) until size bytes or the end of the file.
+template <typename ReadPiece>
+long read_until_full(void* buffer, std::size_t size, const ReadPiece& read_piece) {
   char* p = static_cast<char*>(buffer);
   std::size_t got = 0;
   while (got < size) {
-    const long n = read_some(fd, p + got, size - got);
+    const long n = read_piece(p + got, got, size - got);
     if (n < 0) {
       return -1;
     }
@@ -42,22 +46,20 @@ long read_full(int fd, void* buffer, std::size_t size) {
   return static_cast<long>(got);
 }
 
+}  // namespace
+
+long read_full(int fd, void* buffer, std::size_t size) {
+  return read_until_full(buffer, size, [fd](char* at, std::size_t, std::size_t bytes) {
+    return read_some(fd, at, bytes);
+  });
+}
+
 long read_full_at(int fd, void* buffer, std::size_t size, long offset) {
-  char* p = static_cast<char*>(buffer);
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = retry_interrupted([&] {
-      return ::pread(fd, p + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
-    });
-    if (n < 0) {
-      return -1;
-    }
-    if (n == 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  return static_cast<long>(got);
+  return read_until_full(buffer, size, [fd, offset](char* at, std::size_t done, std::size_t bytes) {
+    return static_cast<long>(retry_interrupted([&] {
+      return ::pread(fd, at, bytes, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    }));
+  });
 }
 
 }  // namespace zam::platform

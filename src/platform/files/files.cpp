@@ -53,6 +53,10 @@ SafeWriter::~SafeWriter() {
   abort();
 }
 
+FileLock::~FileLock() {
+  unlock();
+}
+
 bool SafeWriter::write(const void* buffer, std::size_t size) {
   if (!open_ || failed()) {
     if (!open_ && error_.empty()) {

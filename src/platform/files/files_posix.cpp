@@ -900,10 +900,6 @@ void SafeWriter::close_directory() {
 // ---------------------------------------------------------------------------
 // FileLock
 
-FileLock::~FileLock() {
-  unlock();
-}
-
 bool FileLock::lock(const std::string& host_path) {
   unlock();
   error_.clear();

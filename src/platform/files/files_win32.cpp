@@ -488,10 +488,6 @@ constexpr DWORD lock_offset_high = 0x40000000;
 
 }  // namespace
 
-FileLock::~FileLock() {
-  unlock();
-}
-
 bool FileLock::lock(const std::string& host_path) {
   unlock();
   error_.clear();
