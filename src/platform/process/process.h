@@ -6,7 +6,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/files/files.h"
+#include "platform/files/file.h"
 
 namespace zam::platform {
 
