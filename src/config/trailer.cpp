@@ -12,7 +12,8 @@
 #include "platform/files/file_lock.h"
 #include "platform/files/safe_writer.h"
 #include "platform/files/write_in_place.h"
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
+#include "platform/process/program_file.h"
 
 namespace zam::config {
 namespace {

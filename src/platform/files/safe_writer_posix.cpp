@@ -14,7 +14,7 @@
 #include "platform/files/private/write_permission_posix.h"
 #include "platform/files/private/writer_system.h"
 #include "platform/files/system_error_text.h"
-#include "platform/process/process.h"
+#include "platform/process/signals.h"
 
 namespace zam::platform {
 namespace {
