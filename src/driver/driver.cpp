@@ -14,14 +14,30 @@
 #include "gt/gt_home.h"
 #include "platform/backend/backend.h"
 #include "platform/process/process.h"
+#include "platform/process/raised_privileges.h"
 
 namespace zam::driver {
 
 namespace {
 
+constexpr int exit_raised_privileges = 5;
+
 [[noreturn]] void print_and_end(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   platform::end_process(0);
+}
+
+// Set-id, zam would let its caller's environment choose what it writes with
+// the raised ids (GTPATH, ZAM_DRIVE_*) and what the D key runs (COMSPEC).
+// No part of it can be trusted and none can be done without, so it refuses.
+[[noreturn]] void refuse_raised_privileges() {
+  platform::defer_error_message(
+      "zam: refusing to run set-user-ID or set-group-ID: the caller's environment (GTPATH, "
+      "ZAM_DRIVE_*, COMSPEC) would choose the files written and the shell run with the raised "
+      "ids. Remove the bit (chmod ug-s); to let other users write the bulletins, give them a "
+      "group-writable bulletin folder, or have root run zam from a wrapper with a fixed "
+      "environment.");
+  platform::end_process(exit_raised_privileges);
 }
 
 }  // namespace
@@ -36,6 +52,9 @@ void run_program(int argc, char** argv) {
       print_and_end(version_text());
     case InfoRequest::none:
       break;
+  }
+  if (platform::started_with_raised_privileges()) {
+    refuse_raised_privileges();
   }
   const char* first_arg = argc > 1 ? argv[1] : nullptr;
   // A run not asked for the editor is a bulletin run, which ends a headless

@@ -30,6 +30,7 @@ std::string help_text() {
          "  2  the program file cannot be read\n"
          "  3  GTPATH is not set, or GT.CNF cannot be opened\n"
          "  4  the editor has no terminal and no more keys on standard input\n"
+         "  5  started with raised ids (set-user-ID or set-group-ID): refused\n"
          "\n"
          "More: man zam, man zamcfg\n";
 }
