@@ -23,7 +23,8 @@
 #include "config/saved_settings.h"
 #include "config/trailer.h"
 #include "platform/files/files.h"
-#include "platform/process/process.h"
+#include "platform/process/program_file.h"
+#include "platform/process/signals.h"
 
 namespace {
 
