@@ -22,7 +22,7 @@
 #include "config/record_text.h"
 #include "config/saved_settings.h"
 #include "config/trailer.h"
-#include "platform/files/files.h"
+#include "platform/files/file.h"
 #include "platform/process/program_file.h"
 #include "platform/process/signals.h"
 
