@@ -14,8 +14,8 @@
 #include "gt/gt_home.h"
 #include "memory_console.h"
 #include "platform/files/files.h"
+#include "platform/process/end_process.h"
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
 
 namespace {
 

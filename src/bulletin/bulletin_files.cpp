@@ -3,7 +3,7 @@
 #include "bulletin/bulletin_text.h"
 #include "gt/gt_home.h"
 #include "platform/files/dos_path.h"
-#include "platform/process/process.h"
+#include "platform/process/program_file.h"
 
 namespace zam::bulletin {
 namespace {

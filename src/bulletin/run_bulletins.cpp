@@ -18,7 +18,8 @@
 #include "config/config_record.h"
 #include "gt/user_file.h"
 #include "platform/backend/backend.h"
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
+#include "platform/process/processors.h"
 
 namespace zam::bulletin {
 namespace {

@@ -9,7 +9,8 @@
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
+#include "platform/process/program_file.h"
 
 namespace zam::config {
 namespace {

@@ -21,7 +21,7 @@
 
 #include "platform/files/fd_io.h"
 #include "platform/files/files.h"
-#include "platform/process/process.h"
+#include "platform/process/signals.h"
 
 namespace zam::platform {
 namespace {
