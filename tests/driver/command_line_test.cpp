@@ -95,6 +95,26 @@ TEST(CommandLine, HelpAndVersionFailOnAFullOutput) {
   }
 }
 
+// Every way a run can end is in the usage, the refusal of a dumb terminal
+// and of a bad command line among them.
+TEST(CommandLine, HelpListsEveryExitCode) {
+  Board board(1);
+  const ChildResult r = board.run_zam({"--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::size_t codes = r.out.find("\nExit codes:\n");
+  ASSERT_NE(codes, std::string::npos) << r.out;
+  const std::string list = r.out.substr(codes, r.out.find("\n\n", codes + 1) - codes);
+  EXPECT_TRUE(contains(list,
+                       "\n  4  the editor has no terminal and no more keys on standard input, or\n"
+                       "     its terminal cannot place the cursor (TERM=dumb or unset)"))
+      << list;
+  EXPECT_TRUE(contains(list, "\n  5  the command line is refused")) << list;
+  for (const std::string option : {"-q, --quiet", "--dry-run", "--utf8 PATH", "--utf8-ascii PATH",
+                                   "--html PATH", "--json PATH", "--png PATH"}) {
+    EXPECT_TRUE(contains(r.out, "\n  " + option + " ")) << option;
+  }
+}
+
 // The commonest cron mistake says so in the log, with the summary line of
 // every other run that ends with code 3.
 TEST(CronMessages, GtPathUnsetIsNamedOnStandardError) {
