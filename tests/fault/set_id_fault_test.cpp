@@ -15,7 +15,7 @@
 namespace zam::test {
 namespace {
 
-constexpr int exit_raised_privileges = 5;
+constexpr int exit_raised_privileges = 6;
 constexpr gid_t bulletin_group = 4242;
 
 TEST(SetIdFault, SetIdCopyRefusesToStartForAnotherUser) {

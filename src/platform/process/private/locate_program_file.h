@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/files/files.h"
+#include "platform/files/file.h"
 
 namespace zam::platform {
 
