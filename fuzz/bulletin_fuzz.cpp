@@ -6,13 +6,16 @@
 // sequence but the colour pairs and erase-line.  The run's own ways are held
 // to the same answers: the user file read in ranges by several threads, mapped
 // or copied, selects the same list; the sort's positions are stable and agree
-// with the sort; every listed user joined within include_days; and rows put
-// together from pieces are the row writers' bytes.
+// with the sort; every listed user joined within include_days; and every row
+// is what printf makes of its columns, also when put straight into its DOS
+// form from the pieces with CR LF.
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +122,33 @@ FUZZ_NO_COVERAGE std::tuple<std::string, long> sort_key(const bulletin::Bulletin
     default:
       return {"", e.calls};
   }
+}
+
+FUZZ_NO_COVERAGE std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printed(const char* format, ...) {
+  char text[128];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return std::string(text, static_cast<std::size_t>(std::clamp(n, 0, 127)));
+}
+
+// A row as printf would put it between the pieces: the reference for the
+// writer, which builds its columns without printf.
+FUZZ_NO_COVERAGE std::string printf_row(const bulletin::RowPieces& p,
+                                        const bulletin::BulletinEntry& e,
+                                        gt::UserFileLayout layout) {
+  std::string first_call;
+  if (layout == gt::UserFileLayout::layout2) {
+    const bulletin::PrintedDate date = bulletin::printed_date(e.first_call);
+    first_call = printed("%2d-%02d-%02d", date.month, date.day, date.year);
+  } else {
+    first_call = printed("%8s", bulletin::caller_text(e.first_call).c_str());
+  }
+  return p.lead + printed("%-27s", bulletin::caller_text(e.name).c_str()) + p.after_name +
+         printed("%-27s", bulletin::caller_text(e.city).c_str()) + p.after_city + first_call +
+         p.after_first_call + printed("%3d", e.calls) + p.tail;
 }
 
 auto key(const bulletin::BulletinEntry& e) {
@@ -265,10 +295,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bulletin::format_row_fields(e, layout, fields);
     std::string row;
     bulletin::write_ascii_row(row, e, layout, record.ascii_bits);
+    FUZZ_CHECK(row == printf_row(ascii_pieces, e, layout), "an ASCII row is what printf gives");
     std::string from_pieces;
-    bulletin::append_row(from_pieces, ascii_pieces, fields);
-    FUZZ_CHECK(from_pieces == row, "an ASCII row from pieces is the row writer's");
-    from_pieces.clear();
     bulletin::append_row(from_pieces, ascii_dos_pieces, fields);
     FUZZ_CHECK(from_pieces == bulletin::dos_text(row), "so is its DOS text");
     FUZZ_CHECK(is_one_line(row), "an ASCII row is one line");
@@ -277,9 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ascii += row;
     row.clear();
     bulletin::write_ansi_row(row, record, e, layout);
-    from_pieces.clear();
-    bulletin::append_row(from_pieces, ansi_pieces, fields);
-    FUZZ_CHECK(from_pieces == row, "an ANSI row from pieces is the row writer's");
+    FUZZ_CHECK(row == printf_row(ansi_pieces, e, layout), "an ANSI row is what printf gives");
     from_pieces.clear();
     bulletin::append_row(from_pieces, ansi_dos_pieces, fields);
     FUZZ_CHECK(from_pieces == bulletin::dos_text(row), "so is its DOS text");
