@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/backend/backend.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
 #include "platform/files/dos_path.h"
-#include "platform/files/files.h"
+#include "platform/files/text_reader.h"
+#include "platform/process/end_process.h"
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
 
 namespace zam::gt {
 namespace {
@@ -88,7 +89,13 @@ std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& 
 }
 
 void show_gtpath_not_set() {
-  std::fputs("\nGTPATH Environment Variable Not Set\n", stdout);
+  // This line stands for the run's final screen, which a quiet run leaves out.
+  if (platform::final_screen_written()) {
+    std::fputs("\nGTPATH Environment Variable Not Set\n", stdout);
+  }
+  // The screen's line says what; a cron log needs the how as well.
+  platform::defer_error_message(
+      "GTPATH is not set: set it to GT's home directory as a DOS path, such as GTPATH=C:\\GT");
   platform::end_process(exit_gt_home);
 }
 

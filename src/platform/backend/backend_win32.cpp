@@ -6,7 +6,7 @@
 #include "platform/backend/console_backend_win32.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/files/wide_path_win32.h"
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
 
 namespace zam::platform {
 
@@ -37,6 +37,11 @@ HANDLE open_console_output() {
 }
 
 }  // namespace
+
+bool bulletin_run_is_headless() {
+  return !(is_console_input(GetStdHandle(STD_INPUT_HANDLE)) &&
+           is_console_output(GetStdHandle(STD_OUTPUT_HANDLE)));
+}
 
 std::unique_ptr<Backend> choose_backend() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

@@ -1,4 +1,4 @@
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,24 +8,10 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/process/program_file.h"
 
 namespace zam::platform {
 
 namespace {
-
-std::string& path_storage() {
-  static std::string path;
-  return path;
-}
-
-bool path_resolved = false;
-bool path_is_guess = false;
-
-File& image_storage() {
-  static File image;
-  return image;
-}
 
 constexpr std::string_view message_prefix = "zam: ";
 
@@ -56,61 +42,6 @@ std::function<void(int)>& end_hook() {
 
 }  // namespace
 
-void init_program_path(const char* argv0) {
-  if (path_resolved) {
-    return;
-  }
-  const ProgramFile found = locate_program_file(argv0, image_storage());
-  path_storage() = found.path;
-  path_is_guess = found.guessed;
-  path_resolved = true;
-}
-
-const std::string& program_path() {
-  return path_storage();
-}
-
-bool program_path_is_guess() {
-  return path_is_guess;
-}
-
-File& program_image() {
-  return image_storage();
-}
-
-void set_program_path(std::string path) {
-  path_storage() = std::move(path);
-  image_storage().close();
-  path_is_guess = false;
-  path_resolved = true;
-}
-
-std::string resolve_argv0(std::string_view argv0,
-                          std::string_view path_value,
-                          const std::function<bool(const std::string&)>& is_runnable) {
-  if (argv0.find('/') != std::string_view::npos) {
-    return std::string(argv0);
-  }
-  if (argv0.empty()) {
-    return "";
-  }
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t colon = path_value.find(':', at);
-    const std::string_view dir =
-        path_value.substr(at, colon == std::string_view::npos ? colon : colon - at);
-    const std::string candidate =
-        (dir.empty() ? std::string(".") : std::string(dir)) + "/" + std::string(argv0);
-    if (is_runnable(candidate)) {
-      return candidate;
-    }
-    if (colon == std::string_view::npos) {
-      return "";
-    }
-    at = colon + 1;
-  }
-}
-
 void defer_error_message(std::string line) {
   if (!line.starts_with(message_prefix)) {
     line.insert(0, message_prefix);
@@ -118,7 +49,7 @@ void defer_error_message(std::string line) {
   deferred_lines().push_back(std::move(line));
 }
 
-void set_run_summary(std::string summary) {
+void set_run_summary(std::optional<std::string> summary) {
   stored_summary() = std::move(summary);
 }
 
@@ -129,7 +60,10 @@ void end_process(int code) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   deferred_lines().clear();
-  if (stored_summary() && backend_started() && !backend().is_terminal()) {
+  // A run that ends before its screen is used (GTPATH unset) is judged by
+  // where the screen would have gone.
+  const bool headless = backend_started() ? !backend().is_terminal() : bulletin_run_is_headless();
+  if (stored_summary() && headless) {
     std::fprintf(stderr, "%.*s%s exit code %d: %s\n", static_cast<int>(message_prefix.size()),
                  message_prefix.data(), local_time_text().c_str(), code, stored_summary()->c_str());
   }
