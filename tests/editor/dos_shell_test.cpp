@@ -139,7 +139,7 @@ TEST_F(DosShellTest, ScreenBeforeTheShellAndRepaintAfter) {
   EXPECT_EQ(handed_over.cursor, platform::CursorShape::normal);
   // The editor's screen is back as it was.
   ASSERT_EQ(screens().at_keys.size(), 2u);
-  EXPECT_EQ(at_key(1).cells, at_key(0).cells);
+  EXPECT_EQ(at_key(1).cells(), at_key(0).cells());
   EXPECT_EQ(at_key(1).cursor, platform::CursorShape::hidden);
 }
 
@@ -177,7 +177,7 @@ TEST_F(DosShellTest, HeadlessStartsNoShellAndRepaints) {
   EXPECT_EQ(screens().suspends, 1);
   EXPECT_EQ(screens().resumes, 0);
   EXPECT_EQ(platform::get_env("PROMPT"), "$p$g");
-  EXPECT_EQ(at_key(1).cells, at_key(0).cells);
+  EXPECT_EQ(at_key(1).cells(), at_key(0).cells());
 }
 
 TEST_F(DosShellTest, InterpreterThatCannotStart) {
@@ -186,7 +186,7 @@ TEST_F(DosShellTest, InterpreterThatCannotStart) {
   run_started();
   EXPECT_EQ(screens().suspends, 1);
   EXPECT_EQ(screens().resumes, 1);
-  EXPECT_EQ(at_key(1).cells, at_key(0).cells);
+  EXPECT_EQ(at_key(1).cells(), at_key(0).cells());
 
   platform::set_env("COMSPEC", dir_ / "no-such-shell");
   start({}).can_suspend = true;
