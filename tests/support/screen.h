@@ -25,8 +25,8 @@ namespace zam::test {
 struct AttrRun {
   int col = 1;
   int row = 1;
-  std::uint8_t attr = 0x07;
   int length = 1;
+  std::uint8_t attr = 0x07;
 };
 
 class Screen {

@@ -86,8 +86,8 @@ TEST_F(PopupTest, ShadowGeometry) {
 ................................................................................
 ................................................................................
 )",
-       {{10, 5, attr(15, 4), 61}, {40, 9, attr(15, 4)}, {71, 6, attr(0, 4), 2}, {71, 5, old_attr},
-        {18, 14, attr(0, 4), 55}, {17, 14, old_attr}}},
+       {{10, 5, 61, attr(15, 4)}, {40, 9, 1, attr(15, 4)}, {71, 6, 2, attr(0, 4)}, {71, 5, 1, old_attr},
+        {18, 14, 55, attr(0, 4)}, {17, 14, 1, old_attr}}},
       {"(35,10)-(66,14)", 35, 10, 66, 14, 1, 15, 1, 8, R"(
 ................................................................................
 ................................................................................
@@ -115,8 +115,8 @@ TEST_F(PopupTest, ShadowGeometry) {
 ................................................................................
 ................................................................................
 )",
-       {{35, 10, attr(15, 1)}, {67, 11, attr(8, 1), 2}, {68, 15, attr(8, 1)}, {67, 10, old_attr},
-        {39, 15, attr(8, 1), 30}, {38, 15, old_attr}}},
+       {{35, 10, 1, attr(15, 1)}, {67, 11, 2, attr(8, 1)}, {68, 15, 1, attr(8, 1)}, {67, 10, 1, old_attr},
+        {39, 15, 30, attr(8, 1)}, {38, 15, 1, old_attr}}},
       // x2 - x1 = 40: the bottom shadow starts 5 columns right of x1, not 6.
       {"41 wide (20,5)-(60,10)", 20, 5, 60, 10, 1, 15, 2, 8, R"(
 ................................................................................
@@ -145,7 +145,7 @@ TEST_F(PopupTest, ShadowGeometry) {
 ................................................................................
 ................................................................................
 )",
-       {{25, 11, attr(8, 1), 38}, {24, 11, old_attr}}},
+       {{25, 11, 38, attr(8, 1)}, {24, 11, 1, old_attr}}},
       // Small boxes: the right part still starts one row down, the bottom part two columns in.
       {"small (5,3)-(9,5)", 5, 3, 9, 5, 2, 14, 1, 0, R"(
 ................................................................................
@@ -174,7 +174,7 @@ TEST_F(PopupTest, ShadowGeometry) {
 ................................................................................
 ................................................................................
 )",
-       {{5, 3, attr(14, 2), 5}, {10, 4, attr(0, 2), 2}, {7, 6, attr(0, 2), 5}, {6, 6, old_attr}}},
+       {{5, 3, 5, attr(14, 2)}, {10, 4, 2, attr(0, 2)}, {7, 6, 5, attr(0, 2)}, {6, 6, 1, old_attr}}},
       // Background 15 shows light grey, and the shadow sits on it.
       {"grey (40,18)-(60,22)", 40, 18, 60, 22, 15, 0, 2, 8, R"(
 ................................................................................
@@ -203,7 +203,7 @@ TEST_F(PopupTest, ShadowGeometry) {
 ................................................................................
 ................................................................................
 )",
-       {{40, 18, attr(0, 7)}, {50, 20, attr(0, 7)}, {61, 19, attr(8, 7), 2}, {42, 23, attr(8, 7)}}},
+       {{40, 18, 1, attr(0, 7)}, {50, 20, 1, attr(0, 7)}, {61, 19, 2, attr(8, 7)}, {42, 23, 1, attr(8, 7)}}},
   };
   // clang-format on
   for (const ShadowCase& c : cases) {
@@ -243,7 +243,7 @@ TEST_F(PopupTest, LeavesOutputWindowColoursAndCursor) {
     const Screen s = Screen::capture();
     EXPECT_EQ(s.text(c.window.left, c.window.top, 2), "Hi");
     EXPECT_TRUE(s.has_attrs({
-        {c.window.left, c.window.top, attr(14, 1), 2}
+        {c.window.left, c.window.top, 2, attr(14, 1)}
     }));
   }
 }
@@ -281,7 +281,7 @@ TEST_F(PopupTest, NoFrameClearsTheWholeRectangle) {
   const Screen s = Screen::capture();
   for (int row = 3; row <= 8; ++row) {
     EXPECT_TRUE(s.has_attrs({
-        {5, row, attr(15, 6), 16}
+        {5, row, 16, attr(15, 6)}
     }))
         << "row " << row;
   }
@@ -319,8 +319,8 @@ TEST_F(PopupTest, FullScreenFrameDoesNotScroll) {
 └──────────────────────────────────────────────────────────────────────────────┘
 )"));
   EXPECT_TRUE(Screen::capture().has_attrs({
-      {1,  1, attr(0, 7), 80},
-      {1, 25, attr(0, 7), 80}
+      {1,  1, 80, attr(0, 7)},
+      {1, 25, 80, attr(0, 7)}
   }));
   EXPECT_EQ(con().window(), (Rect{2, 2, 79, 24}));
   EXPECT_EQ(con().attribute(), 0x70);
@@ -331,8 +331,8 @@ TEST_F(PopupTest, BlinkingTextColourIsKept) {
   EXPECT_EQ(con().attribute(), 0x9E);
   EXPECT_EQ(Screen::capture().text(10, 5, 1), "\xC9");
   EXPECT_TRUE(Screen::capture().has_attrs({
-      {10, 5, 0x9E, 21},
-      {10, 9, 0x9E, 21}
+      {10, 5, 21, attr(142, 1)},
+      {10, 9, 21, attr(142, 1)}
   }));
 }
 
@@ -368,8 +368,8 @@ TEST_F(PopupTest, OffScreenRectanglesAreClipped) {
 .....................................................................╚═════════╝
 )"));
   EXPECT_TRUE(Screen::capture().has_attrs({
-      {70, 20, attr(15, 1), 11},
-      {70, 25, attr(15, 1), 11}
+      {70, 20, 11, attr(15, 1)},
+      {70, 25, 11, attr(15, 1)}
   }));
   EXPECT_EQ(con().window(), (Rect{71, 21, 79, 24}));
 }
@@ -407,11 +407,11 @@ TEST_F(PopupTest, ShadowAtTheScreenEdgeIsCutWithoutScrolling) {
 )"));
   const Screen s = Screen::capture();
   EXPECT_TRUE(s.has_attrs({
-      {80, 21,   attr(8, 1)},
-      {80, 25,   attr(8, 1)},
-      {62, 25,   attr(8, 1), 19},
-      {80, 20, old_attr   },
-      {61, 25, old_attr   }
+      {80, 21,  1,   attr(8, 1)},
+      {80, 25,  1,   attr(8, 1)},
+      {62, 25, 19,   attr(8, 1)},
+      {80, 20,  1, old_attr   },
+      {61, 25,  1, old_attr   }
   }));
 }
 
@@ -485,9 +485,9 @@ TEST_F(PopupTest, CentredLinePlacement) {
     const int screen_row = 5 + c.row;
     EXPECT_EQ(s.text(10, screen_row, c.width + 2), c.shows);
     EXPECT_TRUE(s.has_attrs({
-        {          11, screen_row,  attr(14, 1), c.width},
-        {          10, screen_row, old_attr   },
-        {11 + c.width, screen_row, old_attr   }
+        {          11, screen_row, c.width,  attr(14, 1)},
+        {          10, screen_row,       1, old_attr   },
+        {11 + c.width, screen_row,       1, old_attr   }
     }));
   }
 }
@@ -584,9 +584,9 @@ TEST_F(PopupTest, CentredLineWithLeadingLfOnLastRowScrolls) {
 )"));
   // The cleared part of the old last row took the line's colours before it scrolled.
   EXPECT_TRUE(Screen::capture().has_attrs({
-      {11, 8,    0x07,  4},
-      { 15, 8, attr(15, 1),26},
-      { 11, 9, attr(15, 1),30}
+      {11, 8,  4,  attr(7, 0)},
+      {15, 8, 26, attr(15, 1)},
+      {11, 9, 30, attr(15, 1)}
   }));
   EXPECT_EQ(con().cursor_y(), 4);
 }
