@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "case_name.h"
 #include "editor_harness.h"
 #include "platform/process/command.h"
 
@@ -120,7 +121,11 @@ TEST_P(PromptForTheChildAndRestoredAfterwards, Case) {
 
 INSTANTIATE_TEST_SUITE_P(DosShellTest,
                          PromptForTheChildAndRestoredAfterwards,
-                         ::testing::ValuesIn(shell_prompts));
+                         ::testing::ValuesIn(shell_prompts),
+                         test::names_from([](const ShellPrompt& c) {
+                           return "prompt " + c.prompt.value_or("unset") + " shells " +
+                                  std::to_string(c.keys.codes.size());
+                         }));
 
 TEST_F(DosShellTest, ScreenBeforeTheShellAndRepaintAfter) {
   start({"D"}).can_suspend = true;

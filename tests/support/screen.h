@@ -13,7 +13,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/console/console.h"
@@ -103,29 +102,33 @@ class Screen {
   // string can start on a line of its own; otherwise both pictures as they read, each row
   // numbered and the rows that differ marked with '>'.
   ::testing::AssertionResult shows(std::string_view want) const {
+    return rows_show(1, platform::screen_rows, want);
+  }
+  // The same for the rows first_row to last_row alone.
+  ::testing::AssertionResult rows_show(int first_row, int last_row, std::string_view want) const {
     if (!want.empty() && want.front() == '\n') {
       want.remove_prefix(1);
     }
-    const std::string got = picture();
-    if (got == want) {
+    const std::vector<std::string> all = lines(picture());
+    const std::vector<std::string> got(all.begin() + first_row - 1, all.begin() + last_row);
+    const std::vector<std::string> wanted = lines(want);
+    if (got == wanted) {
       return ::testing::AssertionSuccess();
     }
-    const std::vector<std::string> got_rows = lines(got);
-    const std::vector<std::string> want_rows = lines(want);
-    const std::size_t rows = std::max(got_rows.size(), want_rows.size());
+    const std::size_t rows = std::max(got.size(), wanted.size());
     const auto row_of = [](const std::vector<std::string>& of, std::size_t i) {
       return i < of.size() ? of[i] : std::string();
     };
     std::ostringstream out;
     out << "the screen shows another picture";
-    for (const auto& [title, of] : {
-             std::pair{ "got",  &got_rows},
-             std::pair{"want", &want_rows}
-    }) {
-      out << "\n" << title << ":";
+    for (const bool of_got : {true, false}) {
+      out << "\n" << (of_got ? "got" : "want") << ":";
       for (std::size_t i = 0; i < rows; ++i) {
-        const bool same = row_of(got_rows, i) == row_of(want_rows, i);
-        out << "\n" << (same ? ' ' : '>') << (i < 9 ? " " : "") << i + 1 << "|" << row_of(*of, i);
+        const bool same = row_of(got, i) == row_of(wanted, i);
+        const std::size_t row = static_cast<std::size_t>(first_row) + i;
+        out << "\n"
+            << (same ? ' ' : '>') << (row < 10 ? " " : "") << row << "|"
+            << row_of(of_got ? got : wanted, i);
       }
     }
     return ::testing::AssertionFailure() << out.str();
