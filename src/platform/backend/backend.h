@@ -75,6 +75,12 @@ Backend& backend();
 // Whether a backend has been started (the console is in use).
 bool backend_started();
 
+// Whether a backend without a terminal writes the final screen to its output
+// as the process ends (the default); a run whose standard output carries
+// something else turns it off.
+void set_final_screen_written(bool written);
+bool final_screen_written();
+
 // Calls shutdown() on the backend in use, once; later calls, and calls with
 // no backend started, do nothing.  end_process uses it.
 void shutdown_backend();
