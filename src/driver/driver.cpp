@@ -59,9 +59,9 @@ void run_program(int argc, char** argv) {
     case Job::editor:
       editor::edit_configuration();
     case Job::bulletins_1:
-      bulletin::run_bulletins(gt::UserFileLayout::layout1);
+      bulletin::run_bulletins(gt::UserFileLayout::layout1, {});
     case Job::bulletins_2:
-      bulletin::run_bulletins(gt::UserFileLayout::layout2);
+      bulletin::run_bulletins(gt::UserFileLayout::layout2, {});
     case Job::nothing:
       break;
   }
