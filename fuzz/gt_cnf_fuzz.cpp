@@ -13,9 +13,9 @@
 #include "fuzz_check.h"
 #include "gt/gt_home.h"
 #include "memory_console.h"
-#include "platform/files/files.h"
+#include "platform/files/text_reader.h"
+#include "platform/process/end_process.h"
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "fuzz_input.h"
 #include "memory_console.h"
 #include "platform/console/console.h"
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
 #include "textwin/popup.h"
 #include "textwin/text_window.h"
 

@@ -18,7 +18,7 @@
 #include "config/trailer.h"
 #include "fuzz_check.h"
 #include "memory_console.h"
-#include "platform/process/process.h"
+#include "platform/process/program_file.h"
 
 namespace {
 

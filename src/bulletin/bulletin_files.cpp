@@ -4,7 +4,9 @@
 #include "gt/gt_home.h"
 #include "platform/console/ascii.h"
 #include "platform/files/dos_path.h"
-#include "platform/process/process.h"
+#include "platform/files/path_resolution.h"
+#include "platform/process/end_process.h"
+#include "platform/process/program_file.h"
 
 namespace zam::bulletin {
 namespace {
@@ -203,11 +205,9 @@ bool BulletinFile::open() {
   // The rename alone keeps what matters to callers while the machine runs,
   // the old file or the new one and never a part, and a run that dies keeps
   // yesterday's; the syncs would only make every run wait on the disk.
-  platform::SafeWriterOptions options;
-  options.durable = false;
   // A bulletin that a new file could not stand in for (another owner or
   // group, hard links, a directory we may not write) is written in place.
-  options.rewrite_in_place = true;
+  const platform::SafeWriterOptions options{.durable = false, .rewrite_in_place = true};
   if (!writer_.open(host_path_, options)) {
     fail(writer_.error());
     return false;

@@ -12,7 +12,8 @@
 #include "bulletin/bulletin_text.h"
 #include "bulletin/run_request.h"
 #include "config/config_record.h"
-#include "platform/files/files.h"
+#include "platform/files/file.h"
+#include "platform/files/safe_writer.h"
 
 namespace zam::bulletin {
 

@@ -18,7 +18,8 @@
 #include "bulletin/user_sort.h"
 #include "config/config_record.h"
 #include "gt/user_file.h"
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
+#include "platform/process/processors.h"
 
 namespace zam::bulletin {
 namespace {

@@ -13,7 +13,8 @@
 
 #include "gt/user_file.h"
 #include "platform/files/file_map.h"
-#include "platform/process/process.h"
+#include "platform/process/private/fault_guard.h"
+#include "platform/process/processors.h"
 
 namespace zam::bulletin {
 namespace {

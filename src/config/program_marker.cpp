@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "config/trailer.h"
-#include "platform/files/files.h"
+#include "platform/files/file.h"
 
 namespace zam::config {
 

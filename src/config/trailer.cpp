@@ -8,8 +8,12 @@
 #include "config/program_marker.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
-#include "platform/files/files.h"
-#include "platform/process/process.h"
+#include "platform/files/file.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/safe_writer.h"
+#include "platform/files/write_in_place.h"
+#include "platform/process/end_process.h"
+#include "platform/process/program_file.h"
 
 namespace zam::config {
 namespace {

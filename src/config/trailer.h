@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "config/config_record.h"
-#include "platform/files/files.h"
+#include "platform/files/file.h"
 
 namespace zam::config {
 

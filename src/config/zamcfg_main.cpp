@@ -20,7 +20,8 @@
 #include "config/program_marker.h"
 #include "config/record_text.h"
 #include "config/trailer.h"
-#include "platform/process/process.h"
+#include "platform/process/program_file.h"
+#include "platform/process/signals.h"
 
 namespace {
 

@@ -13,7 +13,9 @@
 #include "editor/edit_configuration.h"
 #include "gt/gt_home.h"
 #include "platform/backend/backend.h"
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
+#include "platform/process/program_file.h"
+#include "platform/process/signals.h"
 
 namespace zam::driver {
 

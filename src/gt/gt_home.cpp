@@ -6,9 +6,9 @@
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
 #include "platform/files/dos_path.h"
-#include "platform/files/files.h"
+#include "platform/files/text_reader.h"
+#include "platform/process/end_process.h"
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
 
 namespace zam::gt {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "platform/files/dos_path.h"
+#include "platform/files/file.h"
 #include "platform/files/file_map.h"
-#include "platform/files/files.h"
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
 
 namespace zam::gt {
 namespace {

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "platform/console/console.h"
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
 #include "textwin/frame_chars.h"
 
 namespace zam::textwin {

@@ -27,7 +27,7 @@
 #include "platform/backend/keyboard.h"
 #include "platform/console/console.h"
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
+#include "platform/process/program_file.h"
 
 namespace zam::editor::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "platform/process/process.h"
+#include "platform/process/private/fault_guard.h"
 
 namespace zam::platform {
 namespace {

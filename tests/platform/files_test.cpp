@@ -1,5 +1,3 @@
-#include "platform/files/files.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -17,6 +15,14 @@
 #include <vector>
 
 #include "child_process.h"
+#include "platform/files/file.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/path_resolution.h"
+#include "platform/files/private/link_rule.h"
+#include "platform/files/private/write_route.h"
+#include "platform/files/safe_writer.h"
+#include "platform/files/text_reader.h"
+#include "platform/files/write_in_place.h"
 
 namespace zam::platform {
 namespace {
@@ -232,7 +238,12 @@ TEST(ChooseWriteRoute, ReplaceUnlessSomethingWouldBeLost) {
   };
   // Exists, links, replacement made, identity kept, attributes kept, may rewrite.
   auto f = [](bool exists, unsigned links, bool made, bool identity, bool attributes, bool may) {
-    return ReplaceFacts{exists, links, made, identity, attributes, may};
+    return ReplaceFacts{.target_exists = exists,
+                        .links = links,
+                        .replacement_made = made,
+                        .identity_kept = identity,
+                        .attributes_kept = attributes,
+                        .rewrite_in_place = may};
   };
   const Row rows[] = {
       { replace, f(false, 1,  true,  true,  true,  true),                           "a new file"},
@@ -250,6 +261,8 @@ TEST(ChooseWriteRoute, ReplaceUnlessSomethingWouldBeLost) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(choose_write_route(r.facts), r.route);
   }
+  // A FIFO or a device is written as it is, whatever else is true.
+  EXPECT_EQ(choose_write_route({.special = true, .rewrite_in_place = true}), WriteRoute::direct);
 }
 
 TEST(SafeWriter, CreatesANewFile) {
@@ -272,12 +285,11 @@ TEST(SafeWriter, ReplacesKeepingModeOwnerAndOptionallyTimes) {
   TempDir dir;
   const std::string path = dir / "target";
   // Without durable, only the syncs go: the replacement is the same.
-  // Each: keep_times, durable.
   const SafeWriterOptions variants[] = {
-      {false,  true},
-      { true,  true},
-      {false, false},
-      { true, false},
+      {.keep_times = false,  .durable = true},
+      { .keep_times = true,  .durable = true},
+      {.keep_times = false, .durable = false},
+      { .keep_times = true, .durable = false},
   };
   for (const SafeWriterOptions& options : variants) {
     const bool keep_times = options.keep_times;
@@ -324,7 +336,8 @@ TEST(SafeWriter, NotDurableReplacementTakesTheBlocksOfItsText) {
     write_file(path, "old");
     set_times(path, 1000000000, 1100000000);
     SafeWriter writer;
-    ASSERT_TRUE(writer.open(path, SafeWriterOptions{keep_times, false})) << writer.error();
+    ASSERT_TRUE(writer.open(path, SafeWriterOptions{.keep_times = keep_times, .durable = false}))
+        << writer.error();
     ASSERT_TRUE(writer.write(text));
     ASSERT_TRUE(writer.commit()) << writer.error();
     const struct stat st = stat_of(path);

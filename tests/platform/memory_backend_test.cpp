@@ -5,7 +5,8 @@
 
 #include "exit_code.h"
 #include "memory_console.h"
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
+#include "platform/process/program_file.h"
 #include "platform/process/speaker.h"
 
 namespace zam::platform {

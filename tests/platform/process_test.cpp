@@ -1,5 +1,3 @@
-#include "platform/process/process.h"
-
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -7,6 +5,9 @@
 #include <set>
 #include <string>
 #include <thread>
+
+#include "platform/process/processors.h"
+#include "platform/process/program_file.h"
 
 namespace zam::platform {
 namespace {

@@ -16,7 +16,8 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/keyboard.h"
 #include "platform/console/console.h"
-#include "platform/process/process.h"
+#include "platform/process/end_process.h"
+#include "platform/process/program_file.h"
 #include "platform/process/speaker.h"
 
 namespace {

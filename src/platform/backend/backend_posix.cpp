@@ -10,8 +10,8 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/terminal_backend.h"
+#include "platform/process/end_process.h"
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
 
 namespace zam::platform {
 

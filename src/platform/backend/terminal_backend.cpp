@@ -16,7 +16,7 @@
 #include "platform/files/fd_io.h"
 #include "platform/process/clock.h"
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
+#include "platform/process/signals.h"
 
 namespace zam::platform {
 

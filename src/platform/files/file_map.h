@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/files/files.h"
+#include "platform/files/file.h"
 
 namespace zam::platform {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/process/process.h"
+#include "platform/process/processors.h"
 
 namespace zam::platform {
 

@@ -2,7 +2,7 @@
 
 #include <bitset>
 
-#include "platform/process/process.h"
+#include "platform/process/processors.h"
 
 namespace zam::platform {
 

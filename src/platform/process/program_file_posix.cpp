@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/process/environment.h"
-#include "platform/process/process.h"
+#include "platform/process/private/locate_program_file.h"
 #include "platform/process/program_file.h"
 
 namespace zam::platform {

@@ -13,7 +13,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/process/process.h"
+#include "platform/process/private/fault_guard.h"
+#include "platform/process/signals.h"
 
 namespace zam::platform {
 

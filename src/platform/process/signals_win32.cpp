@@ -1,7 +1,8 @@
 // Fatal signals on Windows: there are none to catch in the POSIX sense (a
 // console's Ctrl+C is the backend's), so the registry of temporary files is
 // not kept either.
-#include "platform/process/process.h"
+#include "platform/process/private/fault_guard.h"
+#include "platform/process/signals.h"
 
 namespace zam::platform {
 

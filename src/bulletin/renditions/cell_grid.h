@@ -1,0 +1,45 @@
+// What a caller's ANSI terminal shows of a bulletin: cells 80 columns wide
+// and as many rows as the bulletin paints.  The renditions draw from it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zam::bulletin {
+
+// One character cell.  fg is a PC colour 0-15 (bright as +8), bg one of the
+// eight dark ones 0-7; blink makes the glyph, not the background, blink.
+// A cell nothing painted holds a blank in light grey on black.
+struct Cell {
+  std::uint8_t glyph = ' ';  // CP437
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
+  bool blink = false;
+  bool operator==(const Cell&) const = default;
+};
+
+class CellGrid {
+ public:
+  static constexpr int columns = 80;
+
+  // Rows up to the last one painted; rows between hold unpainted cells.
+  int rows() const {
+    return static_cast<int>(cells_.size()) / columns;
+  }
+  // The cell at a 0-based row and column; outside the grid, an unpainted
+  // cell.
+  Cell at(int row, int column) const;
+  // Puts cell at a 0-based row and column, growing the grid to hold the row.
+  // A column outside 0-79 or a negative row paints nothing.
+  void paint(int row, int column, const Cell& cell);
+  // Forgets every row.
+  void clear() {
+    cells_.clear();
+  }
+  bool operator==(const CellGrid&) const = default;
+
+ private:
+  std::vector<Cell> cells_;  // row by row
+};
+
+}  // namespace zam::bulletin

@@ -1,0 +1,151 @@
+#include "bulletin/renditions/html_rendition.h"
+
+#include <optional>
+#include <string_view>
+
+#include "bulletin/bulletin_text.h"
+#include "bulletin/renditions/iso_date.h"
+#include "bulletin/renditions/pc_palette.h"
+#include "bulletin/renditions/utf8_rendition.h"
+#include "platform/console/cp437.h"
+
+namespace zam::bulletin {
+
+namespace {
+
+// UTF-8 text as HTML text and attribute values: nothing in it can open a
+// tag, an entity or end a quoted attribute.
+void append_escaped(std::string& out, std::string_view utf8) {
+  for (const char ch : utf8) {
+    switch (ch) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += ch;
+        break;
+    }
+  }
+}
+
+// A text from the user file or the settings, as the bulletins print it (no
+// control byte survives, and HTML allows none), then escaped.
+void append_caller_text(std::string& out, std::string_view cp437_text) {
+  append_escaped(out, utf8_rendition(caller_text(cp437_text)));
+}
+
+void append_styles(std::string& out) {
+  out +=
+      "body{margin:0;padding:16px;background:#000000;color:#AAAAAA;"
+      "font-family:\"DejaVu Sans Mono\",monospace}\n"
+      "pre{margin:0 0 16px 0;font-family:\"DejaVu Sans Mono\",monospace;font-size:16px;"
+      "line-height:1;white-space:pre}\n";
+  for (int colour = 0; colour < 16; ++colour) {
+    out += ".f" + std::to_string(colour) + "{color:" + pc_colour_hex(colour) + "}\n";
+  }
+  for (int colour = 0; colour < 8; ++colour) {
+    out += ".b" + std::to_string(colour) + "{background-color:" + pc_colour_hex(colour) + "}\n";
+  }
+  // The glyph blinks, its background stays: as on the PC, about twice a second.
+  out +=
+      ".k{animation:blink 1s step-end infinite}\n"
+      "@keyframes blink{50%{color:transparent}}\n"
+      "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n"
+      "table{border-collapse:collapse;margin:0 0 16px 0}\n"
+      "caption{text-align:left;padding:0 0 8px 0;color:#FFFFFF}\n"
+      "th,td{border:1px solid #555555;padding:2px 8px;text-align:left}\n"
+      "td.n{text-align:right}\n";
+}
+
+void append_span_start(std::string& out, const Cell& cell) {
+  out += "<span class=\"f";
+  out += std::to_string(cell.fg & 15);
+  out += " b";
+  out += std::to_string(cell.bg & 7);
+  out += cell.blink ? " k\">" : "\">";
+}
+
+// One line of the <pre> for each row, each run of cells in the same colours
+// one span, every column written so that each cell's background shows.
+void append_art(std::string& out, const CellGrid& grid) {
+  out += "<pre aria-hidden=\"true\">";
+  for (int row = 0; row < grid.rows(); ++row) {
+    if (row > 0) {
+      out += '\n';
+    }
+    int column = 0;
+    while (column < CellGrid::columns) {
+      const Cell first = grid.at(row, column);
+      append_span_start(out, first);
+      std::string glyphs;
+      for (; column < CellGrid::columns; ++column) {
+        const Cell cell = grid.at(row, column);
+        if (cell.fg != first.fg || cell.bg != first.bg || cell.blink != first.blink) {
+          break;
+        }
+        platform::append_cp437_glyph(glyphs, cell.glyph);
+      }
+      append_escaped(out, glyphs);
+      out += "</span>";
+    }
+  }
+  out += "</pre>\n";
+}
+
+void append_table(std::string& out, const ListFacts& facts, std::string_view heading) {
+  out += "<table>\n<caption>";
+  out += heading;
+  out +=
+      "</caption>\n<thead><tr><th scope=\"col\">Name</th><th scope=\"col\">From</th>"
+      "<th scope=\"col\">First call</th><th scope=\"col\">Calls</th></tr></thead>\n<tbody>\n";
+  for (const BulletinEntry& user : facts.users) {
+    out += "<tr><td>";
+    append_caller_text(out, user.name);
+    out += "</td><td>";
+    append_caller_text(out, user.city);
+    out += "</td><td>";
+    if (const std::optional<std::string> date = iso_first_call(user.first_call, facts.layout)) {
+      out += "<time datetime=\"" + *date + "\">" + *date + "</time>";
+    } else {
+      append_caller_text(out, user.first_call);
+    }
+    out += "</td><td class=\"n\">";
+    out += std::to_string(user.calls);
+    out += "</td></tr>\n";
+  }
+  out += "</tbody>\n</table>\n";
+}
+
+}  // namespace
+
+std::string html_rendition(const CellGrid& grid, const ListFacts& facts) {
+  std::string heading = "New Users Joining ";
+  append_caller_text(heading, facts.bbs_name);
+  heading += " In The Past " + std::to_string(facts.include_days) + " Days";
+
+  std::string out;
+  out.reserve(4096 + static_cast<std::size_t>(grid.rows()) * CellGrid::columns * 4 +
+              facts.users.size() * 128);
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  out += heading;
+  out += "</title>\n<style>\n";
+  append_styles(out);
+  out += "</style>\n</head>\n<body>\n<main>\n";
+  append_art(out, grid);
+  append_table(out, facts, heading);
+  out += "</main>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace zam::bulletin

@@ -1,0 +1,49 @@
+#include "bulletin/renditions/iso_date.h"
+
+#include <cstdio>
+
+#include "bulletin/days_since.h"
+
+namespace zam::bulletin {
+
+namespace {
+
+bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int days_in_month(int year, int month) {
+  static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
+}
+
+std::string format_date(int year, int month, int day) {
+  char text[40] = {};
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+  return text;
+}
+
+}  // namespace
+
+std::string iso_date(const platform::LocalDate& date) {
+  return format_date(date.years_since_1900 + 1900, date.month0 + 1, date.day);
+}
+
+std::optional<std::string> iso_first_call(std::string_view first_call, gt::UserFileLayout layout) {
+  const std::optional<FirstCallDate> date = read_first_call(first_call, layout);
+  if (!date) {
+    return std::nullopt;
+  }
+  // The same window as days_since: years 80 and below are the next century.
+  int years_since_1900 = layout == gt::UserFileLayout::layout2 ? date->year - 1900 : date->year;
+  if (years_since_1900 <= 80) {
+    years_since_1900 += 100;
+  }
+  const int year = years_since_1900 + 1900;
+  if (date->day < 1 || date->day > days_in_month(year, date->month)) {
+    return std::nullopt;
+  }
+  return format_date(year, date->month, date->day);
+}
+
+}  // namespace zam::bulletin

@@ -1,0 +1,177 @@
+#include "platform/files/private/commit_posix.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+
+#include "platform/files/fd_io.h"
+#include "platform/files/private/hidden_name_posix.h"
+
+namespace zam::platform {
+namespace {
+
+// Hidden names tried before giving up, should each be taken already.
+constexpr int max_name_tries = 10;
+
+// The commit child's whole world: it reads its arguments here, writes its
+// result here and runs on this stack, all in the frame of the thread that
+// waits for it.  It shares our memory (so that starting it copies no page
+// tables, and no other thread of ours then takes copy-on-write faults), and
+// touches nothing else of it.
+struct CommitChild {
+  const char* fd_path = nullptr;
+  int dir_fd = -1;
+  const char* name = nullptr;  // the hidden name it is linked in under
+  const char* base = nullptr;  // the target's name, which it is renamed to
+  int result = EIO;            // 0 once renamed, else the errno of the failed step
+  // Three system calls deep, with room for a sanitizer's frames.
+  alignas(64) unsigned char stack[32 * 1024];
+};
+
+// In the child, on CommitChild::stack: system calls only, and _exit.  errno
+// is the waiting thread's, which overwriting does no harm, as that thread
+// reads the result from the job.  Without address sanitizing, which would
+// leave its marks for this frame on a stack that is not a thread's.
+__attribute__((no_sanitize_address)) int link_and_rename(void* argument) {
+  CommitChild* job = static_cast<CommitChild*>(argument);
+  // The file that the rename replaces is held open until the child has
+  // exited, so that freeing its pages and blocks, which takes a good part of
+  // a millisecond for each megabyte, is done by the child's exit and not in
+  // the rename: an exit gives our memory back, which resumes the waiting
+  // thread, before it closes its files.
+  const int replaced = openat(job->dir_fd, job->base, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  int result = 0;
+  if (linkat(AT_FDCWD, job->fd_path, job->dir_fd, job->name, AT_SYMLINK_FOLLOW) != 0) {
+    result = errno;
+  } else if (renameat(job->dir_fd, job->name, job->dir_fd, job->base) != 0) {
+    result = errno;
+    unlinkat(job->dir_fd, job->name, 0);
+  }
+  static_cast<void>(replaced);
+  job->result = result;
+  _exit(0);
+}
+
+// Commit children that have not been waited for yet: reaped by a later
+// commit, and at the latest when we exit.  A mutex, so that no pid is waited
+// for once it may have been reaped and given to another child of ours.
+std::mutex unreaped_lock;
+std::array<pid_t, 8> unreaped_children{};
+
+void reap_commit_children(bool wait) {
+  const std::lock_guard<std::mutex> hold(unreaped_lock);
+  for (pid_t& pid : unreaped_children) {
+    if (pid > 0 &&
+        retry_interrupted([&] { return waitpid(pid, nullptr, wait ? 0 : WNOHANG); }) != 0) {
+      pid = 0;
+    }
+  }
+}
+
+// Waits for them as the process ends, so that none is left for init to reap
+// (which a process at the top of a container may never do), and nothing of
+// ours is still at work once we are gone.
+struct ReapAtExit {
+  ~ReapAtExit() {
+    reap_commit_children(true);
+  }
+} reap_at_exit;
+
+// Leaves child to be reaped later; when there is no room to keep track of
+// it, waits for it now.
+void reap_later(pid_t child) {
+  {
+    const std::lock_guard<std::mutex> hold(unreaped_lock);
+    for (pid_t& pid : unreaped_children) {
+      if (pid == 0) {
+        pid = child;
+        return;
+      }
+    }
+  }
+  retry_interrupted([&] { return waitpid(child, nullptr, 0); });
+}
+
+}  // namespace
+
+int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_for_exit) {
+  // It shares our memory, which stays whole for as long as it runs even if
+  // we are killed meanwhile, and this thread waits until it is done
+  // (CLONE_VFORK).  Whether it renamed is read from the directory.
+  struct stat mine {};
+  if (fstat(fd, &mine) != 0) {
+    return errno;
+  }
+  const std::string fd_path = "/proc/self/fd/" + std::to_string(fd);
+  reap_commit_children(false);
+  int reason = EIO;
+  CommitChild job;
+  job.fd_path = fd_path.c_str();
+  job.dir_fd = dir_fd;
+  job.base = base.c_str();
+  for (int attempt = 0; attempt < max_name_tries; ++attempt) {
+    const std::string name = hidden_name(base);
+    job.name = name.c_str();
+    job.result = EIO;
+    const pid_t child = clone(link_and_rename, job.stack + sizeof job.stack,
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
+    if (child < 0) {
+      return errno;
+    }
+    if (wait_for_exit) {
+      retry_interrupted([&] { return waitpid(child, nullptr, 0); });
+    } else {
+      reap_later(child);
+    }
+    struct stat placed {};
+    if (fstatat(dir_fd, base.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
+        placed.st_dev == mine.st_dev && placed.st_ino == mine.st_ino) {
+      return 0;
+    }
+    reason = job.result != 0 ? job.result : EIO;
+    if (reason != EEXIST) {
+      break;
+    }
+  }
+  return reason;
+}
+
+int link_into_place(int dir_fd,
+                    int& fd,
+                    const std::string& base,
+                    bool replacing,
+                    bool wait_for_exit) {
+  // The writing descriptor is closed before the file has a name.
+  int reader = -1;
+  {
+    const std::string writer_path = "/proc/self/fd/" + std::to_string(fd);
+    reader = retry_interrupted([&] { return ::open(writer_path.c_str(), O_RDONLY | O_CLOEXEC); });
+  }
+  if (reader < 0) {
+    return errno;
+  }
+  const int writer = fd;
+  fd = reader;
+  if (::close(writer) != 0) {
+    return errno;
+  }
+  if (!replacing) {
+    // Someone may have taken the name meanwhile; then it is replaced.
+    const std::string fd_path = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, fd_path.c_str(), dir_fd, base.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return 0;
+    }
+    if (errno != EEXIST) {
+      return errno;
+    }
+  }
+  return commit_through_child(dir_fd, fd, base, wait_for_exit);
+}
+
+}  // namespace zam::platform

@@ -1,0 +1,52 @@
+// FileLock on POSIX: flock on a read-only descriptor.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files/fd_io.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/system_error_text.h"
+
+namespace zam::platform {
+
+bool FileLock::lock(const std::string& host_path) {
+  unlock();
+  error_.clear();
+  for (;;) {
+    int fd = -1;
+    fd = retry_interrupted(
+        [&] { return ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
+    if (fd < 0) {
+      error_ = system_error_text(host_path, errno);
+      return false;
+    }
+    int locked = -1;
+    locked = retry_interrupted([&] { return flock(fd, LOCK_EX); });
+    if (locked != 0) {
+      error_ = system_error_text(host_path, errno);
+      ::close(fd);
+      return false;
+    }
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd, &held) == 0 && stat(host_path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      held_ = fd;
+      return true;
+    }
+    // Replaced while we waited: lock the file that is there now.
+    ::close(fd);
+  }
+}
+
+void FileLock::unlock() {
+  if (held_ >= 0) {
+    ::close(static_cast<int>(held_));
+    held_ = -1;
+  }
+}
+
+}  // namespace zam::platform

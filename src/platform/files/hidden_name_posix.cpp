@@ -1,0 +1,39 @@
+#include "platform/files/private/hidden_name_posix.h"
+
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+
+namespace zam::platform {
+namespace {
+
+// Room for the temporary name's "." and ".XXXXXX" within a 255-byte name.
+constexpr std::size_t max_temp_base_chars = 200;
+
+}  // namespace
+
+std::string hidden_name(const std::string& base) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<unsigned long long> counter{0};
+  unsigned char bytes[6] = {};
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
+                             (static_cast<unsigned long long>(getpid()) << 32) ^
+                             (++counter * 0x9E3779B97F4A7C15ULL);
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(mix);
+      mix = (mix >> 8) | (mix << 56);
+    }
+  }
+  std::string name = "." + base.substr(0, max_temp_base_chars) + ".";
+  for (unsigned char b : bytes) {
+    name.push_back(letters[b % (sizeof letters - 1)]);
+  }
+  return name;
+}
+
+}  // namespace zam::platform

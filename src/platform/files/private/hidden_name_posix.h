@@ -1,0 +1,12 @@
+// Names for files that are not meant to be seen.
+#pragma once
+
+#include <string>
+
+namespace zam::platform {
+
+// A name no other writer is using: "." and base (cut short to leave room
+// within NAME_MAX), "." and six random characters.
+std::string hidden_name(const std::string& base);
+
+}  // namespace zam::platform

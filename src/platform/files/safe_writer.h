@@ -1,0 +1,97 @@
+// Replacing a file so that a reader sees the old one or the new one, whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zam::platform {
+
+// How a SafeWriter puts its file in place.
+struct SafeWriterOptions {
+  // The replacement gets the target's access and modification times.
+  bool keep_times = false;
+  // commit() syncs the new file before the rename and the directory after it,
+  // so that the replacement survives a power loss.  Without it the rename
+  // still lets a reader see the old file or the new one, never a mixture, and
+  // a process that dies before commit() still leaves the old file; only a
+  // crash of the whole machine soon after the commit may lose the new text.
+  bool durable = true;
+  // When a replacement would lose something of the target (see
+  // choose_write_route), rewrite the target in place instead of refusing.
+  bool rewrite_in_place = false;
+};
+
+// Each system's part of a SafeWriter (private/writer_system.h).
+class WriterSystem;
+// Which way the text goes in (private/write_route.h).
+enum class WriteRoute;
+
+// Replaces a file safely: the new contents go to a new file in the target's
+// directory, which commit() puts in place by a rename once it is complete
+// (and, when durable, synced).  Where the file system allows, the new file
+// has no name until then (O_TMPFILE), so that a process killed on the way
+// leaves nothing behind; elsewhere it has a hidden name, which a fatal signal
+// removes.  The replacement takes the target's owner and group (as far as the
+// kernel lets us), then its mode bits, so that set-id bits survive, then its
+// extended attributes, and with keep_times its access and modification times.
+// A FIFO is written directly, when it has a reader; a device too.  If commit()
+// is never called, or fails, the target is untouched.
+class SafeWriter {
+ public:
+  SafeWriter();
+  ~SafeWriter();
+  SafeWriter(const SafeWriter&) = delete;
+  SafeWriter& operator=(const SafeWriter&) = delete;
+
+  // target_host_path: symlinks are resolved (under may_follow_link) and the
+  // real file is replaced.  Fails, writing nothing, when an existing regular
+  // target has no write permission bit for us (root counts as its owner, so a
+  // file without the owner's write bit is read-only even to root, like the
+  // DOS attribute), when its directory cannot take the new file or the
+  // replacement would lose something (unless rewrite_in_place), or when a
+  // FIFO has no reader.  would_lose() then tells the last two apart.
+  bool open(const std::string& target_host_path, SafeWriterOptions options);
+  bool open(const std::string& target_host_path, bool keep_times = false) {
+    return open(target_host_path, SafeWriterOptions{.keep_times = keep_times});
+  }
+  bool write(const void* buffer, std::size_t size);
+  bool write(std::string_view text) {
+    return write(text.data(), text.size());
+  }
+  bool commit();
+  void abort();
+
+  bool is_open() const {
+    return open_;
+  }
+  // After a failed open(): the target could only have been rewritten in place.
+  bool would_lose() const {
+    return would_lose_;
+  }
+  // The path that open() resolved the target to.
+  const std::string& target() const {
+    return target_;
+  }
+  // The first failure, "path: reason"; later writes do nothing.
+  const std::string& error() const {
+    return error_;
+  }
+  bool failed() const {
+    return !error_.empty();
+  }
+
+ private:
+  bool open_ = false;
+  bool would_lose_ = false;
+  WriteRoute route_{};
+  std::uint64_t written_ = 0;
+  std::string in_place_text_;  // written to the target only at commit()
+  std::string target_;
+  std::string error_;
+  std::unique_ptr<WriterSystem> system_;
+};
+
+}  // namespace zam::platform

@@ -1,0 +1,287 @@
+// A SafeWriter's part on Windows: a temporary file beside the target, put in
+// place by ReplaceFileW (replaced_file_win32.h).
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "platform/files/fd_io.h"
+#include "platform/files/private/writer_system.h"
+#include "platform/files/replaced_file_win32.h"
+#include "platform/files/system_error_text.h"
+#include "platform/files/wide_path_win32.h"
+
+namespace zam::platform {
+namespace {
+
+// Room for the temporary name's "." and ".XXXXXX" within a 255-character name.
+constexpr std::size_t max_temp_base_chars = 200;
+
+// Tries at a free temporary name before giving up.
+constexpr int max_temp_tries = 100;
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) {
+    return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";
+  }
+  if (slash == 0 || (slash == 2 && path[1] == ':')) {
+    return path.substr(0, slash + 1);
+  }
+  return path.substr(0, slash);
+}
+
+std::string base_name_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string join(const std::string& directory, const std::string& name) {
+  if (!directory.empty() &&
+      (directory.back() == '\\' || directory.back() == '/' || directory.back() == ':')) {
+    return directory + name;
+  }
+  return directory + "\\" + name;
+}
+
+// A name for the temporary file: the counter and the process and clock keep
+// two writers apart, and O_EXCL settles the rest.
+std::string temporary_name(const std::string& directory, const std::string& base, int attempt) {
+  static unsigned counter = 0;
+  const unsigned long long mix = (static_cast<unsigned long long>(GetCurrentProcessId()) << 20) ^
+                                 GetTickCount64() ^ (++counter * 2654435761u) ^
+                                 static_cast<unsigned>(attempt);
+  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string suffix;
+  unsigned long long rest = mix;
+  for (int i = 0; i < 6; ++i) {
+    suffix += digits[rest % 36];
+    rest /= 36;
+  }
+  return join(directory, "." + base + "." + suffix);
+}
+
+// How many names the file has; 1 when that cannot be told.
+unsigned hard_links_of(const std::wstring& path) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return 1;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  return known && info.nNumberOfLinks > 0 ? static_cast<unsigned>(info.nNumberOfLinks) : 1;
+}
+
+class WindowsWriter final : public WriterSystem {
+ public:
+  explicit WindowsWriter(const SafeWriterOptions& options) : options_(options) {}
+  ~WindowsWriter() override {
+    abort();
+  }
+  WindowsWriter(const WindowsWriter&) = delete;
+  WindowsWriter& operator=(const WindowsWriter&) = delete;
+
+  bool examine(const std::string& target, ReplaceFacts& facts, std::string& error) override;
+  bool make_replacement(ReplaceFacts& facts, std::string& error) override;
+  void discard_replacement() override;
+  bool open_direct(std::string& error) override;
+  bool open_in_place(std::string& error) override;
+  bool write(const void* buffer, std::size_t size, std::string& error) override;
+  bool commit_direct(std::string& error) override;
+  bool commit_in_place(std::string_view text, std::string& error) override;
+  bool commit_replacement(std::uint64_t written, std::string& error) override;
+  void abort() override;
+
+ private:
+  bool put_back_times(std::string& error);
+  bool close_file(std::string& error);
+
+  SafeWriterOptions options_;
+  std::string target_;
+  // Why the attributes of the target could not be read, when it may be a
+  // device.
+  DWORD attribute_error_ = 0;
+  // What the existing target had, to be given to its replacement.
+  bool have_original_ = false;
+  WIN32_FILE_ATTRIBUTE_DATA original_{};
+  int fd_ = -1;
+  std::string temp_;
+};
+
+bool WindowsWriter::examine(const std::string& target, ReplaceFacts& facts, std::string& error) {
+  target_ = target;
+  const std::wstring wide_target = wide_path(target_);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (GetFileAttributesExW(wide_target.c_str(), GetFileExInfoStandard, &data) == 0) {
+    attribute_error_ = GetLastError();
+    // A device (NUL, a printer port) takes the bytes as they come.
+    facts.special =
+        attribute_error_ != ERROR_FILE_NOT_FOUND && attribute_error_ != ERROR_PATH_NOT_FOUND;
+    return true;
+  }
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = system_error_text(target_, EISDIR);
+    return false;
+  }
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    error = system_error_text(target_, EACCES);
+    return false;
+  }
+  have_original_ = true;
+  original_ = data;
+  facts.target_exists = true;
+  facts.links = hard_links_of(wide_target);
+  // ReplaceFileW gives the new file the target's attributes and security.
+  return true;
+}
+
+bool WindowsWriter::make_replacement(ReplaceFacts& facts, std::string& error) {
+  const std::string directory = directory_of(target_);
+  std::string base = base_name_of(target_);
+  if (base.size() > max_temp_base_chars) {
+    base.resize(max_temp_base_chars);
+  }
+  for (int attempt = 0; attempt < max_temp_tries && temp_.empty(); ++attempt) {
+    const std::string name = temporary_name(directory, base, attempt);
+    if (_wsopen_s(&fd_, wide_path(name).c_str(),
+                  _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                  _S_IREAD | _S_IWRITE) == 0) {
+      temp_ = name;
+    } else {
+      fd_ = -1;
+      if (errno != EEXIST) {
+        break;
+      }
+    }
+  }
+  facts.replacement_made = !temp_.empty();
+  if (!facts.replacement_made) {
+    error = system_error_text(directory, errno);
+  }
+  return facts.replacement_made;
+}
+
+void WindowsWriter::discard_replacement() {
+  if (fd_ >= 0) {
+    _close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    DeleteFileW(wide_path(temp_).c_str());
+    temp_.clear();
+  }
+}
+
+bool WindowsWriter::open_direct(std::string& error) {
+  if (_wsopen_s(&fd_, wide_path(target_).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                0) != 0) {
+    fd_ = -1;
+    error = win32_error_text(target_, attribute_error_);
+    return false;
+  }
+  return true;
+}
+
+bool WindowsWriter::open_in_place(std::string& error) {
+  if (_wsopen_s(&fd_, wide_path(target_).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                0) != 0) {
+    fd_ = -1;
+    error = system_error_text(target_, errno);
+    return false;
+  }
+  return true;
+}
+
+bool WindowsWriter::write(const void* buffer, std::size_t size, std::string& error) {
+  if (!write_all(fd_, buffer, size)) {
+    error = system_error_text(target_, errno);
+    return false;
+  }
+  return true;
+}
+
+bool WindowsWriter::close_file(std::string& error) {
+  const int fd = fd_;
+  fd_ = -1;
+  if (_close(fd) != 0) {
+    error = system_error_text(target_, errno);
+    return false;
+  }
+  return true;
+}
+
+bool WindowsWriter::commit_direct(std::string& error) {
+  return close_file(error);
+}
+
+bool WindowsWriter::put_back_times(std::string& error) {
+  if (!options_.keep_times || !have_original_) {
+    return true;
+  }
+  // After the last write, which would move the write time again.
+  if (SetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)), &original_.ftCreationTime,
+                  &original_.ftLastAccessTime, &original_.ftLastWriteTime) == 0) {
+    error = win32_error_text(target_, GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool WindowsWriter::commit_in_place(std::string_view text, std::string& error) {
+  // Truncate, write, flush: the file stays the same file, with its links,
+  // attributes and security.
+  bool ok = _lseeki64(fd_, 0, SEEK_SET) == 0 && write_all(fd_, text.data(), text.size()) &&
+            _chsize_s(fd_, static_cast<long long>(text.size())) == 0;
+  if (!ok) {
+    error = system_error_text(target_, errno);
+  }
+  ok = ok && put_back_times(error);
+  if (ok && options_.durable && _commit(fd_) != 0) {
+    error = system_error_text(target_, errno);
+    ok = false;
+  }
+  return close_file(error) && ok;
+}
+
+bool WindowsWriter::commit_replacement(std::uint64_t, std::string& error) {
+  if (!put_back_times(error)) {
+    return false;
+  }
+  if (options_.durable && FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd_))) == 0) {
+    error = win32_error_text(target_, GetLastError());
+    return false;
+  }
+  if (!close_file(error)) {
+    return false;
+  }
+  std::string reason;
+  if (!replace_file(temp_, target_, options_.durable, &reason)) {
+    error = reason;
+    return false;
+  }
+  temp_.clear();
+  if (have_original_) {
+    // Hidden, system and archive as they were.
+    SetFileAttributesW(wide_path(target_).c_str(),
+                       original_.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL);
+  }
+  return true;
+}
+
+void WindowsWriter::abort() {
+  discard_replacement();
+}
+
+}  // namespace
+
+std::unique_ptr<WriterSystem> make_writer_system(const SafeWriterOptions& options) {
+  return std::make_unique<WindowsWriter>(options);
+}
+
+}  // namespace zam::platform

@@ -1,0 +1,11 @@
+// How a failed system call is reported.
+#pragma once
+
+#include <string>
+
+namespace zam::platform {
+
+// "path: strerror(errno)".
+std::string system_error_text(const std::string& path, int error_number);
+
+}  // namespace zam::platform
