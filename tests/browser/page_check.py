@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a bulletin's web page and picture against the cell grid they were made from.
 
-    page_check.py EXPECTED.json PAGE.html [PICTURE.png] [--screenshot OUT.png]
+    page_check.py EXPECTED.json --page PAGE.html [--picture PICTURE.png] [--screenshot OUT.png]
 
 EXPECTED.json holds {"rows": [{"bg": "3333...", "text": "..."}, ...]}: for every row of the grid,
 the background colour number (0 to 7) of each of its 80 cells, and the row's text as a terminal
@@ -10,7 +10,8 @@ browser laid it out in is asked for, and the screenshot's pixel at the centre of
 the grid's background colour (the glyphs are made transparent for the screenshot, so that a block
 or a line through the middle of a cell does not stand in the way).  The <pre>'s text, read back
 from the DOM, must equal the rows' texts.  The picture's pixel at the centre of each 8x16 cell
-must be the grid's background colour too, and the page's colour in the same cell.
+must be the grid's background colour too, and the page's colour in the same cell: give it the
+picture of the grid with every glyph a blank, whose cells show only their backgrounds.
 
 Exit status 0 when everything agrees, 1 with the differences on stderr, 2 when the browser cannot
 be run.  The browser is driven through its DevTools protocol on a pipe (--remote-debugging-pipe),
@@ -45,7 +46,8 @@ class BrowserError(Exception):
 
 
 def decode_png(data):
-    """(width, height, pixel(x, y) -> (r, g, b)) of an 8-bit, non-interlaced PNG."""
+    """(width, height, pixel(x, y) -> (r, g, b)) of a non-interlaced PNG: RGB or RGBA of 8 bits,
+    or a palette of 1 to 8 (libansilove writes 4 bits when 16 colours are enough)."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("not a PNG file")
     at = 8
@@ -61,7 +63,8 @@ def decode_png(data):
             width = int.from_bytes(body[0:4], "big")
             height = int.from_bytes(body[4:8], "big")
             depth, colour_type, interlace = body[8], body[9], body[12]
-            if depth != 8 or interlace != 0 or colour_type not in (2, 3, 6):
+            if interlace != 0 or not ((colour_type in (2, 6) and depth == 8) or
+                                      (colour_type == 3 and depth in (1, 2, 4, 8))):
                 raise ValueError("PNG of depth %d, colour type %d, interlace %d is not read here"
                                  % (depth, colour_type, interlace))
         elif kind == b"PLTE":
@@ -72,7 +75,7 @@ def decode_png(data):
             break
     channels = {2: 3, 3: 1, 6: 4}[colour_type]
     raw = zlib.decompress(idat)
-    stride = width * channels
+    stride = (width * channels * depth + 7) // 8
     rows = []
     previous = bytearray(stride)
     at = 0
@@ -105,7 +108,9 @@ def decode_png(data):
     def pixel(x, y):
         line = rows[y]
         if colour_type == 3:
-            return palette[line[x]]
+            bit = x * depth
+            index = (line[bit // 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1)
+            return palette[index]
         return tuple(line[x * channels:x * channels + 3])
 
     return width, height, pixel
@@ -308,16 +313,21 @@ def check_picture(picture, rows, sampled, problems, limit=20):
 
 def main(argv):
     args = argv[1:]
-    screenshot = None
-    if "--screenshot" in args:
-        at = args.index("--screenshot")
-        screenshot = args[at + 1]
-        del args[at:at + 2]
-    if len(args) not in (2, 3):
-        print(__doc__.strip().splitlines()[2], file=sys.stderr)
+    options = {}
+    for name in ("--page", "--picture", "--screenshot"):
+        if name in args:
+            at = args.index(name)
+            if at + 1 >= len(args):
+                args = []
+                break
+            options[name] = args[at + 1]
+            del args[at:at + 2]
+    if len(args) != 1 or "--page" not in options:
+        print("usage: " + __doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
     with open(args[0], encoding="utf-8") as f:
         rows = json.load(f)["rows"]
+    page = options["--page"]
     problems = []
     try:
         browser = Browser()
@@ -325,21 +335,23 @@ def main(argv):
         print("page_check: cannot run the browser: %s" % error, file=sys.stderr)
         return 2
     try:
-        shot, sampled = check_page(browser, args[1], rows, problems)
+        shot, sampled = check_page(browser, page, rows, problems)
     except BrowserError as error:
         print("page_check: %s" % error, file=sys.stderr)
         return 2
     finally:
         browser.close()
-    if screenshot:
-        with open(screenshot, "wb") as f:
+    if "--screenshot" in options:
+        with open(options["--screenshot"], "wb") as f:
             f.write(shot)
-    if len(args) == 3:
-        check_picture(args[2], rows, sampled, problems)
+    if "--picture" in options:
+        check_picture(options["--picture"], rows, sampled, problems)
     for problem in problems:
         print("page_check: " + problem, file=sys.stderr)
-    print("page_check: %d rows of %s checked: %s" % (len(rows), args[1],
-                                                    "agree" if not problems else "DIFFER"))
+    print("page_check: %d rows of %s: %s" % (len(rows), page,
+                                            "the grid, the page%s agree" % (
+                                                " and the picture" if "--picture" in options
+                                                else "") if not problems else "they DIFFER"))
     return 1 if problems else 0
 
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
 #include "bulletin/renditions/ansi_interpreter.h"
 #include "bulletin/renditions/pc_palette.h"
 #include "bulletin/renditions/png_rendition.h"
@@ -17,73 +16,14 @@
 #include "bulletin/run_bulletins.h"
 #include "child_process.h"
 #include "config/config_record.h"
-#include "exit_code.h"
-#include "fake_clock.h"
-#include "gt/gt_home.h"
 #include "golden_cases.h"
-#include "memory_console.h"
-#include "platform/process/environment.h"
+#include "rendition_board.h"
 
 namespace zam::bulletin {
 namespace {
 
-std::string fixture(const std::string& name) {
-  return std::string(ZAM_TEST_DATA_DIR) + "/" + name;
-}
-
-// A board on drive C: C:\GT\ holds the user file, C:\BBS\ the bulletins and
-// C:\WEB\ the renditions.
-class Board : public test::BoardTree {
- public:
-  explicit Board(const test::GoldenCase& golden) : BoardTree(golden.layout), today_(golden.today) {
-    test::make_dirs(path("BBS"));
-    test::make_dirs(path("WEB"));
-    test::write_file(user_file_path(), test::read_file(fixture(golden.user_file())));
-    test::write_file(gt_cnf(), "");
-    platform::set_env("ZAM_DRIVE_C", drive_c());
-    platform::set_env("GTPATH", "C:\\GT");
-    gt::locate_gt_home();
-    record_ = config::default_config();
-    config::set_field_text(record_.ascii_path, "C:\\BBS\\NEW.ASC");
-    config::set_field_text(record_.ansi_path, "C:\\BBS\\NEW.ANS");
-    record_.gt_version = golden.layout == 2 ? '2' : '1';
-    golden.settings(record_);
-  }
-  ~Board() {
-    platform::set_env("GTPATH", std::nullopt);
-    platform::set_env("ZAM_DRIVE_C", std::nullopt);
-  }
-
-  config::ConfigRecord& record() {
-    return record_;
-  }
-
-  struct Outcome {
-    int exit_code = -1;
-    std::string err;
-    std::string out;
-  };
-  Outcome run(const RunRequest& request) {
-    test::FakeClock clock(today_);
-    config::live_config() = record_;
-    test::use_memory_backend();
-    Outcome outcome;
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    outcome.exit_code = test::exit_code_of([&] {
-                          run_bulletins(layout() == 2 ? gt::UserFileLayout::layout2
-                                                      : gt::UserFileLayout::layout1,
-                                        request);
-                        }).value_or(-1);
-    outcome.out = testing::internal::GetCapturedStdout();
-    outcome.err = testing::internal::GetCapturedStderr();
-    return outcome;
-  }
-
- private:
-  platform::LocalDate today_;
-  config::ConfigRecord record_;
-};
+using test::fixture;
+using Board = test::RenditionBoard;
 
 test::GoldenCase golden(const char* name) {
   for (const test::GoldenCase& c : test::golden_cases()) {
@@ -174,7 +114,7 @@ TEST(RunRenditions, EveryGoldenBoardGivesEveryRendition) {
     request.renditions = {"C:\\WEB\\NEW.UTF", board.path("WEB/new-ascii.utf"),
                           board.path("WEB/new.html"), "c:\\web\\NEW.JSON",
                           png_supported() ? board.path("WEB/new.png") : ""};
-    const Board::Outcome outcome = board.run(request);
+    const test::RunOutcome outcome = board.run(request);
     EXPECT_EQ(outcome.exit_code, 0) << c.golden << outcome.err;
     const std::string ascii = test::read_file(fixture(std::string(c.golden) + ".asc"));
     const std::string ansi = test::read_file(fixture(std::string(c.golden) + ".ans"));
@@ -218,7 +158,7 @@ TEST(RunRenditions, BulletinsThatAreNoneAreMadeInMemory) {
   RunRequest request;
   request.renditions.utf8 = "C:\\WEB\\NEW.UTF";
   request.renditions.utf8_ascii = "C:\\WEB\\NEW.UTA";
-  const Board::Outcome outcome = board.run(request);
+  const test::RunOutcome outcome = board.run(request);
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(test::list_dir(board.path("BBS")), std::vector<std::string>{});
   EXPECT_EQ(test::read_file(board.path("WEB/NEW.UTF")),
@@ -288,7 +228,7 @@ TEST(RunRenditions, ARenditionOnAnotherOutputOrOnGtsFilesIsRefused) {
     RunRequest request;
     request.renditions = test_case.asked;
     request.renditions.utf8_ascii = with_dir(request.renditions.utf8_ascii);
-    const Board::Outcome outcome = board.run(request);
+    const test::RunOutcome outcome = board.run(request);
     EXPECT_EQ(outcome.exit_code, 0) << test_case.refused;
     std::string before;
     EXPECT_EQ(test::run_summary(outcome.err, &before),
@@ -309,7 +249,7 @@ TEST(RunRenditions, ARenditionThatCannotBeWrittenIsNamed) {
   RunRequest request;
   request.renditions.html = "C:\\NOPE\\NEW.HTM";
   request.renditions.json = "C:\\WEB\\NEW.JSN";
-  const Board::Outcome outcome = board.run(request);
+  const test::RunOutcome outcome = board.run(request);
   EXPECT_EQ(outcome.exit_code, 0);
   std::string before;
   EXPECT_EQ(test::run_summary(outcome.err, &before),
@@ -333,7 +273,7 @@ TEST(RunRenditions, ADryRunWritesNoFileAndSaysWhatItWouldHaveWritten) {
   request.dry_run = true;
   request.renditions.utf8 = "C:\\WEB\\NEW.UTF";
   request.renditions.json = "C:\\BBS\\NEW.ANS";  // refused all the same
-  const Board::Outcome outcome = board.run(request);
+  const test::RunOutcome outcome = board.run(request);
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(test::list_dir(board.path("BBS")), std::vector<std::string>{"NEW.ANS"});
   EXPECT_EQ(test::list_dir(board.path("WEB")), std::vector<std::string>{});
@@ -367,7 +307,7 @@ TEST(RunRenditions, StandardOutputTakesTheRenditionInPlaceOfTheFinalScreen) {
   RunRequest request;
   request.dry_run = true;
   request.renditions.utf8 = "-";
-  const Board::Outcome outcome = board.run(request);
+  const test::RunOutcome outcome = board.run(request);
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.out, utf8_rendition(test::read_file(fixture("l2_december.ans"))));
   EXPECT_EQ(test::list_dir(board.path("BBS")), std::vector<std::string>{});
