@@ -18,6 +18,7 @@
 #include "bulletin/user_sort.h"
 #include "config/config_record.h"
 #include "gt/user_file.h"
+#include "platform/backend/backend.h"
 #include "platform/process/end_process.h"
 #include "platform/process/processors.h"
 
@@ -127,6 +128,9 @@ void tell_what_would_be_written(const BulletinFiles& files) {
 }  // namespace
 
 void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const ScanOptions& scan) {
+  if (request.quiet) {
+    platform::set_final_screen_written(false);
+  }
   const gt::OpenUserFileResult user_file = gt::open_user_file(gt::gt_paths(), layout);
   if (!user_file.ok) {
     platform::set_run_summary("no bulletins written: cannot open the user file " +

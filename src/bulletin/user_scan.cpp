@@ -13,7 +13,6 @@
 
 #include "gt/user_file.h"
 #include "platform/files/file_map.h"
-#include "platform/process/private/fault_guard.h"
 #include "platform/process/processors.h"
 
 namespace zam::bulletin {
@@ -80,8 +79,8 @@ class RangeReader {
 
  private:
   // Judges the first `whole` records at bytes.  Reads the bytes with nothing
-  // to clean up at hand, as a read of mapped bytes may be cut short at any of
-  // them (platform::read_catching_faults).  The records come in batches: the
+  // to clean up at hand, as a visit of mapped bytes may be stopped at any of
+  // them (platform::FileMap::visit).  The records come in batches: the
   // name and first call of each, which is all that most records need, and
   // then the rest of those that joined lately, fetched from memory meanwhile.
   void judge(long range, const std::uint8_t* bytes, long whole, RangeResult& result) {
@@ -133,23 +132,13 @@ class RangeReader {
   // the range is copied instead, which stops where the file ends now.
   bool read_mapped(long range, long offset, long want, RangeResult& result) {
     start(result);
-    struct Visit {
-      RangeReader* reader;
-      long range;
-      const std::uint8_t* bytes;
-      long whole;
-      RangeResult* result;
+    auto judge_range = [&](const std::uint8_t* bytes) {
+      judge(range, bytes, want / record_size_, result);
     };
-    Visit visit{this, range, map_->data() + offset, want / record_size_, &result};
-    const bool read_whole = platform::read_catching_faults(
-        map_->data(), map_->data() + map_->size(),
-        [](void* context) {
-          const Visit& v = *static_cast<const Visit*>(context);
-          v.reader->judge(v.range, v.bytes, v.whole, *v.result);
-        },
-        &visit);
+    const bool read_whole = map_->visit(static_cast<std::uint64_t>(offset),
+                                        static_cast<std::uint64_t>(want), judge_range);
     map_->release(static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(want));
-    if (!read_whole || gt::user_file_size() < offset + want) {
+    if (!read_whole) {
       return false;
     }
     finish(result);

@@ -1,7 +1,11 @@
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "bulletin/run_bulletins.h"
 #include "config/config_record.h"
@@ -10,6 +14,7 @@
 #include "driver/first_run_notice.h"
 #include "driver/program_info.h"
 #include "driver/program_marker.h"
+#include "driver/run_options.h"
 #include "editor/edit_configuration.h"
 #include "gt/gt_home.h"
 #include "platform/backend/backend.h"
@@ -21,9 +26,28 @@ namespace zam::driver {
 
 namespace {
 
+// A usage or version that did not arrive must not look like one that did.
 [[noreturn]] void print_and_end(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    platform::defer_error_message(std::string("standard output: ") + std::strerror(errno));
+    platform::end_process(exit_usage);
+  }
   platform::end_process(0);
+}
+
+// Nothing is read or written: the refusal and the usage go to standard error.
+[[noreturn]] void refuse(const std::string& why) {
+  platform::defer_error_message(why);
+  const std::string usage = usage_text();
+  std::string_view rest(usage);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    platform::defer_error_message(std::string(rest.substr(0, end)));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  platform::defer_error_message("see zam --help for the options");
+  platform::end_process(exit_usage);
 }
 
 }  // namespace
@@ -31,15 +55,23 @@ namespace {
 void run_program(int argc, char** argv) {
   keep_program_marker();
   // Before anything else: no GT file is opened and no screen is started.
-  switch (info_request(argc > 1 ? argv[1] : nullptr)) {
-    case InfoRequest::help:
+  const RunOptions options = parse_run_options(argc, argv);
+  switch (options.verdict) {
+    case RunOptions::Verdict::help:
       print_and_end(help_text());
-    case InfoRequest::version:
+    case RunOptions::Verdict::version:
       print_and_end(version_text());
-    case InfoRequest::none:
+    case RunOptions::Verdict::refused:
+      refuse(options.refusal);
+    case RunOptions::Verdict::run:
       break;
   }
-  const char* first_arg = argc > 1 ? argv[1] : nullptr;
+  // Quiet from here on, so that a run that ends early keeps the cron log
+  // to its lines on standard error as well.
+  if (options.request.quiet) {
+    platform::set_final_screen_written(false);
+  }
+  const char* first_arg = options.first_word;
   // A run not asked for the editor is a bulletin run, which ends a headless
   // log with its summary; until the run says more, this is it.
   if (!is_config_word(first_arg)) {
@@ -61,10 +93,12 @@ void run_program(int argc, char** argv) {
     case Job::editor:
       editor::edit_configuration();
     case Job::bulletins_1:
-      bulletin::run_bulletins(gt::UserFileLayout::layout1, {});
+      bulletin::run_bulletins(gt::UserFileLayout::layout1, options.request);
     case Job::bulletins_2:
-      bulletin::run_bulletins(gt::UserFileLayout::layout2, {});
+      bulletin::run_bulletins(gt::UserFileLayout::layout2, options.request);
     case Job::nothing:
+      // Shows nothing, not even the line of a run.
+      platform::set_run_summary(std::nullopt);
       break;
   }
   // No caller depends on this status; 0 matches "nothing to do".

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/backend/backend.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
 #include "platform/files/dos_path.h"
@@ -88,7 +89,13 @@ std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& 
 }
 
 void show_gtpath_not_set() {
-  std::fputs("\nGTPATH Environment Variable Not Set\n", stdout);
+  // This line stands for the run's final screen, which a quiet run leaves out.
+  if (platform::final_screen_written()) {
+    std::fputs("\nGTPATH Environment Variable Not Set\n", stdout);
+  }
+  // The screen's line says what; a cron log needs the how as well.
+  platform::defer_error_message(
+      "GTPATH is not set: set it to GT's home directory as a DOS path, such as GTPATH=C:\\GT");
   platform::end_process(exit_gt_home);
 }
 

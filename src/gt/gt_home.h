@@ -47,7 +47,8 @@ std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& 
 // counts.
 void locate_gt_home();
 
-// "\nGTPATH Environment Variable Not Set\n" on standard output, exit code 3.
+// "\nGTPATH Environment Variable Not Set\n" on standard output, a line on
+// standard error that names the variable and its value's form, exit code 3.
 [[noreturn]] void show_gtpath_not_set();
 // "\nUnable To Open <dos_path>\n" on the console in text colour 4, the host's
 // reason (when there is one) on standard error, exit code 3.

@@ -219,17 +219,13 @@ OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout) {
 
 const platform::FileMap* map_user_file() {
   OpenUserFile& open = open_file();
-  if (open.map.data() == nullptr) {
+  if (open.map.size() == 0) {
     const long size = open.file.size();
     if (size <= 0 || !open.map.map(open.file, static_cast<std::uint64_t>(size))) {
       return nullptr;
     }
   }
   return &open.map;
-}
-
-long user_file_size() {
-  return open_file().file.size();
 }
 
 bool next_user_record(UserRecord& record) {

@@ -284,11 +284,9 @@ bool next_user_record(UserRecord& record);
 // once.
 long read_user_file_at(long offset, void* buffer, long size);
 // The file opened by open_user_file mapped as far as it reached when first
-// asked for, or null where it cannot be mapped.  Its bytes are read through
-// platform::read_catching_faults, as the file may be cut shorter meanwhile.
+// asked for, or null where it cannot be mapped.  Its visits say when the file
+// has been cut shorter meanwhile.
 // Not for several threads at once the first time.
 const platform::FileMap* map_user_file();
-// The file's size now, -1 when it cannot be found.
-long user_file_size();
 
 }  // namespace zam::gt

@@ -70,7 +70,8 @@ class Board : public test::BoardTree {
     test::use_memory_backend();
     return test::exit_code_of([this, &scan] {
              run_bulletins(
-                 layout() == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1, {}, scan);
+                 layout() == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1, {},
+                 scan);
            })
         .value_or(-1);
   }
@@ -84,7 +85,8 @@ class Board : public test::BoardTree {
     platform::install_backend(std::move(backend));
     return test::exit_code_of([this, &scan] {
              run_bulletins(
-                 layout() == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1, {}, scan);
+                 layout() == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1, {},
+                 scan);
            })
         .value_or(-1);
   }
@@ -310,7 +312,8 @@ TEST(RunBulletins, NothingToDoWhenBothPathsAreNone) {
     console().set_text_colour(2);
     const platform::Cell untouched = console().cell(1, 1);
     config::live_config() = board.record();
-    EXPECT_EQ(test::exit_code_of([] { run_bulletins(gt::UserFileLayout::layout1, {}); }), 0) << ascii;
+    EXPECT_EQ(test::exit_code_of([] { run_bulletins(gt::UserFileLayout::layout1, {}); }), 0)
+        << ascii;
     EXPECT_EQ(console().row_text(3).substr(4, 13), "Nothing To Do") << ascii;
     EXPECT_EQ(console().cell(5, 3).attr, 0x02) << ascii;
     EXPECT_EQ(console().cell(1, 1), untouched) << ascii;

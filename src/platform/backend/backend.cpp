@@ -24,7 +24,7 @@ void shutdown_at_exit() {
 
 ConsoleUse use_of_console = ConsoleUse::bulletin_run;
 
-bool final_screen_on_output = true;
+bool final_screen_wanted = true;
 
 }  // namespace
 
@@ -37,11 +37,11 @@ ConsoleUse console_use() {
 }
 
 void set_final_screen_written(bool written) {
-  final_screen_on_output = written;
+  final_screen_wanted = written;
 }
 
 bool final_screen_written() {
-  return final_screen_on_output;
+  return final_screen_wanted;
 }
 
 void install_backend(std::unique_ptr<Backend> backend) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "platform/files/file_map.h"
+#include "platform/process/private/fault_guard.h"
 
 namespace zam::platform {
 
@@ -19,6 +20,7 @@ bool FileMap::map(const File& file, std::uint64_t bytes) {
   if (data == MAP_FAILED) {
     return false;
   }
+  file_ = &file;
   data_ = static_cast<std::uint8_t*>(data);
   size_ = bytes;
   return true;
@@ -27,6 +29,7 @@ bool FileMap::map(const File& file, std::uint64_t bytes) {
 void FileMap::unmap() {
   if (data_ != nullptr) {
     munmap(data_, static_cast<std::size_t>(size_));
+    file_ = nullptr;
     data_ = nullptr;
     size_ = 0;
   }
@@ -43,6 +46,36 @@ void FileMap::release(std::uint64_t offset, std::uint64_t bytes) const {
   // For a shared mapping of a file this only unmaps: the pages stay in the
   // cache, and a later read maps them again with the same bytes.
   madvise(data_ + first, static_cast<std::size_t>(last - first), MADV_DONTNEED);
+}
+
+namespace {
+
+struct Visit {
+  void (*read)(void* context, const std::uint8_t* bytes);
+  void* context;
+  const std::uint8_t* bytes;
+};
+
+}  // namespace
+
+bool FileMap::visit_bytes(std::uint64_t offset,
+                          std::uint64_t count,
+                          void (*read)(void* context, const std::uint8_t* bytes),
+                          void* context) const {
+  if (data_ == nullptr || offset > size_ || count > size_ - offset) {
+    return false;
+  }
+  Visit visit{read, context, data_ + offset};
+  const bool whole = read_catching_faults(
+      data_, data_ + size_,
+      [](void* v) {
+        const Visit& what = *static_cast<const Visit*>(v);
+        what.read(what.context, what.bytes);
+      },
+      &visit);
+  // A read that did not fault may still have seen the zeros of a page past
+  // a new end, as the file can be cut shorter while it runs.
+  return whole && file_->size() >= static_cast<long>(offset + count);
 }
 
 }  // namespace zam::platform

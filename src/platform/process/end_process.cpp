@@ -60,7 +60,7 @@ void defer_error_message(std::string line) {
   deferred_lines().push_back(std::move(line));
 }
 
-void set_run_summary(std::string summary) {
+void set_run_summary(std::optional<std::string> summary) {
   stored_summary() = std::move(summary);
 }
 
@@ -91,7 +91,10 @@ void end_process(int code) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   deferred_lines().clear();
-  if (stored_summary() && backend_started() && !backend().is_terminal()) {
+  // A run that ends before its screen is used (GTPATH unset) is judged by
+  // where the screen would have gone.
+  const bool headless = backend_started() ? !backend().is_terminal() : bulletin_run_is_headless();
+  if (stored_summary() && headless) {
     std::fprintf(stderr, "%.*s%s exit code %d: %s\n", static_cast<int>(message_prefix.size()),
                  message_prefix.data(), local_time_text().c_str(), code, stored_summary()->c_str());
   }

@@ -6,13 +6,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csetjmp>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "platform/process/private/bus_error_handler.h"
 #include "platform/process/private/fault_guard.h"
 #include "platform/process/signals.h"
 
@@ -97,33 +97,21 @@ void save_inherited(int sig) {
   }
 }
 
-// The bytes of a mapped file that a thread is reading, and where it goes back
-// to when one of their pages is gone (read_catching_faults).
-struct FaultGuard {
-  const void* begin = nullptr;
-  const void* end = nullptr;
-  sigjmp_buf back;
-};
-thread_local FaultGuard* active_guard = nullptr;
-
 // SIGBUS is what touching a mapped page past a file's end gives.  Inside a
 // guarded read it only ends that read; anywhere else it is fatal as ever.
 void on_bus_error(int sig, siginfo_t* info, void*) {
-  FaultGuard* const guard = active_guard;
-  const auto at = reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr);
-  if (guard != nullptr && at >= reinterpret_cast<std::uintptr_t>(guard->begin) &&
-      at < reinterpret_cast<std::uintptr_t>(guard->end)) {
-    active_guard = nullptr;
-    siglongjmp(guard->back, 1);
-  }
+  leave_faulted_read(info != nullptr ? info->si_addr : nullptr);
   on_fatal_signal(sig);
 }
 
 std::atomic<bool> bus_handler_installed{false};
 
-// Once, whether or not the other fatal signals are caught: a process that
-// only reads a mapped file (a test) needs this one too.
-void install_bus_handler() {
+}  // namespace
+
+void install_bus_error_handler() {
+  if (bus_handler_installed.load()) {
+    return;
+  }
   static std::mutex installing;
   const std::lock_guard<std::mutex> lock(installing);
   if (bus_handler_installed.load()) {
@@ -140,8 +128,6 @@ void install_bus_handler() {
   bus_handler_installed.store(true);
 }
 
-}  // namespace
-
 void install_fatal_signal_handlers() {
   if (handlers_installed) {
     return;
@@ -153,7 +139,7 @@ void install_fatal_signal_handlers() {
   action.sa_handler = on_fatal_signal;
   for (const int sig : fatal_signals()) {
     if (sig == SIGBUS) {
-      install_bus_handler();
+      install_bus_error_handler();
       continue;
     }
     save_inherited(sig);
@@ -207,29 +193,6 @@ int register_temporary_file(int dir_fd, const std::string& name) {
     }
   }
   return -1;
-}
-
-bool read_catching_faults(const void* begin,
-                          const void* end,
-                          void (*read)(void* context),
-                          void* context) {
-  if (!bus_handler_installed.load()) {
-    install_bus_handler();
-  }
-  FaultGuard guard;
-  guard.begin = begin;
-  guard.end = end;
-  FaultGuard* const outer = active_guard;
-  // The signal mask is saved too: the handler runs with every signal
-  // blocked, and going back from it must unblock them.
-  if (sigsetjmp(guard.back, 1) != 0) {
-    active_guard = outer;
-    return false;
-  }
-  active_guard = &guard;
-  read(context);
-  active_guard = outer;
-  return true;
 }
 
 void forget_temporary_file(int slot) {

@@ -1,7 +1,6 @@
 // Fatal signals on Windows: there are none to catch in the POSIX sense (a
 // console's Ctrl+C is the backend's), so the registry of temporary files is
 // not kept either.
-#include "platform/process/private/fault_guard.h"
 #include "platform/process/signals.h"
 
 namespace zam::platform {
@@ -21,10 +20,5 @@ int register_temporary_file(int, const std::string&) {
 }
 
 void forget_temporary_file(int) {}
-
-bool read_catching_faults(const void*, const void*, void (*read)(void*), void* context) {
-  read(context);
-  return true;
-}
 
 }  // namespace zam::platform
