@@ -293,8 +293,8 @@ void BulletinFile::abandon(std::string_view reason) {
 void BulletinFile::fail(std::string_view reason) {
   if (failure_.empty()) {
     failure_ = bulletin_failure_message(
-        kind_, destination_ == Destination::standard_output ? shown_path() : dos_path_,
-        host_path_, reason);
+        kind_, destination_ == Destination::standard_output ? shown_path() : dos_path_, host_path_,
+        reason);
   }
 }
 

@@ -33,7 +33,8 @@ struct RunOutcome {
 
 class RenditionBoard : public BoardTree {
  public:
-  explicit RenditionBoard(const GoldenCase& golden) : BoardTree(golden.layout), today_(golden.today) {
+  explicit RenditionBoard(const GoldenCase& golden)
+      : BoardTree(golden.layout), today_(golden.today) {
     make_dirs(path("BBS"));
     make_dirs(path("WEB"));
     write_file(user_file_path(), read_file(fixture(golden.user_file())));
@@ -64,11 +65,11 @@ class RenditionBoard : public BoardTree {
     RunOutcome outcome;
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    outcome.exit_code = exit_code_of([&] {
-                          bulletin::run_bulletins(layout() == 2 ? gt::UserFileLayout::layout2
-                                                      : gt::UserFileLayout::layout1,
-                                        request);
-                        }).value_or(-1);
+    outcome.exit_code =
+        exit_code_of([&] {
+          bulletin::run_bulletins(
+              layout() == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1, request);
+        }).value_or(-1);
     outcome.out = testing::internal::GetCapturedStdout();
     outcome.err = testing::internal::GetCapturedStderr();
     return outcome;

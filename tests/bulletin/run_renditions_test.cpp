@@ -121,8 +121,7 @@ TEST(RunRenditions, EveryGoldenBoardGivesEveryRendition) {
     EXPECT_EQ(test::read_file(board.path("BBS/NEW.ASC")), ascii) << c.golden;
     EXPECT_EQ(test::read_file(board.path("BBS/NEW.ANS")), ansi) << c.golden;
     EXPECT_EQ(test::read_file(board.path("WEB/NEW.UTF")), utf8_rendition(ansi)) << c.golden;
-    EXPECT_EQ(test::read_file(board.path("WEB/new-ascii.utf")), utf8_rendition(ascii))
-        << c.golden;
+    EXPECT_EQ(test::read_file(board.path("WEB/new-ascii.utf")), utf8_rendition(ascii)) << c.golden;
     EXPECT_TRUE(test::read_file(board.path("WEB/new.html")).starts_with("<!DOCTYPE html>"))
         << c.golden;
     EXPECT_TRUE(test::read_file(board.path("WEB/NEW.JSON")).starts_with("{")) << c.golden;
@@ -178,42 +177,36 @@ TEST(RunRenditions, ARenditionOnAnotherOutputOrOnGtsFilesIsRefused) {
   struct Case {
     RenditionPaths asked;
     std::string refused;  // the line on standard error
-    std::string summary;  // after "15 users listed; bulletins written: C:\BBS\NEW.ASC, C:\BBS\NEW.ANS; "
+    std::string
+        summary;  // after "15 users listed; bulletins written: C:\BBS\NEW.ASC, C:\BBS\NEW.ANS; "
   };
   const std::string c = "(C_DIR/";
   const Case cases[] = {
-      // The bulletins, by another spelling of the path.
-      {{"c:\\bbs\\new.ans", "", "", "", ""},
+  // The bulletins, by another spelling of the path.
+      {          {"c:\\bbs\\new.ans", "", "", "", ""},
        "zam: cannot write UTF-8 bulletin c:\\bbs\\new.ans (C_DIR/BBS/new.ans): it is the same file "
-       "as the ANSI bulletin",
-       "no rendition written; not written: c:\\bbs\\new.ans"},
-      {{"", "C_DIR/BBS/NEW.ASC", "", "", ""},
+       "as the ANSI bulletin",           "no rendition written; not written: c:\\bbs\\new.ans"                                                            },
+      {         {"", "C_DIR/BBS/NEW.ASC", "", "", ""},
        "zam: cannot write UTF-8 ASCII bulletin C_DIR/BBS/NEW.ASC (C_DIR/BBS/NEW.ASC): it is the "
-       "same file as the ASCII bulletin",
-       "no rendition written; not written: C_DIR/BBS/NEW.ASC"},
-      // Another rendition of the same run.
+       "same file as the ASCII bulletin",          "no rendition written; not written: C_DIR/BBS/NEW.ASC"                                                 },
+ // Another rendition of the same run.
       {{"", "", "C:\\WEB\\LIST", "C:\\WEB\\LIST", ""},
        "zam: cannot write JSON list C:\\WEB\\LIST (C_DIR/WEB/LIST): it is the same file as the "
-       "web page",
-       "renditions written: C:\\WEB\\LIST; not written: C:\\WEB\\LIST"},
-      // Standard output, taken twice.
-      {{"-", "", "", "-", ""},
-       "zam: cannot write JSON list standard output: the UTF-8 bulletin takes it already",
-       "renditions written: standard output; not written: -"},
-      // GT's own files, by name and through a symbolic link.
-      {{"", "", "C:\\GT\\_USER.CTL", "", ""},
+       "web page", "renditions written: C:\\WEB\\LIST; not written: C:\\WEB\\LIST"                                                                        },
+ // Standard output, taken twice.
+      {                        {"-", "", "", "-", ""},
+       "zam: cannot write JSON list standard output: the UTF-8 bulletin takes it already",           "renditions written: standard output; not written: -"},
+ // GT's own files, by name and through a symbolic link.
+      {         {"", "", "C:\\GT\\_USER.CTL", "", ""},
        "zam: cannot write web page C:\\GT\\_USER.CTL (C_DIR/GT/_USER.CTL): it is GT's user file, "
-       "which zam only reads",
-       "no rendition written; not written: C:\\GT\\_USER.CTL"},
-      {{"", "", "", "C:\\WEB\\LINK", ""},
+       "which zam only reads",          "no rendition written; not written: C:\\GT\\_USER.CTL"                                                            },
+      {             {"", "", "", "C:\\WEB\\LINK", ""},
        "zam: cannot write JSON list C:\\WEB\\LINK (C_DIR/WEB/LINK): it is GT's configuration "
-       "file, which zam only reads",
-       "no rendition written; not written: C:\\WEB\\LINK"},
-      // A drive that is not there.
-      {{"", "", "", "Q:\\LIST.JSN", ""},
+       "file, which zam only reads",              "no rendition written; not written: C:\\WEB\\LINK"                                                      },
+ // A drive that is not there.
+      {              {"", "", "", "Q:\\LIST.JSN", ""},
        "zam: cannot write JSON list Q:\\LIST.JSN: drive Q: is not mapped (set ZAM_DRIVE_Q to a "
-       "directory)",
-       "no rendition written; not written: Q:\\LIST.JSN"},
+       "directory)",               "no rendition written; not written: Q:\\LIST.JSN"                                                                      },
   };
   for (const Case& test_case : cases) {
     Board board(golden("l2_8bit"));
@@ -286,18 +279,17 @@ TEST(RunRenditions, ADryRunWritesNoFileAndSaysWhatItWouldHaveWritten) {
             "exit code 0: 15 users listed; dry run, no file written; would write: "
             "C:\\BBS\\NEW.ASC, C:\\BBS\\NEW.ANS, C:\\WEB\\NEW.UTF; not written: "
             "C:\\BBS\\NEW.ANS");
-  EXPECT_EQ(before,
-            "zam: cannot write JSON list C:\\BBS\\NEW.ANS (" + board.path("BBS/NEW.ANS") +
-                "): it is the same file as the ANSI bulletin\n"
-                "zam: dry run: would write ASCII bulletin C:\\BBS\\NEW.ASC (" +
-                board.path("BBS/NEW.ASC") + "), " + std::to_string(ascii.size()) +
-                " bytes\n"
-                "zam: dry run: would write ANSI bulletin C:\\BBS\\NEW.ANS (" +
-                board.path("BBS/NEW.ANS") + "), " + std::to_string(ansi.size()) +
-                " bytes\n"
-                "zam: dry run: would write UTF-8 bulletin C:\\WEB\\NEW.UTF (" +
-                board.path("WEB/NEW.UTF") + "), " + std::to_string(utf8_rendition(ansi).size()) +
-                " bytes\n");
+  EXPECT_EQ(before, "zam: cannot write JSON list C:\\BBS\\NEW.ANS (" + board.path("BBS/NEW.ANS") +
+                        "): it is the same file as the ANSI bulletin\n"
+                        "zam: dry run: would write ASCII bulletin C:\\BBS\\NEW.ASC (" +
+                        board.path("BBS/NEW.ASC") + "), " + std::to_string(ascii.size()) +
+                        " bytes\n"
+                        "zam: dry run: would write ANSI bulletin C:\\BBS\\NEW.ANS (" +
+                        board.path("BBS/NEW.ANS") + "), " + std::to_string(ansi.size()) +
+                        " bytes\n"
+                        "zam: dry run: would write UTF-8 bulletin C:\\WEB\\NEW.UTF (" +
+                        board.path("WEB/NEW.UTF") + "), " +
+                        std::to_string(utf8_rendition(ansi).size()) + " bytes\n");
 }
 
 // "-" puts a rendition on standard output in place of the final screen,
