@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "config/config_record.h"
+#include "config/program_marker.h"
 #include "config/trailer.h"
 #include "fuzz_check.h"
 #include "memory_console.h"
@@ -189,9 +190,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    (found ? bytes_of(*found) : bytes_of(config::default_config())),
                "load_configuration replaces the whole record, or nothing");
 
+    // Only a zam program file takes settings; any other is left as it was.
     config::SaveResult result = config::write_stored_configuration(path, record);
-    FUZZ_CHECK(result.saved, "a writable file in a writable directory is saved");
-    FUZZ_CHECK(slurp(path) == saved, "the saved file is the saved image");
+    if (config::holds_program_marker(image)) {
+      FUZZ_CHECK(result.saved, "a writable program file in a writable directory is saved");
+      FUZZ_CHECK(slurp(path) == saved, "the saved file is the saved image");
+    } else {
+      FUZZ_CHECK(!result.saved && result.not_program, "a file without the marker is refused");
+      FUZZ_CHECK(slurp(path) == image, "a refused file is left as it was");
+    }
   }
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "cell_attr.h"
 #include "child_process.h"
 #include "config/config_record.h"
+#include "config/program_marker.h"
 #include "editor/edit_configuration.h"
 #include "editor/editor_keys.h"
 #include "exit_code.h"
@@ -164,13 +165,18 @@ inline Keys repeat(const Keys& keys, int times) {
 // a pinned clock, and the editor run on a RecordingBackend.
 class EditorTest : public ::testing::Test {
  protected:
-  // An image with no trailer, standing in for a freshly built program.
+  // An image with no trailer, standing in for a freshly built program: it
+  // holds the program marker, which a save looks for.  Turned plain only at
+  // run time, so that this test program does not look like zam itself.
   static std::string program_image() {
     std::string image =
         "\x7F"
         "ELF";
     for (int i = 0; i < 3000; ++i) {
       image.push_back(static_cast<char>(i * 37 % 251));
+    }
+    for (unsigned char inverted : config::program_marker_inverted) {
+      image.push_back(static_cast<char>(static_cast<unsigned char>(~inverted)));
     }
     return image;
   }
