@@ -22,11 +22,16 @@ struct Target {
   std::optional<platform::FileIdentity> identity;
 };
 
+constexpr std::string_view same_file = "the same file as the ASCII bulletin";
+
+// *names_taken_file is set when the path names a file already taken by an
+// earlier bulletin, by its name or by a hard link.
 std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
                                        const std::string& dos_path,
                                        std::vector<GuardedFile>& guarded,
                                        std::vector<Target>& taken,
-                                       std::vector<std::string>& failures) {
+                                       std::vector<std::string>& failures,
+                                       bool* names_taken_file) {
   if (config::is_none(dos_path)) {
     return nullptr;
   }
@@ -42,9 +47,10 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
     std::string reason = guarded_reason(target.identity, guarded);
     for (const Target& other : taken) {
       if (reason.empty() && other.resolved == target.resolved) {
-        reason = "it is the same file as the ASCII bulletin";
+        reason = "it is " + std::string(same_file);
       }
     }
+    *names_taken_file = reason == "it is " + std::string(same_file);
     if (!reason.empty()) {
       failures.push_back(bulletin_failure_message(kind, dos_path, mapped.path, reason));
       return nullptr;
@@ -56,7 +62,7 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
     return nullptr;
   }
   if (target.identity) {
-    guarded.push_back({"the same file as the ASCII bulletin", *target.identity});
+    guarded.push_back({std::string(same_file), *target.identity});
   }
   taken.push_back(std::move(target));
   return file;
@@ -200,10 +206,11 @@ BulletinFiles open_bulletin_files(const config::ConfigRecord& record) {
   BulletinFiles files;
   std::vector<GuardedFile> guarded = guarded_files();
   std::vector<Target> taken;
+  bool ascii_names_taken_file = false;
   files.ascii = open_one(BulletinKind::ascii, config::field_text(record.ascii_path), guarded, taken,
-                         files.failures);
+                         files.failures, &ascii_names_taken_file);
   files.ansi = open_one(BulletinKind::ansi, config::field_text(record.ansi_path), guarded, taken,
-                        files.failures);
+                        files.failures, &files.ansi_names_ascii_file);
   return files;
 }
 

@@ -69,6 +69,9 @@ struct BulletinFiles {
   std::unique_ptr<BulletinFile> ansi;
   // One line for each bulletin that was asked for and cannot be written.
   std::vector<std::string> failures;
+  // The ANSI bulletin is not written because its path names the ASCII
+  // bulletin's file.
+  bool ansi_names_ascii_file = false;
   bool any_open() const {
     return ascii != nullptr || ansi != nullptr;
   }

@@ -54,7 +54,8 @@ bool finish_bulletin(BulletinFile& file,
 std::string listed_summary(std::size_t users,
                            const config::ConfigRecord& record,
                            bool ascii_written,
-                           bool ansi_written) {
+                           bool ansi_written,
+                           bool ansi_names_ascii_file) {
   std::string written;
   std::string not_written;
   const std::pair<std::string, bool> bulletins[] = {
@@ -63,6 +64,12 @@ std::string listed_summary(std::size_t users,
   };
   for (const auto& [path, done] : bulletins) {
     if (config::is_none(path)) {
+      continue;
+    }
+    // Named as not written, the path would contradict the written one.
+    if (&path == &bulletins[1].first && ansi_names_ascii_file) {
+      not_written += not_written.empty() ? "" : ", ";
+      not_written += "the ANSI bulletin, which names the ASCII bulletin's file";
       continue;
     }
     std::string& list = done ? written : not_written;
@@ -177,8 +184,8 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   if (!ansi_ok) {
     platform::defer_error_message(files.ansi->failure_message());
   }
-  platform::set_run_summary(
-      listed_summary(list.size(), record, files.ascii && ascii_ok, files.ansi && ansi_ok));
+  platform::set_run_summary(listed_summary(list.size(), record, files.ascii && ascii_ok,
+                                           files.ansi && ansi_ok, files.ansi_names_ascii_file));
   // The closing screens end the process, so the bulletins are in place by now.
   show_closing_screens(users_added(list), save);
 }
