@@ -18,6 +18,7 @@
 
 #include "build_version.h"
 #include "config/config_record.h"
+#include "config/program_marker.h"
 #include "config/record_text.h"
 #include "config/saved_settings.h"
 #include "config/trailer.h"
