@@ -7,10 +7,13 @@
 #include <cerrno>
 
 #include "platform/files/fd_io.h"
+#include "platform/files/private/abandoned_copies_posix.h"
 #include "platform/files/private/commit_posix.h"
 #include "platform/files/private/hidden_name_posix.h"
 #include "platform/files/private/in_place_rewrite_posix.h"
 #include "platform/files/private/kept_metadata_posix.h"
+#include "platform/files/private/protected_files_posix.h"
+#include "platform/files/private/target_lock_posix.h"
 #include "platform/files/private/write_permission_posix.h"
 #include "platform/files/private/writer_system.h"
 #include "platform/files/system_error_text.h"
@@ -21,6 +24,9 @@ namespace {
 
 // Hidden names tried before giving up, should each be taken already.
 constexpr int max_name_tries = 100;
+// How long a FIFO's reader may take no bytes before the write gives up: a
+// reader that holds it open and never reads must not hold a run for ever.
+constexpr int fifo_stall_limit_ms = 10000;
 
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -82,7 +88,19 @@ class PosixWriter final : public WriterSystem {
   bool unnamed_ = false;  // O_TMPFILE: linked in at commit
   std::string temp_;      // the hidden name, while it exists
   int temp_slot_ = -1;
+  // Holds the replacement's lock (abandoned_copies_posix.h) until it is in
+  // place or gone.
+  int copy_lock_fd_ = -1;
+  // Holds the lock on the existing target until the commit is done.
+  int target_lock_fd_ = -1;
 };
+
+void close_descriptor(int& fd) {
+  if (fd >= 0) {
+    ::close(fd);
+    fd = -1;
+  }
+}
 
 bool PosixWriter::examine(const std::string& target, ReplaceFacts& facts, std::string& error) {
   install_fatal_signal_handlers();
@@ -97,6 +115,7 @@ bool PosixWriter::examine(const std::string& target, ReplaceFacts& facts, std::s
     error = system_error_text(directory, errno);
     return false;
   }
+  remove_abandoned_copies(dir_fd_, base_);
   struct stat st {};
   if (fstatat(dir_fd_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) {
@@ -104,6 +123,29 @@ bool PosixWriter::examine(const std::string& target, ReplaceFacts& facts, std::s
       return false;
     }
     return true;
+  }
+  if ((S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) &&
+      !may_write_in_folder(dir_fd_, st, target_, error)) {
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && !options_.target_locked_by_caller) {
+    // Another writer may be at it: what it is, is looked at once the lock
+    // is ours.
+    switch (
+        lock_target(dir_fd_, base_, target_, target_lock_wait_ms, &target_lock_fd_, &st, error)) {
+      case TargetLock::locked:
+        break;
+      case TargetLock::gone:
+        return true;
+      case TargetLock::other:
+        error = target_ + ": changed while being opened";
+        return false;
+      case TargetLock::failed:
+        return false;
+    }
+    if (!may_write_in_folder(dir_fd_, st, target_, error)) {
+      return false;
+    }
   }
   if (S_ISLNK(st.st_mode)) {
     error = target_ + ": became a symbolic link while being opened";
@@ -136,8 +178,18 @@ bool PosixWriter::make_unnamed_file() {
   }
   fd_ = retry_interrupted(
       [&] { return ::openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
-  unnamed_ = fd_ >= 0;
-  return unnamed_;
+  if (fd_ < 0) {
+    return false;
+  }
+  // Locked before it has a name that anyone could find, on a descriptor
+  // that stays open (in the commit child too) until it is in place.
+  copy_lock_fd_ = lock_new_copy(dir_fd_, nullptr, fd_);
+  if (copy_lock_fd_ < 0) {
+    close_descriptor(fd_);
+    return false;
+  }
+  unnamed_ = true;
+  return true;
 }
 
 bool PosixWriter::make_hidden_file() {
@@ -151,8 +203,17 @@ bool PosixWriter::make_hidden_file() {
                       0600);
     });
     if (fd_ >= 0) {
-      temp_ = name;
-      temp_slot_ = register_temporary_file(dir_fd_, name);
+      // Locked on a descriptor that stays open until the rename, as the
+      // writing one does not.  A writer that found the name first and took
+      // it for abandoned removes it: we make another.
+      copy_lock_fd_ = lock_new_copy(dir_fd_, name.c_str(), fd_);
+      if (copy_lock_fd_ >= 0) {
+        temp_ = name;
+        temp_slot_ = register_temporary_file(dir_fd_, name);
+        break;
+      }
+      close_descriptor(fd_);
+      errno = EEXIST;
     } else if (errno != EEXIST) {
       break;
     }
@@ -200,6 +261,7 @@ void PosixWriter::discard_replacement() {
     unblock_signals();
     temp_.clear();
   }
+  close_descriptor(copy_lock_fd_);
   unnamed_ = false;
 }
 
@@ -214,9 +276,8 @@ bool PosixWriter::open_direct(std::string& error) {
                                     : system_error_text(target_, errno);
     return false;
   }
-  if (fifo_) {
-    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  }
+  // A FIFO stays non-blocking, for writes that give up on a reader that
+  // has stopped reading.
   close_directory();
   return true;
 }
@@ -233,7 +294,13 @@ bool PosixWriter::open_in_place(std::string& error) {
 }
 
 bool PosixWriter::write(const void* buffer, std::size_t size, std::string& error) {
-  if (!write_all(fd_, buffer, size)) {
+  if (fifo_ && !write_all_unless_stalled(fd_, buffer, size, fifo_stall_limit_ms)) {
+    error = errno == ETIMEDOUT ? target_ + ": its reader took no bytes for " +
+                                     std::to_string(fifo_stall_limit_ms / 1000) + " s"
+                               : system_error_text(target_, errno);
+    return false;
+  }
+  if (!fifo_ && !write_all(fd_, buffer, size)) {
     error = system_error_text(target_, errno);
     return false;
   }
@@ -319,6 +386,7 @@ bool PosixWriter::commit_replacement(std::uint64_t written, std::string& error) 
 void PosixWriter::abort() {
   discard_replacement();
   close_directory();
+  close_descriptor(target_lock_fd_);
 }
 
 void PosixWriter::close_directory() {
