@@ -89,7 +89,8 @@ std::string bulletin_failure_message(BulletinKind kind,
   message += kind_word(kind);
   message += " bulletin ";
   message += dos_path;
-  if (!host_path.empty()) {
+  // Where no drive is mapped (Windows), the host path is the DOS path.
+  if (!host_path.empty() && host_path != dos_path) {
     message += " (";
     message += host_path;
     message += ")";
