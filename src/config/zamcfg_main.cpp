@@ -18,7 +18,6 @@
 
 #include "build_version.h"
 #include "config/config_record.h"
-#include "config/program_marker.h"
 #include "config/record_text.h"
 #include "config/saved_settings.h"
 #include "config/trailer.h"
@@ -132,35 +131,24 @@ bool read_stored(const std::string& program, zam::config::StoredConfig& stored, 
   return true;
 }
 
-// Settings go only into a zam program file: anything else is left as it is.
-bool writable_program(const std::string& program, int* code) {
-  zam::config::ProgramFileCheck check = zam::config::check_program_file(program);
-  if (!check.opened) {
-    say(check.error);
-    *code = exit_file_error;
-    return false;
+// Settings go only into a zam program file, which the save tests once it
+// holds the file's lock: anything else is left as it is.
+int saved_or_why(const std::string& program, const zam::config::SaveResult& result) {
+  if (result.saved) {
+    return exit_done;
   }
-  if (!check.is_program) {
+  if (result.not_program) {
     say(program + " is not a zam program file; nothing written");
-    *code = exit_not_program;
-    return false;
+    return exit_not_program;
   }
-  return true;
+  say(result.reason);
+  return exit_file_error;
 }
 
 int save(const std::string& program, const ConfigRecord& record) {
-  int code = exit_done;
-  if (!writable_program(program, &code)) {
-    return code;
-  }
   zam::platform::set_program_path(program);
   zam::config::live_config() = record;
-  zam::config::SaveResult result = zam::config::save_configuration();
-  if (!result.saved) {
-    say(result.reason);
-    return exit_file_error;
-  }
-  return exit_done;
+  return saved_or_why(program, zam::config::save_configuration());
 }
 
 int show(const std::string& program) {
@@ -288,7 +276,7 @@ int set(const std::string& program, const std::vector<std::string>& args) {
     }
   }
   zam::config::StoredConfig stored;
-  if (!read_stored(program, stored, &code) || !writable_program(program, &code)) {
+  if (!read_stored(program, stored, &code)) {
     return code;
   }
   // The fields change the record as stored when the lock is ours, so that a
@@ -299,11 +287,7 @@ int set(const std::string& program, const std::vector<std::string>& args) {
           zam::config::set_field(record, field.name, field.value);
         }
       });
-  if (!result.saved) {
-    say(result.reason);
-    return exit_file_error;
-  }
-  return exit_done;
+  return saved_or_why(program, result);
 }
 
 int copy(const std::string& from, const std::string& to) {

@@ -20,11 +20,14 @@
 #include "platform/backend/backend.h"
 #include "platform/process/end_process.h"
 #include "platform/process/program_file.h"
+#include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
 
 namespace zam::driver {
 
 namespace {
+
+constexpr int exit_raised_privileges = 6;
 
 // A usage or version that did not arrive must not look like one that did.
 [[noreturn]] void print_and_end(const std::string& text) {
@@ -50,6 +53,19 @@ namespace {
   platform::end_process(exit_usage);
 }
 
+// Set-id, zam would let its caller's environment choose what it writes with
+// the raised ids (GTPATH, ZAM_DRIVE_*) and what the D key runs (COMSPEC).
+// No part of it can be trusted and none can be done without, so it refuses.
+[[noreturn]] void refuse_raised_privileges() {
+  platform::defer_error_message(
+      "zam: refusing to run set-user-ID or set-group-ID: the caller's environment (GTPATH, "
+      "ZAM_DRIVE_*, COMSPEC) would choose the files written and the shell run with the raised "
+      "ids. Remove the bit (chmod ug-s); to let other users write the bulletins, give them a "
+      "group-writable bulletin folder, or have root run zam from a wrapper with a fixed "
+      "environment.");
+  platform::end_process(exit_raised_privileges);
+}
+
 }  // namespace
 
 void run_program(int argc, char** argv) {
@@ -67,6 +83,9 @@ void run_program(int argc, char** argv) {
       refuse(options.refusal);
     case RunOptions::Verdict::run:
       break;
+  }
+  if (platform::started_with_raised_privileges()) {
+    refuse_raised_privileges();
   }
   // Quiet from here on, so that a run that ends early keeps the cron log
   // to its lines on standard error as well.

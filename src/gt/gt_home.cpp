@@ -1,6 +1,7 @@
 #include "gt/gt_home.h"
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "platform/backend/backend.h"
@@ -79,13 +80,21 @@ std::optional<std::string> lan_path_from_key_chunk(std::string_view chunk) {
   return value;
 }
 
-std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& chunks) {
-  for (const std::string& chunk : chunks) {
-    if (is_lan_key_chunk(chunk)) {
-      return lan_path_from_key_chunk(chunk);
+std::optional<std::string> lan_path_from_chunks(
+    const std::function<std::optional<std::string>()>& next_chunk) {
+  while (std::optional<std::string> chunk = next_chunk()) {
+    if (is_lan_key_chunk(*chunk)) {
+      return lan_path_from_key_chunk(*chunk);
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& chunks) {
+  std::size_t next = 0;
+  return lan_path_from_chunks([&]() -> std::optional<std::string> {
+    return next < chunks.size() ? std::optional<std::string>(chunks[next++]) : std::nullopt;
+  });
 }
 
 void show_gtpath_not_set() {
@@ -142,11 +151,10 @@ void locate_gt_home() {
   if (!reader.open(host.path)) {
     show_unable_to_open(cnf_dos_path, reader.error());
   }
-  std::vector<std::string> chunks;
-  while (std::optional<std::string> chunk = reader.next_chunk(gt_cnf_chunk_chars)) {
-    chunks.push_back(std::move(*chunk));
-  }
-  found.lan_path = lan_path_from_chunks(chunks);
+  // Chunk by chunk, keeping none: GT.CNF may be of any size, and only its
+  // first LR= chunk matters.
+  found.lan_path =
+      lan_path_from_chunks([&reader] { return reader.next_chunk(gt_cnf_chunk_chars); });
   paths() = std::move(found);
 }
 
