@@ -119,3 +119,15 @@ grep -qxF 'bbs_name=Café' <<<"$screen" || fail "the console shows: $screen"
 grep -qxF 'zamcfg: Z:\nosuch\Zoë: No such file or directory' <<<"$screen" ||
   fail "the console shows on stderr: $screen"
 echo "UTF-8 text on a console: ok"
+
+# The backup and its restore through a file that Windows wrote: CR LF line
+# ends from the redirection, and text that is not ASCII in a path and a name.
+wine_run "$build/zamcfg.exe" show "$(win_path "$plain")" >"$work/saved" ||
+  fail "zamcfg show for the backup failed"
+grep -q $'\r$' "$work/saved" || fail "the backup has no CR LF line ends: $(od -c "$work/saved" | head -3)"
+fresh=$work/plain/fresh.exe
+cp "$build/zam.exe" "$fresh"
+wine_run "$build/zamcfg.exe" set "$(win_path "$fresh")" --from "$(win_path "$work/saved")" \
+  >/dev/null 2>"$work/err" || fail "zamcfg set --from the backup: $(cat "$work/err")"
+cmp <(tail -c 177 "$plain") <(tail -c 177 "$fresh") || fail "the restored settings differ"
+echo "settings kept with show and put back with set --from: ok"
