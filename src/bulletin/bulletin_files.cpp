@@ -289,6 +289,17 @@ bool BulletinFile::commit() {
   return true;
 }
 
+bool BulletinFile::commit_with(std::string_view bytes) {
+  if (destination_ != Destination::file || keep_) {
+    write_bytes(bytes);
+    return commit();
+  }
+  if (flush() && !bytes.empty() && !writer_.write(bytes)) {
+    fail(writer_.error());
+  }
+  return commit();
+}
+
 void BulletinFile::abandon(std::string_view reason) {
   fail(reason);
   if (destination_ == Destination::file) {
