@@ -182,7 +182,8 @@ std::string bulletin_failure_message(BulletinKind kind,
   message += kind_name(kind);
   message += " ";
   message += dos_path;
-  if (!host_path.empty()) {
+  // Where no drive is mapped (Windows), the host path is the DOS path.
+  if (!host_path.empty() && host_path != dos_path) {
     message += " (";
     message += host_path;
     message += ")";
