@@ -18,7 +18,7 @@
 #include "config/config_record.h"
 #include "gt/user_file.h"
 #include "platform/process/end_process.h"
-#include "platform/process/processors.h"
+#include "platform/process/threads.h"
 
 namespace zam::bulletin {
 namespace {
@@ -153,8 +153,7 @@ void run_bulletins(gt::UserFileLayout layout, const ScanOptions& scan) {
   std::thread ascii_writer;
   if (files.ansi && files.ascii) {
     try {
-      ascii_writer = std::thread(finish_ascii);
-      platform::move_to_another_processor(ascii_writer, 0);
+      ascii_writer = platform::start_thread(finish_ascii, 0);
     } catch (const std::system_error&) {
       // Written after the ANSI one instead.
     }
