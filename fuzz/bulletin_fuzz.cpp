@@ -3,11 +3,22 @@
 // bulletin writers.  Besides the sanitizers' checks: the selection keeps only
 // whole, bounded entries, the sort only reorders, every row is one line with
 // no control byte from a caller's text, and the ANSI rows use no escape
-// sequence but the colour pairs and erase-line.
+// sequence but the colour pairs and erase-line.  The run's own ways are held
+// to the same answers: the user file read in ranges by several threads, mapped
+// or copied, selects the same list; the sort's positions are stable and agree
+// with the sort; every listed user joined within include_days; and every row
+// is what printf makes of its columns, also when put straight into its DOS
+// form from the pieces with CR LF.
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -18,11 +29,14 @@
 #include "bulletin/bulletin_text.h"
 #include "bulletin/days_since.h"
 #include "bulletin/selection.h"
+#include "bulletin/user_scan.h"
 #include "bulletin/user_sort.h"
 #include "config/config_record.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "gt/gt_home.h"
 #include "gt/user_file.h"
+#include "platform/process/environment.h"
 
 namespace {
 
@@ -46,6 +60,95 @@ long read_source(void* context, void* buffer, long size) {
     s->pos += n;
   }
   return n;
+}
+
+std::string made_dir;
+
+// The folder that drive G: maps to, where the user file is written for the
+// run's own reading; in memory where /dev/shm exists.
+const std::string& board_dir() {
+  static const std::string dir = [] {
+    char templ[] = "/dev/shm/zamfuzz-board.XXXXXX";
+    char fallback[] = "/tmp/zamfuzz-board.XXXXXX";
+    const char* made = mkdtemp(templ);
+    if (made == nullptr) {
+      made = mkdtemp(fallback);
+    }
+    FUZZ_CHECK(made != nullptr, "mkdtemp");
+    made_dir = made;
+    zam::platform::set_env("ZAM_DRIVE_G", made_dir);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made_dir, ec);
+    });
+    return made_dir;
+  }();
+  return dir;
+}
+
+// The list that the run's scan of the file selects, read as options say.
+bulletin::UserList scanned_list(gt::UserFileLayout layout,
+                                const std::string& file,
+                                const bulletin::SelectionSettings& settings,
+                                const bulletin::ScanOptions& options) {
+  const gt::GtPaths paths{"G:\\", std::nullopt};
+  const std::string host =
+      board_dir() + "/" + (layout == gt::UserFileLayout::layout2 ? "_USER.CTL" : "USER.CTL");
+  {
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    FUZZ_CHECK(out.good(), "writing the user file");
+  }
+  const gt::OpenUserFileResult opened = gt::open_user_file(paths, layout);
+  FUZZ_CHECK(opened.ok, "opening the user file just written");
+  return bulletin::scan_user_file(
+      layout, settings, 30, [](std::string_view) {}, opened.records, options);
+}
+
+// The key that order (1 to 8) sorts by, as a text compared bytewise or a number.
+FUZZ_NO_COVERAGE std::tuple<std::string, long> sort_key(const bulletin::BulletinEntry& e,
+                                                        int order,
+                                                        const bulletin::DateRule& dates) {
+  switch (order) {
+    case 1:
+    case 2:
+      return {bulletin::folded_text(bulletin::last_name_key(e.name)), 0};
+    case 3:
+    case 4:
+      return {bulletin::folded_text(e.name), 0};
+    case 5:
+    case 6:
+      return {"", bulletin::days_since(e.first_call, dates).value_or(0)};
+    default:
+      return {"", e.calls};
+  }
+}
+
+FUZZ_NO_COVERAGE std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printed(const char* format, ...) {
+  char text[128];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return std::string(text, static_cast<std::size_t>(std::clamp(n, 0, 127)));
+}
+
+// A row as printf would put it between the pieces: the reference for the
+// writer, which builds its columns without printf.
+FUZZ_NO_COVERAGE std::string printf_row(const bulletin::RowPieces& p,
+                                        const bulletin::BulletinEntry& e,
+                                        gt::UserFileLayout layout) {
+  std::string first_call;
+  if (layout == gt::UserFileLayout::layout2) {
+    const bulletin::PrintedDate date = bulletin::printed_date(e.first_call);
+    first_call = printed("%2d-%02d-%02d", date.month, date.day, date.year);
+  } else {
+    first_call = printed("%8s", bulletin::caller_text(e.first_call).c_str());
+  }
+  return p.lead + printed("%-27s", bulletin::caller_text(e.name).c_str()) + p.after_name +
+         printed("%-27s", bulletin::caller_text(e.city).c_str()) + p.after_city + first_call +
+         p.after_first_call + printed("%3d", e.calls) + p.tail;
 }
 
 auto key(const bulletin::BulletinEntry& e) {
@@ -129,6 +232,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& e : list) {
     FUZZ_CHECK(e.name.size() <= 30 && e.city.size() <= 30 && e.first_call.size() <= 8,
                "entries hold at most 30, 30 and 8 characters");
+    const std::optional<std::int16_t> days = bulletin::days_since(e.first_call, dates);
+    FUZZ_CHECK(days && *days <= settings.include_days, "every listed user joined lately");
+  }
+
+  // The run's reading: ranges of a few records, one to four threads, the
+  // file mapped or copied; the fail byte's other values pick the way.
+  if (source.fail_at < 0) {
+    bulletin::ScanOptions way;
+    way.readers = 1 + (fail_byte & 3);
+    way.map = (fail_byte & 4) != 0;
+    way.range_records = 1 + (fail_byte >> 3) % 8;
+    FUZZ_CHECK(scanned_list(layout, file, settings, way) == list,
+               "the run's scan selects the list that one record at a time selects");
   }
 
   // The sort reorders and does nothing else.
@@ -142,6 +258,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(a == b, "sorting keeps every entry exactly once");
   if (order < 1 || order > 8) {
     FUZZ_CHECK(sorted == list, "an unknown order leaves the list as built");
+  }
+  const std::vector<std::size_t> positions = bulletin::sorted_positions(list, order, dates);
+  FUZZ_CHECK(positions.size() == list.size(), "a position for every entry");
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    FUZZ_CHECK(list[positions[i]] == sorted[i], "the positions give the sorted order");
+  }
+  if (order >= 1 && order <= 8) {
+    for (std::size_t i = 1; i < positions.size() && i < bulletin::max_sorted_entries; ++i) {
+      if (sort_key(list[positions[i - 1]], order, dates) ==
+          sort_key(list[positions[i]], order, dates)) {
+        FUZZ_CHECK(positions[i - 1] < positions[i], "entries with equal keys keep their order");
+      }
+    }
   }
   if (order == 7 || order == 8) {
     for (std::size_t i = 1; i < sorted.size() && i < bulletin::max_sorted_entries; ++i) {
@@ -157,15 +286,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string ansi;
   bulletin::write_ascii_header(ascii, record, title);
   bulletin::write_ansi_header(ansi, record, title);
+  const bulletin::RowPieces ascii_pieces = bulletin::ascii_row_pieces(record.ascii_bits);
+  const bulletin::RowPieces ansi_pieces = bulletin::ansi_row_pieces(record);
+  const bulletin::RowPieces ascii_dos_pieces = bulletin::dos_row_pieces(ascii_pieces);
+  const bulletin::RowPieces ansi_dos_pieces = bulletin::dos_row_pieces(ansi_pieces);
+  bulletin::RowFields fields;
   for (const auto& e : sorted) {
+    bulletin::format_row_fields(e, layout, fields);
     std::string row;
     bulletin::write_ascii_row(row, e, layout, record.ascii_bits);
+    FUZZ_CHECK(row == printf_row(ascii_pieces, e, layout), "an ASCII row is what printf gives");
+    std::string from_pieces;
+    bulletin::append_row(from_pieces, ascii_dos_pieces, fields);
+    FUZZ_CHECK(from_pieces == bulletin::dos_text(row), "so is its DOS text");
     FUZZ_CHECK(is_one_line(row), "an ASCII row is one line");
     FUZZ_CHECK(!has_control_byte(row.substr(0, row.size() - 1)),
                "an ASCII row holds no control byte");
     ascii += row;
     row.clear();
     bulletin::write_ansi_row(row, record, e, layout);
+    FUZZ_CHECK(row == printf_row(ansi_pieces, e, layout), "an ANSI row is what printf gives");
+    from_pieces.clear();
+    bulletin::append_row(from_pieces, ansi_dos_pieces, fields);
+    FUZZ_CHECK(from_pieces == bulletin::dos_text(row), "so is its DOS text");
     FUZZ_CHECK(is_one_line(row), "an ANSI row is one line");
     std::string plain = without_ansi_colours(row.substr(0, row.size() - 1));
     FUZZ_CHECK(!has_control_byte(plain), "an ANSI row's only escapes are colours and erase-line");

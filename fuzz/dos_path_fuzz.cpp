@@ -1,6 +1,8 @@
 // DOS path analysis (the editor's full-path test) and the DOS-to-host mapping,
 // on a fixed tree made once per process.  The mapping must never leave the
-// directory its drive is mapped to, and the same path must always map alike.
+// directory its drive is mapped to, and the same path must always map alike,
+// whatever the case of the drive letter.  A file of the tree named in any
+// letter case, with either separator, maps to that very file.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -71,6 +74,32 @@ const Tree& tree() {
   return made;
 }
 
+// The files of the tree that a case-blind lookup finds unambiguously, below
+// the root.
+constexpr std::string_view existing_files[] = {
+    "GT/GT.CNF",        "GT/USER.CTL",  "Gt2/user.ctl",
+    "BBS/NEWS/NEW.TXT", "BBS/news.ans", "Mixed Case/file.Txt",
+};
+
+// The file's name with letters in the case the bits ask for, and each '/' a
+// backslash or a slash.
+FUZZ_NO_COVERAGE std::string respelled(std::string_view name, std::string_view bits) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto bit = i < bits.size() ? static_cast<unsigned char>(bits[i]) : 0u;
+    char c = name[i];
+    if (c == '/') {
+      c = (bit & 1) != 0 ? '\\' : '/';
+    } else if (c >= 'a' && c <= 'z' && (bit & 1) != 0) {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z' && (bit & 1) != 0) {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    out += c;
+  }
+  return out;
+}
+
 bool same(const HostPath& a, const HostPath& b) {
   return a.ok == b.ok && a.path == b.path && a.error == b.error;
 }
@@ -125,6 +154,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HostPath mapped = map_dos_path(dos);
   HostPath remapped = map_dos_path(dos);
   FUZZ_CHECK(same(mapped, remapped), "mapping is deterministic");
+  if (drive != 'E') {
+    std::string other_case = dos;
+    other_case[0] = static_cast<char>(drive ^ 0x20);
+    FUZZ_CHECK(same(mapped, map_dos_path(other_case)), "a drive letter maps alike in either case");
+  }
+
+  // An existing file, in whatever case and with whatever separators.
+  const std::string_view real = existing_files[data[0] / 8 % std::size(existing_files)];
+  const std::string spelled = "C:\\" + respelled(real, text);
+  const HostPath found = map_dos_path(spelled);
+  FUZZ_CHECK(found.ok && found.path == t.root + "/" + std::string(real),
+             "an existing file named in any case maps to that file");
   if (drive == 'E') {
     FUZZ_CHECK(!mapped.ok, "an unmapped drive is refused");
     FUZZ_CHECK(!mapped.error.empty(), "a refusal says why");

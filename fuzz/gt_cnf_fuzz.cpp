@@ -1,5 +1,8 @@
 // GT.CNF as the program reads it: the DOS text-mode chunk reader, the LR= scan
 // and the whole start-up step locate_gt_home, fed arbitrary file contents.
+// The chunks joined again are the file as DOS text mode reads it: every CR
+// dropped and nothing from the first 0x1A on.  The reader refills a 64 KiB
+// block, so inputs longer than that are needed (scripts/fuzz raises -max_len).
 #include <stdlib.h>
 
 #include <cstddef>
@@ -21,12 +24,27 @@ namespace {
 
 constexpr std::size_t chunk_chars = 78;
 
+FUZZ_NO_COVERAGE std::string as_dos_text(const std::uint8_t* data, std::size_t size) {
+  std::string text;
+  for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
+    if (data[i] != '\r') {
+      text += static_cast<char>(data[i]);
+    }
+  }
+  return text;
+}
+
 std::string made_dir;
 
+// Where /dev/shm exists the fixture lives in memory: every input writes it.
 const std::string& gt_dir() {
   static const std::string dir = [] {
-    char templ[] = "/tmp/zamfuzz-gtcnf.XXXXXX";
+    char templ[] = "/dev/shm/zamfuzz-gtcnf.XXXXXX";
+    char fallback[] = "/tmp/zamfuzz-gtcnf.XXXXXX";
     const char* made = mkdtemp(templ);
+    if (made == nullptr) {
+      made = mkdtemp(fallback);
+    }
     FUZZ_CHECK(made != nullptr, "mkdtemp");
     made_dir = made;
     zam::platform::set_env("ZAM_DRIVE_G", made_dir);
@@ -42,7 +60,7 @@ const std::string& gt_dir() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 65536) {
+  if (size > 1024 * 1024) {
     return 0;
   }
   const std::string path = gt_dir() + "/GT.CNF";
@@ -70,6 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(total <= size, "the reader gives no more text than the file holds");
     chunks.push_back(*chunk);
   }
+  std::string joined;
+  for (const std::string& chunk : chunks) {
+    joined += chunk;
+  }
+  FUZZ_CHECK(joined == as_dos_text(data, size),
+             "the chunks are the file with its CRs dropped, up to the first 0x1A");
 
   std::optional<std::string> lan = zam::gt::lan_path_from_chunks(chunks);
   if (lan) {

@@ -1,7 +1,10 @@
 // The terminal key parser fed arbitrary byte streams, whole and in arbitrary
 // pieces, in both escape modes.  It must never give more key codes than bytes,
 // must give the same keys however the bytes are split across reads, and must
-// leave nothing pending once told that no more bytes come.
+// leave nothing pending once told that no more bytes come.  Where the stream
+// holds no ESC and no byte above 0x7F, every byte is a key of its own: the key
+// that byte gives alone, its character for a printable one, and a timeout
+// anywhere changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,10 +12,31 @@
 
 #include "fuzz_check.h"
 #include "platform/backend/key_parser.h"
+#include "platform/backend/keys.h"
 
 namespace {
 
 using zam::platform::KeyParser;
+
+// Bytes that each stand for one key whatever follows them.
+FUZZ_NO_COVERAGE bool single_byte_keys_only(std::string_view stream) {
+  for (const char c : stream) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x1B || byte >= 0x80) {
+      return false;
+    }
+  }
+  return true;
+}
+
+FUZZ_NO_COVERAGE std::uint16_t key_of_byte(KeyParser::EscapeMode mode, char byte) {
+  KeyParser alone(mode);
+  std::vector<std::uint16_t> keys;
+  alone.feed(std::string_view(&byte, 1), keys);
+  alone.resolve_pending(keys);
+  FUZZ_CHECK(keys.size() == 1, "a byte that is not ESC and below 0x80 is one key");
+  return keys.front();
+}
 
 }  // namespace
 
@@ -59,6 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!hurried.has_pending(), "nothing pending after a timeout");
     std::size_t fed_so_far = at + 3 < stream.size() ? at + 3 : stream.size();
     FUZZ_CHECK(hurried_keys.size() <= fed_so_far, "no more keys than bytes with timeouts");
+  }
+
+  if (single_byte_keys_only(stream)) {
+    FUZZ_CHECK(whole_keys.size() == stream.size(), "one key for each byte");
+    FUZZ_CHECK(hurried_keys == whole_keys, "timeouts change nothing without ESC");
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(stream[i]);
+      FUZZ_CHECK(whole_keys[i] == key_of_byte(mode, stream[i]),
+                 "each byte gives the key it gives alone");
+      if (byte >= 0x20 && byte <= 0x7E) {
+        FUZZ_CHECK(whole_keys[i] == zam::platform::key::typed(static_cast<char>(byte)),
+                   "a printable byte types its own character");
+      }
+    }
   }
   return 0;
 }

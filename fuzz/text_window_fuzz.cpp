@@ -3,6 +3,8 @@
 // a window's operations change only the cells of its whole area and no other
 // console state, a hidden window leaves the screen alone, hiding restores
 // what showing covered, and centred_line writes only inside the output window.
+// Plain text written at a column lands there: in the window's image, and on
+// the screen while the window is shown, cut at the right frame.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "memory_console.h"
 #include "platform/console/console.h"
 #include "platform/process/end_process.h"
+#include "textwin/colour_text.h"
 #include "textwin/popup.h"
 #include "textwin/text_window.h"
 
@@ -64,6 +67,44 @@ FUZZ_NO_COVERAGE bool changes_inside(const Screen& before, const Screen& after, 
     }
   }
   return true;
+}
+
+// Text with no colour code and no dropped control, up to its first NUL: each
+// character takes one cell.
+FUZZ_NO_COVERAGE bool is_plain(const std::string& text) {
+  for (const char ch : text) {
+    if (ch == '\0') {
+      break;
+    }
+    if (ch == '/' || zam::textwin::is_dropped_control(ch)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Where window_write(win, x, y, ...) of plain text put its characters: area
+// column x + 1 on, up to the column before the right frame.
+FUZZ_NO_COVERAGE void check_written_text(const TextWindow& win,
+                                         const Console& con,
+                                         std::int16_t x,
+                                         std::int16_t y,
+                                         const std::string& text) {
+  const int interior_width = win.proper_right() - win.left - 1;
+  const std::size_t length = text.find('\0') == std::string::npos ? text.size() : text.find('\0');
+  const auto width = static_cast<std::size_t>(win.area_width());
+  for (std::size_t i = 0; i < length && x + 1 + static_cast<int>(i) <= interior_width; ++i) {
+    const std::size_t col = static_cast<std::size_t>(x) + 1 + i;
+    const std::uint8_t glyph = win.image[2 * (static_cast<std::size_t>(y) * width + col)];
+    FUZZ_CHECK(glyph == static_cast<std::uint8_t>(text[i]),
+               "written text is in the window's image where it was put");
+    if (win.shown == 1) {
+      std::uint8_t cell[2] = {};
+      const int screen_col = win.left + static_cast<int>(col);
+      con.save_rect(screen_col, win.top + y, screen_col, win.top + y, cell);
+      FUZZ_CHECK(cell[0] == glyph, "a shown window shows the text where it was put");
+    }
+  }
 }
 
 bool same_screen(const Screen& a, const Screen& b) {
@@ -165,6 +206,11 @@ void run(FuzzInput& in) {
         std::string text = in.text(120);
         zam::textwin::window_write(win, x, y, b, f, text.c_str());
         after = snapshot(con);
+        if (failed == 0 && x >= 0 && x != zam::textwin::place_bar &&
+            x != zam::textwin::place_centre && y >= 0 && y <= win.proper_bottom() - win.top &&
+            is_plain(text)) {
+          check_written_text(win, con, x, y, text);
+        }
         if (!shown) {
           FUZZ_CHECK(same_screen(prior, after), "writing a hidden window draws nothing");
         } else {

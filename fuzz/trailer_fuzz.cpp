@@ -2,9 +2,13 @@
 // building the saved image, and the same through real files (read, save,
 // load_configuration).  A found record must survive a round trip byte for
 // byte, a save must change nothing but the trailer, and the colour lookups
-// must stay inside their tables whatever a slot holds.
+// must stay inside their tables whatever a slot holds.  An input whose first
+// byte has its top bit set stands behind a generated image of 4 KiB or more,
+// as a real program file is far longer than libFuzzer's inputs.
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +19,7 @@
 #include <string_view>
 
 #include "config/config_record.h"
+#include "config/program_marker.h"
 #include "config/trailer.h"
 #include "fuzz_check.h"
 #include "memory_console.h"
@@ -51,6 +56,52 @@ std::string slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The image an input stands for: itself, or behind a generated head.
+FUZZ_NO_COVERAGE std::string image_for(const std::uint8_t* data, std::size_t size) {
+  std::string image;
+  if (size > 0 && (data[0] & 0x80) != 0) {
+    const std::size_t head = 4096 + static_cast<std::size_t>(data[0] & 0x7F) * 512;
+    image.reserve(head + size);
+    image +=
+        "\x7F"
+        "ELF";
+    std::uint32_t state = data[0];
+    while (image.size() < head) {
+      state = state * 1103515245u + 12345u;
+      image += static_cast<char>(state >> 24);
+    }
+  }
+  image.append(reinterpret_cast<const char*>(data), size);
+  return image;
+}
+
+// A text field as read: the field's bytes up to its first NUL, or all of them.
+template <std::size_t N>
+FUZZ_NO_COVERAGE bool reads_as_field(const std::string& text, const std::array<char, N>& field) {
+  if (text.size() > N || text.find('\0') != std::string::npos) {
+    return false;
+  }
+  if (text.size() < N && field[text.size()] != '\0') {
+    return false;
+  }
+  return std::equal(text.begin(), text.end(), field.begin());
+}
+
+FUZZ_NO_COVERAGE bool begins_with_none(const std::string& text) {
+  static constexpr char none[] = "NONE";
+  if (text.size() < 4) {
+    return false;
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char upper =
+        (text[i] >= 'a' && text[i] <= 'z') ? static_cast<char>(text[i] - 32) : text[i];
+    if (upper != none[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool in_table(const char* entry) {
   for (const char* e : config::ansi_foreground) {
     if (e == entry) {
@@ -71,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > (1 << 20)) {
     return 0;
   }
-  std::string_view image(reinterpret_cast<const char*>(data), size);
+  const std::string generated = image_for(data, size);
+  std::string_view image(generated);
+  data = reinterpret_cast<const std::uint8_t*>(generated.data());
+  size = generated.size();
 
   std::optional<config::ConfigRecord> found = config::find_record(image);
   FUZZ_CHECK(found.has_value() == config::has_signature(image), "found exactly when signed");
@@ -83,8 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(in_table(config::foreground_for(slot)) && in_table(config::background_for(slot)),
                  "colour lookups stay inside the tables");
     }
-    config::field_text(found->bbs_name);
-    config::is_none(config::field_text(found->ascii_path));
+    const std::string name = config::field_text(found->bbs_name);
+    FUZZ_CHECK(reads_as_field(name, found->bbs_name), "a text field reads up to its NUL");
+    const std::string ascii_path = config::field_text(found->ascii_path);
+    FUZZ_CHECK(reads_as_field(ascii_path, found->ascii_path), "a path field reads up to its NUL");
+    FUZZ_CHECK(config::is_none(ascii_path) == begins_with_none(ascii_path),
+               "NONE in any case, and only that, is none");
   }
 
   // Save a record taken from the image's first bytes (or the defaults).
@@ -132,9 +190,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    (found ? bytes_of(*found) : bytes_of(config::default_config())),
                "load_configuration replaces the whole record, or nothing");
 
+    // Only a zam program file takes settings; any other is left as it was.
     config::SaveResult result = config::write_stored_configuration(path, record);
-    FUZZ_CHECK(result.saved, "a writable file in a writable directory is saved");
-    FUZZ_CHECK(slurp(path) == saved, "the saved file is the saved image");
+    if (config::holds_program_marker(image)) {
+      FUZZ_CHECK(result.saved, "a writable program file in a writable directory is saved");
+      FUZZ_CHECK(slurp(path) == saved, "the saved file is the saved image");
+    } else {
+      FUZZ_CHECK(!result.saved && result.not_program, "a file without the marker is refused");
+      FUZZ_CHECK(slurp(path) == image, "a refused file is left as it was");
+    }
   }
   return 0;
 }

@@ -224,11 +224,11 @@ std::string set_colours(ConfigRecord& record, std::string_view value) {
 
 }  // namespace
 
-std::string shown_value(std::string_view cp437) {
+std::string shown_value(std::string_view cp437, Escapes escapes) {
   std::string out;
   for (std::size_t at = 0; at < cp437.size(); ++at) {
     const auto byte = static_cast<unsigned char>(cp437[at]);
-    if (is_control(byte) || escape_at(cp437, at)) {
+    if (is_control(byte) || (escapes == Escapes::decoded && escape_at(cp437, at))) {
       out += hex_escape(byte);
     } else {
       platform::append_cp437_glyph(out, byte);
@@ -237,41 +237,47 @@ std::string shown_value(std::string_view cp437) {
   return out;
 }
 
-TypedValue typed_value(std::string_view utf8) {
+TypedValue typed_value(std::string_view utf8, Escapes escapes) {
   TypedValue value;
+  auto refuse = [&value](std::string error) {
+    value.error = std::move(error);
+    value.bytes.clear();
+    return value;
+  };
   std::size_t at = 0;
   while (at < utf8.size()) {
-    if (std::optional<unsigned char> escaped = escape_at(utf8, at)) {
+    if (std::optional<unsigned char> escaped =
+            escapes == Escapes::decoded ? escape_at(utf8, at) : std::nullopt) {
+      // The stored text ends at its first NUL: whatever followed would be
+      // dropped without a word.
+      if (*escaped == 0) {
+        return refuse("\\x00 refused: a NUL byte would end the text there");
+      }
       value.bytes.push_back(static_cast<char>(*escaped));
       at += 4;
       continue;
     }
     const std::optional<Decoded> decoded = decode_utf8_at(utf8, at);
     if (!decoded) {
-      value.error = "not UTF-8 (byte " +
-                    hex_escape(static_cast<unsigned char>(utf8[at])).replace(0, 2, "0x") +
-                    "); write a code page 437 byte as \\xNN";
-      value.bytes.clear();
-      return value;
+      return refuse("not UTF-8 (byte " +
+                    hex_escape(static_cast<unsigned char>(utf8[at])).replace(0, 2, "0x") + ")" +
+                    (escapes == Escapes::decoded ? "; write a code page 437 byte as \\xNN" : ""));
     }
     const std::string character(utf8.substr(at, decoded->length));
     if (decoded->code_point < 0x80) {
       const auto byte = static_cast<unsigned char>(decoded->code_point);
       if (is_control(byte)) {
-        value.error = "control character " + hex_escape(byte).replace(0, 2, "0x") +
-                      " written raw; write it as " + hex_escape(byte);
-        value.bytes.clear();
-        return value;
+        return refuse("control character " + hex_escape(byte).replace(0, 2, "0x") +
+                      (escapes == Escapes::decoded ? " written raw; write it as " + hex_escape(byte)
+                                                   : " refused"));
       }
       value.bytes.push_back(static_cast<char>(byte));
     } else if (std::optional<std::uint8_t> byte =
                    platform::cp437_from_unicode(decoded->code_point)) {
       value.bytes.push_back(static_cast<char>(*byte));
     } else {
-      value.error = "\"" + character + "\" (" + code_point_name(decoded->code_point) +
-                    ") has no code page 437 form";
-      value.bytes.clear();
-      return value;
+      return refuse("\"" + character + "\" (" + code_point_name(decoded->code_point) +
+                    ") has no code page 437 form");
     }
     at += decoded->length;
   }
@@ -286,15 +292,16 @@ std::string record_text(const ConfigRecord& record) {
     out.append(value);
     out.push_back('\n');
   };
+  auto literal = [](std::string_view cp437) { return shown_value(cp437, Escapes::literal); };
   line("include_days", std::to_string(record.include_days));
   line("min_access", shown_value(std::string(1, record.min_access)));
   line("bbs_name", shown_value(field_text(record.bbs_name)));
-  line("ascii_path", shown_value(field_text(record.ascii_path)));
-  line("ansi_path", shown_value(field_text(record.ansi_path)));
-  line("clear_screen", shown_value(std::string(1, record.clear_screen)));
-  line("ascii_bits", shown_value(std::string(1, record.ascii_bits)));
-  line("gt_version", shown_value(std::string(1, record.gt_version)));
-  line("sort_order", shown_value(std::string(1, record.sort_order)));
+  line("ascii_path", literal(field_text(record.ascii_path)));
+  line("ansi_path", literal(field_text(record.ansi_path)));
+  line("clear_screen", literal(std::string(1, record.clear_screen)));
+  line("ascii_bits", literal(std::string(1, record.ascii_bits)));
+  line("gt_version", literal(std::string(1, record.gt_version)));
+  line("sort_order", literal(std::string(1, record.sort_order)));
   line("exclude_levels", shown_value(field_text(record.exclude_levels)));
   std::string colours;
   for (int slot = 0; slot < colour_slot_count; ++slot) {
@@ -308,7 +315,8 @@ std::string record_text(const ConfigRecord& record) {
 }
 
 std::string set_field(ConfigRecord& record, std::string_view name, std::string_view typed) {
-  const TypedValue converted = typed_value(typed);
+  const bool text_field = name == "min_access" || name == "bbs_name" || name == "exclude_levels";
+  const TypedValue converted = typed_value(typed, text_field ? Escapes::decoded : Escapes::literal);
   if (!converted.error.empty()) {
     return std::string(name) + ": " + converted.error;
   }
@@ -372,6 +380,10 @@ std::string set_field(ConfigRecord& record, std::string_view name, std::string_v
     return {};
   }
   return "unknown field \"" + std::string(name) + "\" (fields: " + field_names() + ")";
+}
+
+std::string text_field_names() {
+  return "min_access, bbs_name, exclude_levels";
 }
 
 std::string field_names() {

@@ -103,6 +103,13 @@ StoredConfig read_stored_configuration(const std::string& host_path) {
 
 namespace {
 
+SaveResult refused_not_program(const std::string& host_path) {
+  SaveResult result;
+  result.not_program = true;
+  result.reason = host_path + ": not a zam program file; settings not saved";
+  return result;
+}
+
 // The record written into the file itself: only the trailer's bytes change,
 // which is what a program file needs that a replacement cannot be made for
 // (its directory is not ours to write, or a new file could not keep its
@@ -115,6 +122,9 @@ SaveResult write_record_in_place(const std::string& host_path, const ConfigRecor
   if (!image) {
     result.reason = error;
     return result;
+  }
+  if (!holds_program_marker(*image)) {
+    return refused_not_program(host_path);
   }
   const std::array<std::uint8_t, record_size> bytes = serialise(record);
   std::string tail;
@@ -152,6 +162,10 @@ SaveResult write_locked(const std::string& host_path, const ConfigRecord& record
     writer.abort();
     result.reason = error;
     return result;
+  }
+  if (!holds_program_marker(*image)) {
+    writer.abort();
+    return refused_not_program(writer.target());
   }
   std::string saved = build_saved_image(*image, record);
   if (!writer.write(saved) || !writer.commit()) {
@@ -214,18 +228,7 @@ bool load_configuration() {
 }
 
 SaveResult save_configuration() {
-  const std::string& path = platform::program_path();
-  if (platform::program_path_is_guess()) {
-    // Found through argv[0] and PATH alone, which may name some other file.
-    const ProgramFileCheck check = check_program_file(path);
-    if (!check.is_program) {
-      SaveResult refused;
-      refused.reason =
-          check.opened ? path + ": not a zam program file; settings not saved" : check.error;
-      return refused;
-    }
-  }
-  return write_stored_configuration(path, live_config());
+  return write_stored_configuration(platform::program_path(), live_config());
 }
 
 }  // namespace zam::config

@@ -47,12 +47,17 @@ StoredConfig read_stored_configuration(platform::File& file);
 
 struct SaveResult {
   bool saved = false;
+  // The file holds no zam program marker (holds_program_marker), so nothing
+  // was written into it.
+  bool not_program = false;
   std::string reason;  // "path: strerror" when not saved
 };
 // Stores record into the trailer of the program file at host_path, under an
 // exclusive lock on that file (see platform::FileLock), so that saves never
-// interleave.  The complete new image goes to a new file beside it, which
-// takes the original's owner, group, mode bits, attributes and times, and is
+// interleave.  Only a file that holds the zam program marker is written,
+// tested on the bytes read once the lock is held: a file moved over the path
+// while we waited is tested, not the one we found first.  The complete new image goes to a new file
+// beside it, which takes the original's owner, group, mode bits, attributes and times, and is
 // synced and renamed over the symlink-resolved path (hard links to the old
 // file keep the old one).  Where such a file cannot be made or would lose
 // some of that (a directory we cannot write, a group we are not in), only the
@@ -82,9 +87,10 @@ bool load_configuration();
 [[noreturn]] void show_configuration_read_failure(const std::string& reason);
 
 // Stores live_config() into the trailer of platform::program_path(), as
-// write_stored_configuration does; a path that is only argv[0]'s guess must
-// first hold the zam program file marker.  Returns whether it saved and, when not,
-// why, so that the caller can tell the operator.
+// write_stored_configuration does, marker test included: the path may name
+// some other file (argv[0]'s guess, or a loader that /proc/self/exe names when
+// zam was started through it).  Returns whether it saved and, when not, why,
+// so that the caller can tell the operator.
 SaveResult save_configuration();
 
 }  // namespace zam::config

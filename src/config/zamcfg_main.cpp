@@ -2,7 +2,7 @@
 // without the full-screen editor.
 //
 //   zamcfg show PROGRAM
-//   zamcfg set PROGRAM name=value...
+//   zamcfg set PROGRAM [--from FILE] [name=value...]
 //   zamcfg copy FROM TO
 //   zamcfg --help | -h | --version
 //
@@ -10,6 +10,7 @@
 // not a zam program file; 2 bad usage or a refused value; 3 a file that
 // cannot be read or written.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,7 +20,9 @@
 #include "config/config_record.h"
 #include "config/program_marker.h"
 #include "config/record_text.h"
+#include "config/saved_settings.h"
 #include "config/trailer.h"
+#include "platform/files/file.h"
 #include "platform/process/program_file.h"
 #include "platform/process/signals.h"
 
@@ -39,13 +42,41 @@ void say(const std::string& line) {
 
 constexpr const char* usage_lines =
     "usage: zamcfg show PROGRAM\n"
-    "       zamcfg set PROGRAM name=value...\n"
+    "       zamcfg set PROGRAM [--from FILE] [name=value...]\n"
     "       zamcfg copy FROM TO\n";
+
+// The help's lines end before this column.
+constexpr std::size_t help_columns = 80;
+
+// lead and then words (separated by single blanks), wrapped so that every
+// line ends before help_columns; each further line starts with indent.
+std::string wrapped(const std::string& lead, std::string_view words, const std::string& indent) {
+  std::string text;
+  std::string line = lead;
+  while (!words.empty()) {
+    const std::size_t blank = words.find(' ');
+    const std::string_view word = words.substr(0, blank);
+    words.remove_prefix(blank == std::string_view::npos ? words.size() : blank + 1);
+    if (line.size() + 1 + word.size() >= help_columns) {
+      text += line + "\n";
+      line = indent;
+    } else {
+      line += ' ';
+    }
+    line += word;
+  }
+  return text + line + "\n";
+}
+
+// A --from file as messages name it.
+std::string file_name_shown(const std::string& path) {
+  return path == "-" ? "standard input" : path;
+}
 
 // Bad usage: the usage on standard error, each line under the program's name.
 int usage() {
-  say("usage: zamcfg show PROGRAM | set PROGRAM name=value... | copy FROM TO (see zamcfg --help)");
-  say("fields: " + zam::config::field_names());
+  say("usage: zamcfg show PROGRAM | set PROGRAM [--from FILE] [name=value...] | copy FROM TO");
+  say("fields: " + zam::config::field_names() + " (see zamcfg --help)");
   return exit_usage;
 }
 
@@ -55,12 +86,25 @@ int help() {
   text +=
       "\n"
       "Shows, changes and copies the settings stored in a zam program file.\n"
-      "set and copy write only into a zam program file; values are UTF-8, stored\n"
-      "as code page 437, with \\xNN for any byte.\n"
+      "set and copy write only into a zam program file.  Values are UTF-8, stored\n"
+      "as code page 437.  The text fields (" +
+      zam::config::text_field_names() +
+      ")\n"
+      "take \\xNN for any byte but \\x00; every other value, the DOS paths above\n"
+      "all, is taken literally.  set --from FILE reads name=value lines as show\n"
+      "prints them (FILE - is standard input), so a backup and its restore are\n"
+      "  zamcfg show PROGRAM >saved\n"
+      "  zamcfg set PROGRAM --from saved\n"
+      "\n" +
+      wrapped("Fields:", zam::config::field_names(), "  ") +
       "\n"
-      "Fields: " +
-      zam::config::field_names() +
-      "\n"
+      "Sort orders (sort_order):\n"
+      "  1 Ascending By User's Last Name    5 Ascending By User's First Call\n"
+      "  2 Descending By User's Last Name   6 Descending By User's First Call\n"
+      "  3 Ascending By User's First Name   7 Ascending By # Of Calls\n"
+      "  4 Descending By User's First Name  8 Descending By # Of Calls\n"
+      "The last name is what follows the first blank of the name; ascending by\n"
+      "first call lists the earliest first call first.\n"
       "\n"
       "Exit codes: 0 done; 1 no stored settings, or not a zam program file;\n"
       "2 bad usage or a refused value; 3 a file cannot be read or written.\n"
@@ -81,35 +125,36 @@ bool read_stored(const std::string& program, zam::config::StoredConfig& stored, 
   return true;
 }
 
-// Settings go only into a zam program file: anything else is left as it is.
-bool writable_program(const std::string& program, int* code) {
-  zam::config::ProgramFileCheck check = zam::config::check_program_file(program);
-  if (!check.opened) {
-    say(check.error);
-    *code = exit_file_error;
-    return false;
+// Settings go only into a zam program file, which the save tests once it
+// holds the file's lock: anything else is left as it is.
+int saved_or_why(const std::string& program, const zam::config::SaveResult& result) {
+  if (result.saved) {
+    return exit_done;
   }
-  if (!check.is_program) {
+  if (result.not_program) {
     say(program + " is not a zam program file; nothing written");
-    *code = exit_not_program;
-    return false;
+    return exit_not_program;
   }
-  return true;
+  say(result.reason);
+  return exit_file_error;
 }
 
 int save(const std::string& program, const ConfigRecord& record) {
-  int code = exit_done;
-  if (!writable_program(program, &code)) {
-    return code;
-  }
   zam::platform::set_program_path(program);
   zam::config::live_config() = record;
-  zam::config::SaveResult result = zam::config::save_configuration();
-  if (!result.saved) {
-    say(result.reason);
-    return exit_file_error;
+  return saved_or_why(program, zam::config::save_configuration());
+}
+
+// No settings found in program: a zam program file not yet set up, or some
+// other file given by mistake, which the sysop must be told apart.
+int no_stored_configuration(const std::string& program) {
+  const zam::config::ProgramFileCheck check = zam::config::check_program_file(program);
+  if (check.opened && !check.is_program) {
+    say(program + " is not a zam program file");
+    return exit_not_program;
   }
-  return exit_done;
+  say(program + " holds no stored configuration");
+  return exit_no_configuration;
 }
 
 int show(const std::string& program) {
@@ -119,51 +164,137 @@ int show(const std::string& program) {
     return code;
   }
   if (!stored.found) {
-    say(program + " holds no stored configuration");
-    return exit_no_configuration;
+    return no_stored_configuration(program);
   }
   std::string text = zam::config::record_text(stored.record);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? exit_done : exit_file_error;
 }
 
-int set(const std::string& program, const std::vector<std::string>& assignments) {
-  std::vector<std::pair<std::string, std::string>> fields;
-  ConfigRecord trial = zam::config::default_config();
-  for (const std::string& assignment : assignments) {
-    std::size_t equals = assignment.find('=');
-    if (equals == std::string::npos || equals == 0) {
-      say("\"" + assignment + "\" is not name=value");
-      return usage();
+struct Assignment {
+  std::string where;  // "FILE:LINE: " for a line of a --from file, else empty
+  std::string name;
+  std::string value;
+};
+
+// The text of a --from file ("-": standard input), at most
+// max_saved_settings_bytes; on failure says why and gives the exit code.
+std::optional<std::string> read_settings_file(const std::string& path, int* code) {
+  const std::size_t limit = zam::config::max_saved_settings_bytes;
+  std::string text;
+  std::vector<char> block(limit + 1);
+  if (path == "-") {
+    std::size_t n = 0;
+    while (text.size() <= limit && (n = std::fread(block.data(), 1, block.size(), stdin)) > 0) {
+      text.append(block.data(), n);
     }
-    std::string name = assignment.substr(0, equals);
-    std::string value = assignment.substr(equals + 1);
-    // Every value is checked before the file is touched.
-    std::string refused = zam::config::set_field(trial, name, value);
+    if (std::ferror(stdin) != 0) {
+      say("standard input: cannot be read");
+      *code = exit_file_error;
+      return std::nullopt;
+    }
+  } else {
+    zam::platform::File file;
+    if (!file.open(path, zam::platform::OpenMode::read_only)) {
+      say(file.error());
+      *code = exit_file_error;
+      return std::nullopt;
+    }
+    long n = 0;
+    while (text.size() <= limit && (n = file.read(block.data(), block.size())) > 0) {
+      text.append(block.data(), static_cast<std::size_t>(n));
+    }
+    if (n < 0) {
+      say(file.error());
+      *code = exit_file_error;
+      return std::nullopt;
+    }
+  }
+  if (text.size() > limit) {
+    say(file_name_shown(path) + ": larger than " + std::to_string(limit / 1024) +
+        " KiB; not a saved settings file");
+    *code = exit_usage;
+    return std::nullopt;
+  }
+  return text;
+}
+
+// The assignments of args (name=value and at most one --from FILE), in
+// order; on failure says why and gives the exit code.
+bool collect_assignments(const std::vector<std::string>& args,
+                         std::vector<Assignment>& assignments,
+                         int* code) {
+  bool from_seen = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--from") {
+      if (from_seen || i + 1 == args.size()) {
+        say(from_seen ? "--from given twice" : "--from needs a file name");
+        *code = usage();
+        return false;
+      }
+      from_seen = true;
+      const std::string& path = args[++i];
+      const std::optional<std::string> text = read_settings_file(path, code);
+      if (!text) {
+        return false;
+      }
+      const zam::config::SavedSettings saved = zam::config::read_saved_settings(*text);
+      if (!saved.error.empty()) {
+        say(file_name_shown(path) + ": " + saved.error);
+        *code = exit_usage;
+        return false;
+      }
+      for (const zam::config::SavedAssignment& line : saved.assignments) {
+        assignments.push_back({file_name_shown(path) + ":" + std::to_string(line.line) + ": ",
+                               line.name, line.value});
+      }
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      say("\"" + arg + "\" is not name=value");
+      *code = usage();
+      return false;
+    }
+    assignments.push_back({"", arg.substr(0, equals), arg.substr(equals + 1)});
+  }
+  if (assignments.empty()) {
+    say(file_name_shown(args.back()) + " holds no settings; nothing written");
+    *code = exit_usage;
+    return false;
+  }
+  return true;
+}
+
+int set(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<Assignment> fields;
+  int code = exit_done;
+  if (!collect_assignments(args, fields, &code)) {
+    return code;
+  }
+  // Every value is checked before the file is touched.
+  ConfigRecord trial = zam::config::default_config();
+  for (const Assignment& field : fields) {
+    std::string refused = zam::config::set_field(trial, field.name, field.value);
     if (!refused.empty()) {
-      say(refused);
+      say(field.where + refused);
       return exit_usage;
     }
-    fields.emplace_back(std::move(name), std::move(value));
   }
   zam::config::StoredConfig stored;
-  int code = exit_done;
-  if (!read_stored(program, stored, &code) || !writable_program(program, &code)) {
+  if (!read_stored(program, stored, &code)) {
     return code;
   }
   // The fields change the record as stored when the lock is ours, so that a
   // set running at the same time keeps its own changes too.
   zam::config::SaveResult result =
       zam::config::update_stored_configuration(program, [&fields](ConfigRecord& record, bool) {
-        for (const auto& [name, value] : fields) {
-          zam::config::set_field(record, name, value);
+        for (const Assignment& field : fields) {
+          zam::config::set_field(record, field.name, field.value);
         }
       });
-  if (!result.saved) {
-    say(result.reason);
-    return exit_file_error;
-  }
-  return exit_done;
+  return saved_or_why(program, result);
 }
 
 int copy(const std::string& from, const std::string& to) {
@@ -173,8 +304,7 @@ int copy(const std::string& from, const std::string& to) {
     return code;
   }
   if (!stored.found) {
-    say(from + " holds no stored configuration");
-    return exit_no_configuration;
+    return no_stored_configuration(from);
   }
   return save(to, stored.record);
 }

@@ -1,8 +1,13 @@
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "bulletin/renditions/png_rendition.h"
 #include "bulletin/run_bulletins.h"
 #include "config/config_record.h"
 #include "config/trailer.h"
@@ -10,20 +15,56 @@
 #include "driver/first_run_notice.h"
 #include "driver/program_info.h"
 #include "driver/program_marker.h"
+#include "driver/run_options.h"
 #include "editor/edit_configuration.h"
 #include "gt/gt_home.h"
 #include "platform/backend/backend.h"
 #include "platform/process/end_process.h"
 #include "platform/process/program_file.h"
+#include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
 
 namespace zam::driver {
 
 namespace {
 
+constexpr int exit_raised_privileges = 6;
+
+// A usage or version that did not arrive must not look like one that did.
 [[noreturn]] void print_and_end(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    platform::defer_error_message(std::string("standard output: ") + std::strerror(errno));
+    platform::end_process(exit_usage);
+  }
   platform::end_process(0);
+}
+
+// Nothing is read or written: the refusal and the usage go to standard error.
+[[noreturn]] void refuse(const std::string& why) {
+  platform::defer_error_message(why);
+  const std::string usage = usage_text();
+  std::string_view rest(usage);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    platform::defer_error_message(std::string(rest.substr(0, end)));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  platform::defer_error_message("see zam --help for the options");
+  platform::end_process(exit_usage);
+}
+
+// Set-id, zam would let its caller's environment choose what it writes with
+// the raised ids (GTPATH, ZAM_DRIVE_*) and what the D key runs (COMSPEC).
+// No part of it can be trusted and none can be done without, so it refuses.
+[[noreturn]] void refuse_raised_privileges() {
+  platform::defer_error_message(
+      "zam: refusing to run set-user-ID or set-group-ID: the caller's environment (GTPATH, "
+      "ZAM_DRIVE_*, COMSPEC) would choose the files written and the shell run with the raised "
+      "ids. Remove the bit (chmod ug-s); to let other users write the bulletins, give them a "
+      "group-writable bulletin folder, or have root run zam from a wrapper with a fixed "
+      "environment.");
+  platform::end_process(exit_raised_privileges);
 }
 
 }  // namespace
@@ -31,15 +72,34 @@ namespace {
 void run_program(int argc, char** argv) {
   keep_program_marker();
   // Before anything else: no GT file is opened and no screen is started.
-  switch (info_request(argc > 1 ? argv[1] : nullptr)) {
-    case InfoRequest::help:
+  const RunOptions options = parse_run_options(argc, argv);
+  switch (options.verdict) {
+    case RunOptions::Verdict::help:
       print_and_end(help_text());
-    case InfoRequest::version:
+    case RunOptions::Verdict::version:
       print_and_end(version_text());
-    case InfoRequest::none:
+    case RunOptions::Verdict::refused:
+      refuse(options.refusal);
+    case RunOptions::Verdict::run:
       break;
   }
-  const char* first_arg = argc > 1 ? argv[1] : nullptr;
+  // Refused before anything is read, so that the run does not write the
+  // bulletins and then leave the picture out.
+  if (!options.request.renditions.png.empty() && !bulletin::png_supported()) {
+    platform::defer_error_message(
+        "--png: this build has no PNG support (it was built without libansilove); nothing "
+        "written");
+    platform::end_process(exit_usage);
+  }
+  if (platform::started_with_raised_privileges()) {
+    refuse_raised_privileges();
+  }
+  // Quiet from here on, so that a run that ends early keeps the cron log
+  // to its lines on standard error as well.
+  if (options.request.quiet) {
+    platform::set_final_screen_written(false);
+  }
+  const char* first_arg = options.first_word;
   // A run not asked for the editor is a bulletin run, which ends a headless
   // log with its summary; until the run says more, this is it.
   if (!is_config_word(first_arg)) {
@@ -61,10 +121,12 @@ void run_program(int argc, char** argv) {
     case Job::editor:
       editor::edit_configuration();
     case Job::bulletins_1:
-      bulletin::run_bulletins(gt::UserFileLayout::layout1);
+      bulletin::run_bulletins(gt::UserFileLayout::layout1, options.request);
     case Job::bulletins_2:
-      bulletin::run_bulletins(gt::UserFileLayout::layout2);
+      bulletin::run_bulletins(gt::UserFileLayout::layout2, options.request);
     case Job::nothing:
+      // Shows nothing, not even the line of a run.
+      platform::set_run_summary(std::nullopt);
       break;
   }
   // No caller depends on this status; 0 matches "nothing to do".

@@ -4,16 +4,36 @@
 
 namespace zam::driver {
 
+std::string usage_text() {
+  return "usage: zam [OPTION]...     write the new-user bulletins\n"
+         "       zam CONFIG          open the configuration editor\n"
+         "       zam --help          this text (also -h and /?)\n"
+         "       zam --version       the version\n";
+}
+
 std::string help_text() {
-  return "usage: zam            write the new-user bulletins\n"
-         "       zam CONFIG     open the configuration editor\n"
-         "       zam --help     this text (also -h and /?)\n"
-         "       zam --version  the version\n"
+  return usage_text() +
          "\n"
          "A bulletin run lists the users who joined the GT board in the last N days,\n"
          "in an ASCII and an ANSI bulletin.  CONFIG (also /CONFIG or -CONFIG, in any\n"
          "case) opens the full-screen editor of the settings, which are stored in\n"
          "this program file; zamcfg shows and changes them from a script.\n"
+         "\n"
+         "Options of a bulletin run (PATH may also follow =, as in --html=PATH):\n"
+         "  -q, --quiet        without a terminal, no final screen on standard output;\n"
+         "                     the lines on standard error are still written\n"
+         "  --dry-run          the whole run, but no file is written: standard error\n"
+         "                     says what would have been written, and where\n"
+         "  --utf8 PATH        the ANSI bulletin in UTF-8, for UTF-8 terminals\n"
+         "  --utf8-ascii PATH  the ASCII bulletin in UTF-8\n"
+         "  --html PATH        the list as a web page\n"
+         "  --json PATH        the list as JSON (the format: man zam)\n"
+         "  --png PATH         a picture of the ANSI bulletin (a build with libansilove)\n"
+         "A PATH is a DOS path (C:\\WWW\\NEW.HTM) or a host path, or - for standard\n"
+         "output in place of the final screen.  Each is made even when its bulletin's\n"
+         "path is NONE, and refused when it names another file of the run.\n"
+         "Any other argument that begins with -- is refused; any other argument\n"
+         "that does not starts a bulletin run.\n"
          "\n"
          "Environment:\n"
          "  GTPATH           GT's home directory as a DOS path, e.g. C:\\GT (required)\n"
@@ -29,7 +49,10 @@ std::string help_text() {
          "  1  the GT user file cannot be opened\n"
          "  2  the program file cannot be read\n"
          "  3  GTPATH is not set, or GT.CNF cannot be opened\n"
-         "  4  the editor has no terminal and no more keys on standard input\n"
+         "  4  the editor has no terminal and no more keys on standard input, or\n"
+         "     its terminal cannot place the cursor (TERM=dumb or unset)\n"
+         "  5  the command line is refused, or this text cannot be written\n"
+         "  6  started with raised ids (set-user-ID or set-group-ID): refused\n"
          "\n"
          "More: man zam, man zamcfg\n";
 }

@@ -1,12 +1,15 @@
-// What zam --help and zam --version print.
+// What zam --help and zam --version print, and the usage of a refusal.
 #pragma once
 
 #include <string>
 
 namespace zam::driver {
 
-// The usage: the two jobs, the environment, the exit codes and where to read
-// more.  Ends with a line feed.
+// The forms of the command line, one per line, each ended by a line feed.
+std::string usage_text();
+
+// The usage, the options of a run, the environment, the exit codes and where
+// to read more.  Ends with a line feed.
 std::string help_text();
 
 // "zam 2.00 (build <version>)" and a line feed; the build's version is the

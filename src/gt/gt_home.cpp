@@ -1,8 +1,10 @@
 #include "gt/gt_home.h"
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 
+#include "platform/backend/backend.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
 #include "platform/files/dos_path.h"
@@ -78,17 +80,31 @@ std::optional<std::string> lan_path_from_key_chunk(std::string_view chunk) {
   return value;
 }
 
-std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& chunks) {
-  for (const std::string& chunk : chunks) {
-    if (is_lan_key_chunk(chunk)) {
-      return lan_path_from_key_chunk(chunk);
+std::optional<std::string> lan_path_from_chunks(
+    const std::function<std::optional<std::string>()>& next_chunk) {
+  while (std::optional<std::string> chunk = next_chunk()) {
+    if (is_lan_key_chunk(*chunk)) {
+      return lan_path_from_key_chunk(*chunk);
     }
   }
   return std::nullopt;
 }
 
+std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& chunks) {
+  std::size_t next = 0;
+  return lan_path_from_chunks([&]() -> std::optional<std::string> {
+    return next < chunks.size() ? std::optional<std::string>(chunks[next++]) : std::nullopt;
+  });
+}
+
 void show_gtpath_not_set() {
-  std::fputs("\nGTPATH Environment Variable Not Set\n", stdout);
+  // This line stands for the run's final screen, which a quiet run leaves out.
+  if (platform::final_screen_written()) {
+    std::fputs("\nGTPATH Environment Variable Not Set\n", stdout);
+  }
+  // The screen's line says what; a cron log needs the how as well.
+  platform::defer_error_message(
+      "GTPATH is not set: set it to GT's home directory as a DOS path, such as GTPATH=C:\\GT");
   platform::end_process(exit_gt_home);
 }
 
@@ -135,11 +151,10 @@ void locate_gt_home() {
   if (!reader.open(host.path)) {
     show_unable_to_open(cnf_dos_path, reader.error());
   }
-  std::vector<std::string> chunks;
-  while (std::optional<std::string> chunk = reader.next_chunk(gt_cnf_chunk_chars)) {
-    chunks.push_back(std::move(*chunk));
-  }
-  found.lan_path = lan_path_from_chunks(chunks);
+  // Chunk by chunk, keeping none: GT.CNF may be of any size, and only its
+  // first LR= chunk matters.
+  found.lan_path =
+      lan_path_from_chunks([&reader] { return reader.next_chunk(gt_cnf_chunk_chars); });
   paths() = std::move(found);
 }
 

@@ -1,6 +1,7 @@
 // The GT home directory (GTPATH) and the optional LAN directory (GT.CNF LR=).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ std::optional<std::string> lan_path_from_key_chunk(std::string_view chunk);
 // (at most 78 characters each).  Only the first chunk that starts with LR=
 // counts.
 std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& chunks);
+// The same, the chunks taken one at a time from next_chunk (nullopt at the
+// end) and none kept, so that a GT.CNF of any size is read in bounded memory;
+// the scan stops at the first LR= chunk.
+std::optional<std::string> lan_path_from_chunks(
+    const std::function<std::optional<std::string>()>& next_chunk);
 
 // Sets gt_paths() from GTPATH and GT.CNF, or ends the process through one of
 // the two screens below: GTPATH unset, or a GT.CNF that cannot be opened (its
@@ -47,7 +53,8 @@ std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& 
 // counts.
 void locate_gt_home();
 
-// "\nGTPATH Environment Variable Not Set\n" on standard output, exit code 3.
+// "\nGTPATH Environment Variable Not Set\n" on standard output, a line on
+// standard error that names the variable and its value's form, exit code 3.
 [[noreturn]] void show_gtpath_not_set();
 // "\nUnable To Open <dos_path>\n" on the console in text colour 4, the host's
 // reason (when there is one) on standard error, exit code 3.

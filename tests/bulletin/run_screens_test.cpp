@@ -1,9 +1,8 @@
-// The run's screens, checked cell by cell on the console in memory.
+// The run's screens on the console in memory, as pictures.
 #include "bulletin/run_screens.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "exit_code.h"
 #include "memory_console.h"
 #include "platform/console/console.h"
+#include "screen.h"
 
 namespace zam::bulletin {
 namespace {
@@ -19,44 +19,94 @@ namespace {
 using platform::console;
 using platform::CursorShape;
 using test::attr;
-
-// Text at screen columns from..from+length-1 of a row.
-std::string text_at(int row, int from, int length) {
-  return console().row_text(row).substr(static_cast<std::size_t>(from - 1),
-                                        static_cast<std::size_t>(length));
-}
+using test::Screen;
 
 TEST(OpenFailure, NamesThePathWithTheHint) {
   struct Case {
     bool lan;
     const char* path;
-    const char* hint;
+    const char* picture;
     int hint_col;
+    int hint_length;
   };
+  // clang-format off
   const Case cases[] = {
-      {false,   "C:\\GT\\USER.CTL",   "Please Double Check Your GTPATH", 25},
-      { true, "F:\\LAN\\_USER.CTL", "Please Double Check Your LAN PATH", 24},
+      // The last line feed scrolled the window's three rows: error, path, hint.
+      {false, "C:\\GT\\USER.CTL", R"(
+
+
+
+
+                   ╔════════════════════════════════════════╗
+                   ║     FATAL ERROR! - Unable To Open      ║██
+                   ║             C:\GT\USER.CTL             ║██
+                   ║    Please Double Check Your GTPATH     ║██
+                   ╚════════════════════════════════════════╝██
+                         ██████████████████████████████████████
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)", 25, 31},
+      {true, "F:\\LAN\\_USER.CTL", R"(
+
+
+
+
+                   ╔════════════════════════════════════════╗
+                   ║     FATAL ERROR! - Unable To Open      ║██
+                   ║            F:\LAN\_USER.CTL            ║██
+                   ║   Please Double Check Your LAN PATH    ║██
+                   ╚════════════════════════════════════════╝██
+                         ██████████████████████████████████████
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)", 24, 33},
   };
+  // clang-format on
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     test::use_memory_backend();
     console().set_cursor_shape(CursorShape::hidden);
-    EXPECT_EQ(test::exit_code_of([&] { show_open_failure(c.path, c.lan); }), 1) << c.hint;
-    // The red window over a cleared screen, its shadow in dark grey.
-    EXPECT_EQ(console().cell(20, 5), (platform::Cell{0xC9, attr(15, 4)}));
-    EXPECT_EQ(console().cell(61, 9), (platform::Cell{0xBC, attr(15, 4)}));
-    EXPECT_EQ(console().cell(62, 6), (platform::Cell{0xDB, attr(8, 4)}));
-    EXPECT_EQ(console().cell(1, 1), (platform::Cell{' ', attr(7, 0)}));
-    // The last line feed scrolled the three rows: error, path, hint.
-    EXPECT_EQ(text_at(6, 21, 40), "     FATAL ERROR! - Unable To Open      ");
-    const int path_length = static_cast<int>(std::string(c.path).size());
-    const int path_col = 21 + (39 / 2 - (path_length - 1) / 2);
-    EXPECT_EQ(text_at(7, path_col, path_length), c.path) << c.hint;
-    EXPECT_EQ(text_at(8, c.hint_col, static_cast<int>(std::string(c.hint).size())), c.hint);
-    EXPECT_EQ(console().cell(c.hint_col, 8).attr, attr(14, 4)) << c.hint;
-    EXPECT_EQ(console().cell(26, 6).attr, attr(15, 4));
-    EXPECT_EQ(console().cursor_shape(), CursorShape::normal);
-    EXPECT_EQ(console().screen_cursor_col(), 80);
-    EXPECT_EQ(console().screen_cursor_row(), 24);
+    EXPECT_EQ(test::exit_code_of([&] { show_open_failure(c.path, c.lan); }), 1);
+    const Screen s = Screen::capture();
+    EXPECT_TRUE(s.shows(c.picture));
+    // The red window over a screen cleared to black, its shadow in dark grey, the hint in yellow.
+    EXPECT_TRUE(s.has_attrs({
+        {         1, 1,             1,  attr(7, 0)},
+        {        20, 5,            42, attr(15, 4)},
+        {        26, 6,             1, attr(15, 4)},
+        {        61, 9,             1, attr(15, 4)},
+        {        62, 6,             2,  attr(8, 4)},
+        {c.hint_col, 8, c.hint_length, attr(14, 4)}
+    }));
+    EXPECT_EQ(s.cursor, CursorShape::normal);
+    EXPECT_EQ(s.cursor_col, 80);
+    EXPECT_EQ(s.cursor_row, 24);
   }
 }
 
@@ -64,63 +114,135 @@ TEST(RunScreens, ExaminingShowsTheLastNameUntilTheClosingScreens) {
   test::use_memory_backend();
   const platform::Cell row_25 = console().cell(1, 25);
   const ScreenSave save = show_opening_screens();
-  EXPECT_EQ(console().cursor_shape(), CursorShape::hidden);
-  EXPECT_EQ(console().cell(1, 1), (platform::Cell{0xDA, attr(0, 7)}));
-  EXPECT_EQ(text_at(6, 37, 7), "Zamrite");
-  EXPECT_EQ(text_at(8, 26, 29), "Standby... Creating Bulletins");
-  EXPECT_EQ(console().cell(26, 8).attr, attr(14, 1));
+  Screen s = Screen::capture();
+  EXPECT_TRUE(s.shows(R"(
+┌──────────────────────────────────────────────────────────────────────────────┐
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                  ╔═══════════════════════════════════════╗                   │
+│                  ║                Zamrite                ║██                 │
+│                  ║                                       ║██                 │
+│                  ║     Standby... Creating Bulletins     ║██                 │
+│                  ║                                       ║██                 │
+│                  ║                                       ║██                 │
+│                  ╚═══════════════════════════════════════╝██                 │
+│                       ██████████████████████████████████████                 │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+└──────────────────────────────────────────────────────────────────────────────┘
+
+)"));
+  EXPECT_TRUE(s.has_attrs({
+      { 1, 1,  1,  attr(0, 7)},
+      {37, 6,  7, attr(15, 1)},
+      {26, 8, 29, attr(14, 1)}
+  }));
+  EXPECT_EQ(s.cursor, CursorShape::hidden);
 
   show_examining_window();
-  EXPECT_EQ(text_at(11, 44, 14), "Examining User");
+  EXPECT_EQ(Screen::capture().text(44, 11, 14), "Examining User");
   show_examined_user("BARTHOLOMEW JEBEDIAH HORNSWOGG");
   show_examined_user("AL");
-  // Only the last name shows, centred in the 30 columns of the window.
-  EXPECT_EQ(text_at(13, 36, 30), std::string(14, ' ') + "AL" + std::string(14, ' '));
-  EXPECT_EQ(console().cell(50, 13).attr, attr(15, 4));
+  // A name as wide as the window took the cursor past its last row, which scrolled the heading
+  // away, as on the PC; the last name shows alone on its row, centred.
+  s = Screen::capture();
+  EXPECT_TRUE(s.shows(R"(
+┌──────────────────────────────────────────────────────────────────────────────┐
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                  ╔═══════════════════════════════════════╗                   │
+│                  ║                Zamrite                ║██                 │
+│                  ║                                       ║██                 │
+│                  ║     Standby... Creating Bulletins     ║██                 │
+│                  ║                                       ║██                 │
+│                  ║              ╔══════════════════════════════╗             │
+│                  ╚══════════════║                              ║██           │
+│                       ██████████║BARTHOLOMEW JEBEDIAH HORNSWOGG║██           │
+│                                 ║              AL              ║██           │
+│                                 ╚══════════════════════════════╝██           │
+│                                     ██████████████████████████████           │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+└──────────────────────────────────────────────────────────────────────────────┘
+
+)"));
+  EXPECT_TRUE(s.has_attrs({
+      {36, 13, 30, attr(15, 4)}
+  }));
 
   EXPECT_EQ(test::exit_code_of([&] { show_closing_screens(0, save); }), 0);
-  // The saved screen is back: no examining window, no standby line.
-  EXPECT_EQ(console().row_text(13).find("AL"), std::string::npos);
-  EXPECT_EQ(console().cell(44, 11), (platform::Cell{0xCD, attr(15, 1)}));
-  EXPECT_EQ(text_at(6, 37, 7), "Zamrite");
-  EXPECT_EQ(text_at(8, 21, 29), "         0 New Users Added To");
-  EXPECT_EQ(text_at(9, 21, 21), "         The Zamrites");
-  EXPECT_EQ(console().cell(30, 8).attr, attr(14, 1));
-  // The closing window, the product name after the centred words.
-  EXPECT_EQ(console().cell(15, 15), (platform::Cell{0xC9, attr(15, 1)}));
-  EXPECT_EQ(text_at(16, 27, 28), "Thank You For Using ZAM 2.00");
-  EXPECT_EQ(console().cell(47, 16).attr, attr(15, 1));
-  for (int row = 17; row <= 19; ++row) {
-    EXPECT_NE(text_at(row, 16, 49), std::string(49, ' ')) << "courtesy line " << row;
-  }
-  EXPECT_EQ(console().cell(1, 25), row_25);
-  EXPECT_EQ(console().cursor_shape(), CursorShape::normal);
-  EXPECT_EQ(console().screen_cursor_col(), 80);
-  EXPECT_EQ(console().screen_cursor_row(), 24);
+  // The saved screen is back: no examining window, no standby line.  The summary in yellow where
+  // the standby line stood, and the closing window with the product name after the centred
+  // words, in white.
+  s = Screen::capture();
+  EXPECT_TRUE(s.shows(R"(
+┌──────────────────────────────────────────────────────────────────────────────┐
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                  ╔═══════════════════════════════════════╗                   │
+│                  ║                Zamrite                ║██                 │
+│                  ║                                       ║██                 │
+│                  ║         0 New Users Added To          ║██                 │
+│                  ║         The Zamrites                  ║██                 │
+│                  ║                                       ║██                 │
+│                  ╚═══════════════════════════════════════╝██                 │
+│                       ██████████████████████████████████████                 │
+│                                                                              │
+│                                                                              │
+│             ╔═════════════════════════════════════════════════╗              │
+│             ║           Thank You For Using ZAM 2.00          ║██            │
+│             ║        Your New User Bulletins Are Ready        ║██            │
+│             ║          For The Callers Of Your Board          ║██            │
+│             ║           See You After The Next Run!           ║██            │
+│             ╚═════════════════════════════════════════════════╝██            │
+│                    ██████████████████████████████████████████████            │
+│                                                                              │
+│                                                                              │
+└──────────────────────────────────────────────────────────────────────────────┘
+
+)"));
+  EXPECT_TRUE(s.has_attrs({
+      {21,  8, 29, attr(14, 1)},
+      {21,  9, 21, attr(14, 1)},
+      {44, 11,  1, attr(15, 1)},
+      {15, 15,  1, attr(15, 1)},
+      {27, 16, 28, attr(15, 1)},
+      {16, 17, 49, attr(15, 1)}
+  }));
+  EXPECT_EQ(s.cell(1, 25), row_25);
+  EXPECT_EQ(s.cursor, CursorShape::normal);
+  EXPECT_EQ(s.cursor_col, 80);
+  EXPECT_EQ(s.cursor_row, 24);
   EXPECT_EQ(console().window(), (platform::Rect{1, 1, 80, 25}));
 }
 
 // Everything of the console that a frame or a later drawing can show.
-struct Screen {
-  std::array<platform::Cell, platform::screen_cols * platform::screen_rows> cells{};
-  int col = 0;
-  int row = 0;
+struct ConsoleState {
+  Screen screen;
   platform::Rect window;
-  bool operator==(const Screen&) const = default;
+  bool operator==(const ConsoleState&) const = default;
 };
 
-Screen screen_now() {
-  Screen s;
-  for (int row = 1; row <= platform::screen_rows; ++row) {
-    for (int col = 1; col <= platform::screen_cols; ++col) {
-      s.cells[static_cast<std::size_t>((row - 1) * platform::screen_cols + col - 1)] =
-          console().cell(col, row);
-    }
-  }
-  s.col = console().screen_cursor_col();
-  s.row = console().screen_cursor_row();
-  s.window = console().window();
-  return s;
+ConsoleState screen_now() {
+  return {Screen::capture(), console().window()};
 }
 
 // Names as callers choose them: plain ones of every length, ones that fill
@@ -163,7 +285,7 @@ TEST(ExaminedNames, DrawingTheKeptNamesShowsWhatDrawingEveryNameShows) {
     platform::MemoryBackend& every = test::use_memory_backend();
     show_opening_screens();
     show_examining_window();
-    std::vector<Screen> eager{screen_now()};  // eager[i]: after the first i names
+    std::vector<ConsoleState> eager{screen_now()};  // eager[i]: after the first i names
     for (const ExaminedNames::Name& name : names) {
       show_examined_user(name.view());
       eager.push_back(screen_now());
@@ -180,7 +302,7 @@ TEST(ExaminedNames, DrawingTheKeptNamesShowsWhatDrawingEveryNameShows) {
       for (const ExaminedNames::Name& name : lazy.kept()) {
         show_examined_user(name.view());
         ++drawings;
-        const Screen now = screen_now();
+        const ConsoleState now = screen_now();
         while (matched <= examined && !(eager[matched] == now)) {
           ++matched;
         }

@@ -130,6 +130,46 @@ TEST(RecordText, LengthsCountCharacters) {
   EXPECT_EQ(record.min_access, '\x81');
 }
 
+// \xNN belongs to the text fields.  A DOS path is full of backslashes, and
+// every other value is taken as typed.
+TEST(RecordText, EscapesOnlyInTheTextFields) {
+  const SetCase cases[] = {
+  // taken literally
+      {    "ascii_path", "c:\\bbs\\xfer\\new.txt", "ascii_path=C:\\BBS\\XFER\\NEW.TXT",                                          ""},
+      {     "ansi_path",       "c:\\x41\\x1b.ans",        "ansi_path=C:\\X41\\X1B.ANS",                                          ""},
+      {  "include_days",                  "\\x31",                                  "",      "include_days: must be a whole number"},
+      {    "sort_order",                  "\\x31",                                  "",   "sort_order: must be a digit from 1 to 8"},
+      {    "colours.F1",                  "\\x31",                                  "", "colours: F1 must be a number from 0 to 15"},
+ // decoded
+      {      "bbs_name",           "a\\x1Bb\\x5C",                "bbs_name=a\\x1Bb\\",                                          ""},
+      {"exclude_levels",             "\\x01\\xFE",           "exclude_levels=\\x01■",                                          ""},
+      {    "min_access",                  "\\x7F",                  "min_access=\\x7F",                                          ""},
+ // a NUL would end the text there, and the rest would be lost
+      {      "bbs_name",         "Board\\x00Name",                                  "",       "bbs_name: \\x00 refused: a NUL byte"},
+      {"exclude_levels",                  "\\x00",                                  "",             "exclude_levels: \\x00 refused"},
+      {    "min_access",                  "\\x00",                                  "",                 "min_access: \\x00 refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + "=" + c.value);
+    ConfigRecord record = default_config();
+    const std::string error = set_field(record, c.name, c.value);
+    if (c.shown.empty()) {
+      EXPECT_NE(error.find(c.rule), std::string::npos) << error;
+      EXPECT_EQ(record_text(record), record_text(default_config()));
+    } else {
+      EXPECT_EQ(error, "");
+      EXPECT_NE(("\n" + record_text(record)).find("\n" + c.shown + "\n"), std::string::npos)
+          << record_text(record);
+    }
+  }
+  // A path is shown as it is stored, so that set reads it back literally.
+  ConfigRecord by_hand = default_config();
+  set_field_text(by_hand.ascii_path, "C:\\xab\\N.TXT");
+  EXPECT_NE(record_text(by_hand).find("\nascii_path=C:\\xab\\N.TXT\n"), std::string::npos)
+      << record_text(by_hand);
+  EXPECT_EQ(text_field_names(), "min_access, bbs_name, exclude_levels");
+}
+
 TEST(RecordText, SetFieldAppliesTheEditorsRules) {
   const std::string path41 = "C:\\" + std::string(32, 'D') + "\\F.TXT";   // 3 + 32 + 6 = 41
   const std::string path_ok = "C:\\" + std::string(30, 'd') + "\\F.TXT";  // 39 characters

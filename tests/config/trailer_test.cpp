@@ -98,7 +98,7 @@ class Trailer : public ::testing::Test {
  protected:
   void SetUp() override {
     program_ = dir_ / "zam";
-    test::copy_file(test::zamcfg_binary(), program_);
+    test::copy_file(test::zam_binary(), program_);
     set_old_times(program_);
     original_ = read_file(program_);
     ASSERT_GT(original_.size(), 10000u);

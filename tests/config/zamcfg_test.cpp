@@ -11,11 +11,18 @@
 namespace zam::test {
 namespace {
 
-ChildResult zamcfg(const std::vector<std::string>& args) {
+ChildResult zamcfg(const std::vector<std::string>& args, const std::string& input = "") {
   ChildOptions options;
   options.argv = {zamcfg_binary()};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.stdin_data = input;
   return run_child(options);
+}
+
+// The 177 record bytes at the end of a program file.
+std::string stored_record(const std::string& program) {
+  const std::string bytes = read_file(program);
+  return bytes.size() < 177 ? std::string() : bytes.substr(bytes.size() - 177);
 }
 
 class Zamcfg : public ::testing::Test {
@@ -248,6 +255,28 @@ TEST_F(Zamcfg, SetAndCopyRefuseAFileThatIsNotZam) {
   }
 }
 
+// Reading from a file that is not zam says so, rather than that the file has
+// no settings yet, which would send the sysop looking for a setup step.
+TEST_F(Zamcfg, ShowAndCopyFromAFileThatIsNotZam) {
+  const std::string other_program = dir_ / "ls";
+  copy_file(zamcfg_binary(), other_program);
+  const std::string text_file = dir_ / "notes.txt";
+  write_file(text_file, "include_days=7\n");
+  const std::string target = dir_ / "target";
+  copy_file(zam_binary(), target);
+  for (const std::string& source : {other_program, text_file}) {
+    SCOPED_TRACE(source);
+    const std::string says = "zamcfg: " + source + " is not a zam program file\n";
+    ChildResult show = zamcfg({"show", source});
+    EXPECT_EQ(show.exit_code, 1);
+    EXPECT_EQ(show.out, "");
+    EXPECT_EQ(show.err, says);
+    ChildResult copy = zamcfg({"copy", source, target});
+    EXPECT_EQ(copy.exit_code, 1);
+    EXPECT_EQ(copy.err, says);
+  }
+}
+
 // Values no editor stores, written into a trailer by hand, are shown as they are.
 TEST_F(Zamcfg, ShowsHandWrittenValuesAsTheyAre) {
   std::string record(177, '\0');
@@ -270,6 +299,127 @@ TEST_F(Zamcfg, ShowsHandWrittenValuesAsTheyAre) {
                           "\nascii_path=none\nansi_path=C:\\X\nclear_screen=X\nascii_bits=9\n"
                           "gt_version=A\nsort_order=9\nexclude_levels=1\n"
                           "colours=200,-1,16,0,0,0,0,0,9,-32768\n");
+}
+
+// What show prints, kept in a file, is read back by set --from: every field,
+// with the bytes that need escapes in the text fields and the backslashes of
+// the paths, which need none.
+TEST_F(Zamcfg, BackupAndRestoreThroughAFile) {
+  ChildResult set =
+      zamcfg({"set", program_, "include_days=-7", "min_access=\\x7F",
+              "bbs_name=Café \\x1B[5m\\x5Cx41 \\x01\\\\", "ascii_path=c:\\bbs\\xfer\\new.txt",
+              "ansi_path=d:\\x1b\\x00.ans", "clear_screen=N", "ascii_bits=7", "gt_version=2",
+              "sort_order=6", "exclude_levels=\\x02░ zZ", "colours=15,0,1,2,3,4,5,6,7,0"});
+  ASSERT_EQ(set.exit_code, 0) << set.err;
+  const std::string record = stored_record(program_);
+  EXPECT_EQ(record.substr(2, 19), std::string("\x7F"
+                                              "Caf\x82 \x1B[5m\\x41 \x01\\\\\0",
+                                              19));
+  EXPECT_EQ(record.substr(40, 20), std::string("C:\\BBS\\XFER\\NEW.TXT\0", 20));
+  EXPECT_EQ(record.substr(81, 15), std::string("D:\\X1B\\X00.ANS\0", 15));
+  EXPECT_EQ(record.substr(126, 6), std::string("\x02\xB0 zZ\0", 6));
+
+  ChildResult show = zamcfg({"show", program_});
+  ASSERT_EQ(show.exit_code, 0) << show.err;
+  const std::string saved = dir_ / "saved";
+  write_file(saved, show.out);
+  for (const bool from_stdin : {false, true}) {
+    SCOPED_TRACE(from_stdin ? "--from -" : "--from saved");
+    const std::string fresh = dir_ / (from_stdin ? "fresh-stdin" : "fresh");
+    copy_file(zam_binary(), fresh);
+    ChildResult restore = from_stdin ? zamcfg({"set", fresh, "--from", "-"}, show.out)
+                                     : zamcfg({"set", fresh, "--from", saved});
+    ASSERT_EQ(restore.exit_code, 0) << restore.err;
+    EXPECT_EQ(restore.err, "");
+    EXPECT_EQ(stored_record(fresh), record);
+    EXPECT_EQ(zamcfg({"show", fresh}).out, show.out);
+  }
+
+  // As Windows keeps such a file: CR LF line ends and a byte-order mark; and
+  // a name=value after the file changes what the file says.
+  std::string windows_text = "\xEF\xBB\xBF";
+  for (std::size_t at = 0, end; (end = show.out.find('\n', at)) != std::string::npos;
+       at = end + 1) {
+    windows_text += show.out.substr(at, end - at) + "\r\n";
+  }
+  write_file(saved, windows_text);
+  const std::string fresh = dir_ / "fresh-crlf";
+  copy_file(zam_binary(), fresh);
+  ASSERT_EQ(zamcfg({"set", fresh, "--from", saved, "include_days=9"}).exit_code, 0);
+  std::string expected = record;
+  expected[0] = 9;
+  expected[1] = 0;
+  EXPECT_EQ(stored_record(fresh), expected);
+}
+
+TEST_F(Zamcfg, RestoreRefusesABadFileAndSavesNothing) {
+  const std::string saved = dir_ / "saved";
+  const std::string missing = dir_ / "missing";
+  struct Case {
+    std::string text;  // the file's contents
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"include_days=7\nbbs_name=" + std::string(36,'n') + "\n",
+       {"--from", saved},
+       2,             "zamcfg: " + saved + ":2: bbs_name: at most 35 characters\n"},
+      {    "include_days=7\r\n\r\nsort_order=9\r\n",
+       {"--from", saved},
+       2, "zamcfg: " + saved + ":3: sort_order: must be a digit from 1 to 8\n"                                                                         },
+      {           "include_days=7\nnot a setting\n",
+       {"--from", saved},
+       2,                    "zamcfg: " + saved + ": line 2: not name=value\n"                                                                         },
+      {                                          "",                  {"--from", saved}, 2,         "zamcfg: " + saved + " holds no settings; nothing written\n"                                                                         },
+      {                       std::string(65 * 1024,                              '\n'),
+       {"--from", saved},
+       2, "zamcfg: " + saved + ": larger than 64 KiB; not a saved settings file\n"},
+      {                                          "",                {"--from", missing}, 3,               "zamcfg: " + missing + ": No such file or directory\n"                                                                         },
+      {                          "include_days=7\n", {"--from", saved, "--from", saved}, 2,                                       "zamcfg: --from given twice\n"                                                                         },
+      {                                          "",       {"include_days=7", "--from"}, 2,                                 "zamcfg: --from needs a file name\n"                                                                         },
+  };
+  ASSERT_EQ(zamcfg({"set", program_, "bbs_name=Before"}).exit_code, 0);
+  const std::string before = read_file(program_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    write_file(saved, c.text);
+    std::vector<std::string> args = {"set", program_};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ChildResult r = zamcfg(args);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+    EXPECT_TRUE(read_file(program_) == before);
+  }
+}
+
+// A NUL would cut the text short without a word: refused, naming the field.
+TEST_F(Zamcfg, NulIsRefusedNamingTheField) {
+  for (const std::string field : {"bbs_name", "exclude_levels", "min_access"}) {
+    ChildResult r = zamcfg({"set", program_, field + "=\\x00"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "zamcfg: " + field + ": \\x00 refused: a NUL byte would end the text there\n");
+    EXPECT_TRUE(read_file(program_) == original_);
+  }
+}
+
+// The help fits an 80-column terminal and names what a field takes.
+TEST_F(Zamcfg, HelpNamesTheTextFieldsAndTheSortOrders) {
+  ChildResult help = zamcfg({"--help"});
+  ASSERT_EQ(help.exit_code, 0);
+  for (std::size_t at = 0, end; (end = help.out.find('\n', at)) != std::string::npos;
+       at = end + 1) {
+    EXPECT_LT(end - at, 80u) << help.out.substr(at, end - at);
+  }
+  for (const char* text :
+       {"The text fields (min_access, bbs_name, exclude_levels)\ntake \\xNN",
+        "zamcfg set PROGRAM --from saved\n", "colours.F10\n", "  1 Ascending By User's Last Name ",
+        "  2 Descending By User's Last Name ", "  3 Ascending By User's First Name ",
+        "  4 Descending By User's First Name ", " 5 Ascending By User's First Call\n",
+        " 6 Descending By User's First Call\n", " 7 Ascending By # Of Calls\n",
+        " 8 Descending By # Of Calls\n"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -230,7 +230,6 @@ TEST(Dispatch, CommandWordsOfTheFirstArgument) {
       {                   {}, false},
       {             {"CONF"}, false},
       {            {"/CONF"}, false},
-      {         {"--CONFIG"}, false},
       {                 {""}, false},
  // Only the first argument is examined.
       {      {"X", "CONFIG"}, false},

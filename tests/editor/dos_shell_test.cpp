@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "case_name.h"
 #include "editor_harness.h"
 #include "platform/process/command.h"
 
@@ -120,7 +121,11 @@ TEST_P(PromptForTheChildAndRestoredAfterwards, Case) {
 
 INSTANTIATE_TEST_SUITE_P(DosShellTest,
                          PromptForTheChildAndRestoredAfterwards,
-                         ::testing::ValuesIn(shell_prompts));
+                         ::testing::ValuesIn(shell_prompts),
+                         test::names_from([](const ShellPrompt& c) {
+                           return "prompt " + c.prompt.value_or("unset") + " shells " +
+                                  std::to_string(c.keys.codes.size());
+                         }));
 
 TEST_F(DosShellTest, ScreenBeforeTheShellAndRepaintAfter) {
   start({"D"}).can_suspend = true;
@@ -139,7 +144,7 @@ TEST_F(DosShellTest, ScreenBeforeTheShellAndRepaintAfter) {
   EXPECT_EQ(handed_over.cursor, platform::CursorShape::normal);
   // The editor's screen is back as it was.
   ASSERT_EQ(screens().at_keys.size(), 2u);
-  EXPECT_EQ(at_key(1).cells, at_key(0).cells);
+  EXPECT_EQ(at_key(1).cells(), at_key(0).cells());
   EXPECT_EQ(at_key(1).cursor, platform::CursorShape::hidden);
 }
 
@@ -177,7 +182,7 @@ TEST_F(DosShellTest, HeadlessStartsNoShellAndRepaints) {
   EXPECT_EQ(screens().suspends, 1);
   EXPECT_EQ(screens().resumes, 0);
   EXPECT_EQ(platform::get_env("PROMPT"), "$p$g");
-  EXPECT_EQ(at_key(1).cells, at_key(0).cells);
+  EXPECT_EQ(at_key(1).cells(), at_key(0).cells());
 }
 
 TEST_F(DosShellTest, InterpreterThatCannotStart) {
@@ -186,7 +191,7 @@ TEST_F(DosShellTest, InterpreterThatCannotStart) {
   run_started();
   EXPECT_EQ(screens().suspends, 1);
   EXPECT_EQ(screens().resumes, 1);
-  EXPECT_EQ(at_key(1).cells, at_key(0).cells);
+  EXPECT_EQ(at_key(1).cells(), at_key(0).cells());
 
   platform::set_env("COMSPEC", dir_ / "no-such-shell");
   start({}).can_suspend = true;

@@ -17,6 +17,7 @@
 #include "cell_attr.h"
 #include "child_process.h"
 #include "config/config_record.h"
+#include "config/program_marker.h"
 #include "editor/edit_configuration.h"
 #include "editor/editor_keys.h"
 #include "exit_code.h"
@@ -28,56 +29,12 @@
 #include "platform/console/console.h"
 #include "platform/process/environment.h"
 #include "platform/process/program_file.h"
+#include "screen.h"
 
 namespace zam::editor::testing {
 
 // The whole screen at one moment.
-struct Screen {
-  std::vector<platform::Cell> cells;  // row by row
-  int cursor_col = 0;
-  int cursor_row = 0;
-  platform::CursorShape cursor = platform::CursorShape::normal;
-
-  static Screen capture() {
-    const platform::Console& con = platform::console();
-    Screen screen;
-    for (int row = 1; row <= platform::screen_rows; ++row) {
-      for (int col = 1; col <= platform::screen_cols; ++col) {
-        screen.cells.push_back(con.cell(col, row));
-      }
-    }
-    screen.cursor_col = con.screen_cursor_col();
-    screen.cursor_row = con.screen_cursor_row();
-    screen.cursor = con.cursor_shape();
-    return screen;
-  }
-  platform::Cell cell(int col, int row) const {
-    return cells[static_cast<std::size_t>((row - 1) * platform::screen_cols + col - 1)];
-  }
-  // The characters of a row from col, length cells.
-  std::string text(int col, int row, int length) const {
-    std::string out;
-    for (int c = col; c < col + length && c <= platform::screen_cols; ++c) {
-      out.push_back(static_cast<char>(cell(c, row).ch));
-    }
-    return out;
-  }
-  std::string row_text(int row) const {
-    return text(1, row, platform::screen_cols);
-  }
-  // The characters of the whole screen as final_screen_text gives them: UTF-8, one line per
-  // row, blanks cut at the end of each row and empty rows at the bottom.
-  std::string picture() const {
-    platform::Console con;
-    for (int row = 1; row <= platform::screen_rows; ++row) {
-      for (int col = 1; col <= platform::screen_cols; ++col) {
-        con.set_cell(col, row, cell(col, row));
-      }
-    }
-    return platform::final_screen_text(con);
-  }
-  bool operator==(const Screen&) const = default;
-};
+using Screen = test::Screen;
 
 // A memory backend that keeps the screen of every wait for a key and of
 // every pause of a second or more, and that can pretend to hand a terminal
@@ -208,13 +165,18 @@ inline Keys repeat(const Keys& keys, int times) {
 // a pinned clock, and the editor run on a RecordingBackend.
 class EditorTest : public ::testing::Test {
  protected:
-  // An image with no trailer, standing in for a freshly built program.
+  // An image with no trailer, standing in for a freshly built program: it
+  // holds the program marker, which a save looks for.  Turned plain only at
+  // run time, so that this test program does not look like zam itself.
   static std::string program_image() {
     std::string image =
         "\x7F"
         "ELF";
     for (int i = 0; i < 3000; ++i) {
       image.push_back(static_cast<char>(i * 37 % 251));
+    }
+    for (unsigned char inverted : config::program_marker_inverted) {
+      image.push_back(static_cast<char>(static_cast<unsigned char>(~inverted)));
     }
     return image;
   }

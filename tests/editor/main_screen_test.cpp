@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "editor_harness.h"
 
 namespace zam::editor {
@@ -93,11 +95,14 @@ TEST_P(KeyOnTheMainScreen, Case) {
   EXPECT_EQ(stored_record().has_value(), saves) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(MainScreenTest, KeyOnTheMainScreen, ::testing::ValuesIn(key_outcomes));
+INSTANTIATE_TEST_SUITE_P(MainScreenTest,
+                         KeyOnTheMainScreen,
+                         ::testing::ValuesIn(key_outcomes),
+                         test::names_from([](const KeyOutcome& c) { return c.name; }));
 
 TEST(Labels, KnownValuesAndRepairs) {
   struct Case {
-    char gt_version;
+    char value;  // a GT version or a sort order
     const char* label;
     char after;
   };
@@ -108,9 +113,9 @@ TEST(Labels, KnownValuesAndRepairs) {
       {'\0', "14.00 - 18.00", '1'},
   };
   for (const Case& c : gt_cases) {
-    char value = c.gt_version;
-    EXPECT_STREQ(gt_version_label(value), c.label) << int{c.gt_version};
-    EXPECT_EQ(value, c.after) << int{c.gt_version};
+    char value = c.value;
+    EXPECT_STREQ(gt_version_label(value), c.label) << int{c.value};
+    EXPECT_EQ(value, c.after) << int{c.value};
   }
   const Case sort_cases[] = {
       {'1',   "  Ascending By User's Last Name", '1'},
@@ -121,9 +126,9 @@ TEST(Labels, KnownValuesAndRepairs) {
       {'9',   "  Ascending By User's Last Name", '1'},
   };
   for (const Case& c : sort_cases) {
-    char value = c.gt_version;
-    EXPECT_STREQ(sort_order_label(value), c.label) << c.gt_version;
-    EXPECT_EQ(value, c.after) << c.gt_version;
+    char value = c.value;
+    EXPECT_STREQ(sort_order_label(value), c.label) << c.value;
+    EXPECT_EQ(value, c.after) << c.value;
   }
 }
 
@@ -231,11 +236,13 @@ TEST_P(StrayValuesAreRepairedAndSavedRepaired, Case) {
   EXPECT_EQ(*stored, testing::default_record_bytes()) << c.gt_version;
 }
 
-INSTANTIATE_TEST_SUITE_P(MainScreenTest,
-                         StrayValuesAreRepairedAndSavedRepaired,
-                         ::testing::Values(StrayValues{'3', '9'},
-                                           StrayValues{'0', '0'},
-                                           StrayValues{'x', ':'}));
+INSTANTIATE_TEST_SUITE_P(
+    MainScreenTest,
+    StrayValuesAreRepairedAndSavedRepaired,
+    ::testing::Values(StrayValues{'3', '9'}, StrayValues{'0', '0'}, StrayValues{'x', ':'}),
+    test::names_from([](const StrayValues& c) {
+      return std::string("version ") + c.gt_version + " sort " + std::to_string(int{c.sort_order});
+    }));
 
 using KeyOutsideTheTableShowsTheErrorBox = testing::EditorCaseTest<std::uint16_t>;
 
@@ -270,7 +277,12 @@ TEST_P(KeyOutsideTheTableShowsTheErrorBox, Case) {
 INSTANTIATE_TEST_SUITE_P(
     MainScreenTest,
     KeyOutsideTheTableShowsTheErrorBox,
-    ::testing::Values(key::enter, key::up, key::ctrl('s'), key::alt_s, key::right));
+    ::testing::Values(key::enter, key::up, key::ctrl('s'), key::alt_s, key::right),
+    test::names_from([](std::uint16_t code) {
+      std::ostringstream hex;
+      hex << "code " << std::hex << std::uppercase << code;
+      return hex.str();
+    }));
 
 TEST_F(MainScreenTest, AbortQuestion) {
   EXPECT_EQ(run({key::esc}), 4);
@@ -335,7 +347,10 @@ TEST_P(AbortAnswers, Case) {
   EXPECT_EQ(final_screen.cursor, platform::CursorShape::normal) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(MainScreenTest, AbortAnswers, ::testing::ValuesIn(abort_answers));
+INSTANTIATE_TEST_SUITE_P(MainScreenTest,
+                         AbortAnswers,
+                         ::testing::ValuesIn(abort_answers),
+                         test::names_from([](const AbortAnswer& c) { return c.name; }));
 
 TEST_F(MainScreenTest, FunctionKeyAnswerLeavesNothingBehind) {
   // ESC, then Up as the answer; the next prompt must not see Up's scan code.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "case_name.h"
 #include "editor_harness.h"
 
 namespace zam::editor {
@@ -61,7 +62,10 @@ TEST_P(ChoicesAndWrapAround, Case) {
   EXPECT_EQ(config::live_config().sort_order, c.sort_after) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(PickerTest, ChoicesAndWrapAround, ::testing::ValuesIn(picker_choices));
+INSTANTIATE_TEST_SUITE_P(PickerTest,
+                         ChoicesAndWrapAround,
+                         ::testing::ValuesIn(picker_choices),
+                         test::names_from([](const PickerChoice& c) { return c.name; }));
 
 TEST_F(PickerTest, GtVersionPicture) {
   run({"7", key::up, key::enter});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "editor_harness.h"
 
 namespace zam::editor {
@@ -18,12 +19,6 @@ using testing::Keys;
 using testing::Screen;
 
 constexpr std::uint8_t blue = 1;
-
-// Screen column where a text centred in the prompt window starts: its
-// interior is columns 17 to 67, and centring counts from the second character.
-int centred_col(const std::string& text) {
-  return 16 + (51 - 1) / 2 - static_cast<int>(text.size() - 1) / 2 + 1;
-}
 
 TEST(LeadingInteger, AsTheDaysPromptReadsIt) {
   struct Case {
@@ -58,23 +53,98 @@ TEST(LeadingInteger, AsTheDaysPromptReadsIt) {
 
 using PromptTest = EditorTest;
 
+// The prompt window over the main window, and what the operator sees once a key is typed.
+TEST_F(PromptTest, PromptOverTheMainWindow) {
+  run({"4", "x"});
+  ASSERT_EQ(screens().at_keys.size(), 3u);
+  EXPECT_TRUE(at_key(1).shows(R"(
+┌──────────────────────────────────────────────────────────────────────────────┐
+│        ╔═════════════════════════════════════════════════════════════╗       │
+│        ║                        Zamrite Config                       ║       │
+│        ║                                                             ║       │
+│        ║    1. Include Days:  30    2. Minimum Include Access:  z    ║       │
+│        ║                                                             ║       │
+│        ║    3. Your BBS Name: Unknown BBS                            ║       │
+│        ║                                                             ║       │
+│        ║    4. ASCII Bulletin NONE                                   ║       │
+│        ║                                                             ║       │
+│        ║    5. ANSI Bulletin  NONE                                   ║       │
+│        ║                                                             ║       │
+│        ║    6. ANSI Bulletin Colors     7. GT Ver.  14.00 - 18.00    ║       │
+│        ║                                                             ║       │
+│        ║    8. Clear Screen Prior To Display? [Y]                    ║       │
+│        ║                                                             ║       │
+│        ║    9╔═══════════════════════════════════════════════════╗   ║       │
+│        ║     ║          Enter The Path And Name Of Your          ║   ║       │
+│        ║    A║                   ASCII Bulletin                  ║   ║       │
+│        ║     ║     [---------------------------------------]     ║   ║       │
+│        ║    B║                                                   ║   ║       │
+│        ║     ╚═══════════════════════════════════════════════════╝   ║       │
+│        ║      S)ave and Exit   [ESC] Abort and Exit   D)os Shell     ║       │
+│        ╚═════════════════════════════════════════════════════════════╝       │
+└──────────────────────────────────────────────────────────────────────────────┘
+)"));
+  EXPECT_EQ(at_key(2).text(22, 20, 41), "[x" + std::string(38, '-') + "]");
+}
+
 struct PromptPicture {
   const char* key;
-  const char* row1;  // "" when the first row stays blank
-  const char* row2;
-  std::string field_template;
+  const char* rows;  // the screen's rows 17 to 22, where the prompt window stands
   int template_col;
-  int cursor_col;
+  int template_length;
 };
+// clang-format off
 const PromptPicture prompt_pictures[] = {
-    {"1",                                    "",    "Days To Consider As New User","[---]",         40, 41                                                                                 },
-    { "2",                                    "", "Minimum Access Level To Include",                "[-]",         41, 42},
-    { "3",                                    "",      "Enter The Name Of Your BBS", "[" + std::string(35, '-') + "]", 24,                                    25},
-    { "4",     "Enter The Path And Name Of Your",                  "ASCII Bulletin", "[" + std::string(39, '-') + "]", 22,                                    23},
-    { "5",     "Enter The Path And Name Of Your",                   "ANSI Bulletin", "[" + std::string(39, '-') + "]", 22,                                    23},
-    { "a", "Enter Any Access Levels That Should",  "Be EXCLUDED From The Bulletins",
-     "[" + std::string(28, '-') + "]", 28,                                                                        29},
+    {"1", R"(
+│        ║    9╔═══════════════════════════════════════════════════╗   ║       │
+│        ║     ║                                                   ║   ║       │
+│        ║    A║            Days To Consider As New User           ║   ║       │
+│        ║     ║                       [---]                       ║   ║       │
+│        ║    B║                                                   ║   ║       │
+│        ║     ╚═══════════════════════════════════════════════════╝   ║       │
+)", 40, 5},
+    {"2", R"(
+│        ║    9╔═══════════════════════════════════════════════════╗   ║       │
+│        ║     ║                                                   ║   ║       │
+│        ║    A║          Minimum Access Level To Include          ║   ║       │
+│        ║     ║                        [-]                        ║   ║       │
+│        ║    B║                                                   ║   ║       │
+│        ║     ╚═══════════════════════════════════════════════════╝   ║       │
+)", 41, 3},
+    {"3", R"(
+│        ║    9╔═══════════════════════════════════════════════════╗   ║       │
+│        ║     ║                                                   ║   ║       │
+│        ║    A║             Enter The Name Of Your BBS            ║   ║       │
+│        ║     ║       [-----------------------------------]       ║   ║       │
+│        ║    B║                                                   ║   ║       │
+│        ║     ╚═══════════════════════════════════════════════════╝   ║       │
+)", 24, 37},
+    {"4", R"(
+│        ║    9╔═══════════════════════════════════════════════════╗   ║       │
+│        ║     ║          Enter The Path And Name Of Your          ║   ║       │
+│        ║    A║                   ASCII Bulletin                  ║   ║       │
+│        ║     ║     [---------------------------------------]     ║   ║       │
+│        ║    B║                                                   ║   ║       │
+│        ║     ╚═══════════════════════════════════════════════════╝   ║       │
+)", 22, 41},
+    {"5", R"(
+│        ║    9╔═══════════════════════════════════════════════════╗   ║       │
+│        ║     ║          Enter The Path And Name Of Your          ║   ║       │
+│        ║    A║                   ANSI Bulletin                   ║   ║       │
+│        ║     ║     [---------------------------------------]     ║   ║       │
+│        ║    B║                                                   ║   ║       │
+│        ║     ╚═══════════════════════════════════════════════════╝   ║       │
+)", 22, 41},
+    {"a", R"(
+│        ║    9╔═══════════════════════════════════════════════════╗   ║       │
+│        ║     ║        Enter Any Access Levels That Should        ║   ║       │
+│        ║    A║           Be EXCLUDED From The Bulletins          ║   ║       │
+│        ║     ║           [----------------------------]          ║   ║       │
+│        ║    B║                                                   ║   ║       │
+│        ║     ╚═══════════════════════════════════════════════════╝   ║       │
+)", 28, 30},
 };
+// clang-format on
 
 using EachPromptsPicture = testing::EditorCaseTest<PromptPicture>;
 
@@ -82,36 +152,36 @@ TEST_P(EachPromptsPicture, Case) {
   const PromptPicture& c = GetParam();
   // Open the prompt, type one character, and stop there.
   run({c.key, "x"});
-  ASSERT_EQ(screens().at_keys.size(), 3u) << c.key;
+  ASSERT_EQ(screens().at_keys.size(), 3u);
   const Screen& p = at_key(1);
-  // The prompt window over the main window: blue, double frame, no shadow.
-  EXPECT_EQ(p.cell(16, 17), (platform::Cell{0xC9, attr(15, blue)})) << c.key;
-  EXPECT_EQ(p.cell(68, 22), (platform::Cell{0xBC, attr(15, blue)})) << c.key;
-  EXPECT_EQ(p.cell(69, 20), at_key(0).cell(69, 20)) << c.key;
-  if (std::string(c.row1).empty()) {
-    EXPECT_EQ(p.text(17, 18, 51), std::string(51, ' ')) << c.key;
-  } else {
-    EXPECT_EQ(p.text(centred_col(c.row1), 18, static_cast<int>(std::string(c.row1).size())), c.row1)
-        << c.key;
-    EXPECT_EQ(p.cell(centred_col(c.row1), 18).attr, attr(15, blue)) << c.key;
-  }
-  EXPECT_EQ(p.text(centred_col(c.row2), 19, static_cast<int>(std::string(c.row2).size())), c.row2)
-      << c.key;
-  EXPECT_EQ(p.cell(centred_col(c.row2), 19).attr, attr(15, blue)) << c.key;
-  const int width = static_cast<int>(c.field_template.size());
-  EXPECT_EQ(p.text(c.template_col, 20, width), c.field_template) << c.key;
-  EXPECT_EQ(p.cell(c.template_col, 20).attr, attr(14, blue)) << c.key;
-  EXPECT_EQ(p.cell(c.template_col - 1, 20).ch, ' ') << c.key;
-  EXPECT_EQ(p.cursor_col, c.cursor_col) << c.key;
-  EXPECT_EQ(p.cursor_row, 20) << c.key;
-  EXPECT_EQ(p.cursor, platform::CursorShape::normal) << c.key;
-  // The echo: yellow on blue over the first dash.
+  EXPECT_TRUE(p.rows_show(17, 22, c.rows));
+  // Blue with a white frame and questions, the template in yellow; no shadow beside it.
+  EXPECT_TRUE(p.has_attrs({
+      {            16, 17,                51, attr(15, blue)},
+      {            17, 18,                51, attr(15, blue)},
+      {            17, 19,                51, attr(15, blue)},
+      {c.template_col, 20, c.template_length, attr(14, blue)},
+      {            16, 22,                53, attr(15, blue)},
+  }));
+  EXPECT_EQ(p.cell(69, 20), at_key(0).cell(69, 20));
+  // The cursor on the first dash, and the echo there in yellow on blue.
+  EXPECT_EQ(p.cursor_col, c.template_col + 1);
+  EXPECT_EQ(p.cursor_row, 20);
+  EXPECT_EQ(p.cursor, platform::CursorShape::normal);
   const Screen& typed = at_key(2);
-  EXPECT_EQ(typed.cell(c.cursor_col, 20), (platform::Cell{'x', attr(14, blue)})) << c.key;
-  EXPECT_EQ(typed.cursor_col, c.cursor_col + 1) << c.key;
+  EXPECT_EQ(typed.text(c.template_col, 20, 2), "[x");
+  EXPECT_TRUE(typed.has_attrs({
+      {c.template_col + 1, 20, 1, attr(14, blue)}
+  }));
+  EXPECT_EQ(typed.cursor_col, c.template_col + 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(PromptTest, EachPromptsPicture, ::testing::ValuesIn(prompt_pictures));
+INSTANTIATE_TEST_SUITE_P(PromptTest,
+                         EachPromptsPicture,
+                         ::testing::ValuesIn(prompt_pictures),
+                         test::names_from([](const PromptPicture& c) {
+                           return std::string("key_") + c.key;
+                         }));
 
 struct DaysAnswer {
   const char* typed;
@@ -142,7 +212,10 @@ TEST_P(DaysAnswers, Case) {
   EXPECT_EQ(screens().at_keys.back().cell(16, 22).ch, ' ') << "prompt hidden after " << c.typed;
 }
 
-INSTANTIATE_TEST_SUITE_P(PromptTest, DaysAnswers, ::testing::ValuesIn(days_answers));
+INSTANTIATE_TEST_SUITE_P(PromptTest,
+                         DaysAnswers,
+                         ::testing::ValuesIn(days_answers),
+                         test::names_from([](const DaysAnswer& c) { return c.typed; }));
 
 struct TextAnswer {
   const char* key;
@@ -179,7 +252,12 @@ TEST_P(TextAnswers, Case) {
   EXPECT_EQ(config::field_text(r.exclude_levels), c.exclude_levels) << c.key << " " << c.typed;
 }
 
-INSTANTIATE_TEST_SUITE_P(PromptTest, TextAnswers, ::testing::ValuesIn(text_answers));
+INSTANTIATE_TEST_SUITE_P(PromptTest,
+                         TextAnswers,
+                         ::testing::ValuesIn(text_answers),
+                         test::names_from([](const TextAnswer& c) {
+                           return std::string("key_") + c.key + " " + c.typed;
+                         }));
 
 TEST_F(PromptTest, ReadFieldRules) {
   run({"3", "ab", key::backspace, "c", key::left, "d", key::f1, key::up, key::del, key::esc, "\x07",
@@ -285,19 +363,30 @@ TEST_P(FullPathTest, Case) {
   EXPECT_EQ(other.substr(0, 7), "C:\\OLD\\") << c.key << " " << c.typed;
 }
 
-INSTANTIATE_TEST_SUITE_P(PromptTest, FullPathTest, ::testing::ValuesIn(path_answers));
+INSTANTIATE_TEST_SUITE_P(PromptTest,
+                         FullPathTest,
+                         ::testing::ValuesIn(path_answers),
+                         test::names_from([](const PathAnswer& c) {
+                           return std::string("key_") + c.key + " " + c.typed;
+                         }));
 
 TEST_F(PromptTest, RefusalLineToneAndRetry) {
   run({"4", "C:NEW.TXT\r", "q", "c:\\gt\\new.txt\r"});
   const std::vector<Screen>& s = screens().at_keys;
-  // 0: main screen, 1-10: the answer, 11: any key after the refusal.
+  // 0: main screen, 1-10: the answer, 11: any key after the refusal.  The answer stays, the
+  // refusal in blinking red under it, and no cursor.
   const Screen& refused = s.at(11);
-  const std::string line = "Full Path And Filename Required";
-  EXPECT_EQ(refused.text(27, 21, 31), line);
-  EXPECT_EQ(centred_col(line), 27);
-  EXPECT_EQ(refused.cell(27, 21).attr, attr(132, blue));
-  EXPECT_EQ(refused.cell(57, 21).attr, attr(132, blue));
-  EXPECT_EQ(refused.text(23, 20, 9), "C:NEW.TXT");
+  EXPECT_TRUE(refused.rows_show(17, 22, R"(
+│        ║    9╔═══════════════════════════════════════════════════╗   ║       │
+│        ║     ║          Enter The Path And Name Of Your          ║   ║       │
+│        ║    A║                   ASCII Bulletin                  ║   ║       │
+│        ║     ║     [C:NEW.TXT------------------------------]     ║   ║       │
+│        ║    B║          Full Path And Filename Required          ║   ║       │
+│        ║     ╚═══════════════════════════════════════════════════╝   ║       │
+)"));
+  EXPECT_TRUE(refused.has_attrs({
+      {27, 21, 31, attr(132, blue)}
+  }));
   EXPECT_EQ(refused.cursor, platform::CursorShape::hidden);
   std::vector<std::pair<int, long>> rising;
   for (int f = 100; f <= 800; f += 100) {
@@ -305,13 +394,19 @@ TEST_F(PromptTest, RefusalLineToneAndRetry) {
   }
   EXPECT_EQ(screens().tone_durations(), rising);
 
-  // The retry starts afresh: error line gone, empty template, cursor back.
+  // The retry starts afresh: refusal gone, the template empty, the cursor back on its first dash.
   const Screen& retry = s.at(12);
-  EXPECT_EQ(retry.text(17, 21, 51), std::string(51, ' '));
-  EXPECT_EQ(retry.text(22, 20, 41), "[" + std::string(39, '-') + "]");
+  EXPECT_TRUE(retry.rows_show(17, 22, R"(
+│        ║    9╔═══════════════════════════════════════════════════╗   ║       │
+│        ║     ║          Enter The Path And Name Of Your          ║   ║       │
+│        ║    A║                   ASCII Bulletin                  ║   ║       │
+│        ║     ║     [---------------------------------------]     ║   ║       │
+│        ║    B║                                                   ║   ║       │
+│        ║     ╚═══════════════════════════════════════════════════╝   ║       │
+)"));
   EXPECT_EQ(retry.cursor_col, 23);
+  EXPECT_EQ(retry.cursor_row, 20);
   EXPECT_EQ(retry.cursor, platform::CursorShape::normal);
-  EXPECT_EQ(retry.text(centred_col("ASCII Bulletin"), 19, 14), "ASCII Bulletin");
 
   EXPECT_EQ(config::field_text(config::live_config().ascii_path), "C:\\GT\\NEW.TXT");
   EXPECT_EQ(s.back().text(33, 9, 13), "C:\\GT\\NEW.TXT");
@@ -355,7 +450,13 @@ TEST_P(Toggles, Case) {
       << c.key << " on " << int{c.before};
 }
 
-INSTANTIATE_TEST_SUITE_P(PromptTest, Toggles, ::testing::ValuesIn(toggles));
+INSTANTIATE_TEST_SUITE_P(PromptTest,
+                         Toggles,
+                         ::testing::ValuesIn(toggles),
+                         test::names_from([](const Toggle& c) {
+                           return std::string("key_") + c.key + " on " +
+                                  std::to_string(int{c.before});
+                         }));
 
 }  // namespace
 }  // namespace zam::editor

@@ -1,13 +1,18 @@
 // Hostile GT.CNF files and GTPATH values, through the real program.  The LAN
 // directory holds a user file with different users from the GT home's, so a
 // bulletin shows which directory the run took.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "board.h"
 #include "child_process.h"
+#include "spawn.h"
 
 namespace zam::test {
 namespace {
@@ -85,6 +90,31 @@ TEST(GtCnfFault, HostileContents) {
     set_old_times(board.gt_cnf());
     expect_outcome(board, board.run_zam(), c.expected);
   }
+}
+
+// A GT.CNF of 64 MiB, the key on its last line: the run reads it through in
+// bounded memory.  The file is sparse (NUL bytes, no line ends), so it costs
+// no disk; kept whole, its pieces would take some 100 MiB.
+TEST(GtCnfFault, HugeGtCnfIsReadInBoundedMemory) {
+  constexpr long long filler_bytes = 64LL << 20;
+  constexpr long max_rss_kib = 32 * 1024;
+  Board board;
+  add_users(board);
+  const int fd = open(board.gt_cnf().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string tail = "\n" + lan_line;
+  ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), filler_bytes), static_cast<ssize_t>(tail.size()));
+  close(fd);
+
+  const pid_t pid = start_program({board.program()}, board.env());
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(usage.ru_maxrss, max_rss_kib) << "KiB at most";
+  EXPECT_NE(read_file(board.ascii_bulletin()).find("LAN USER"), std::string::npos);
 }
 
 TEST(GtCnfFault, DirectoryInPlaceOfGtCnf) {

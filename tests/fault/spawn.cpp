@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,6 +63,9 @@ pid_t start_program(const std::vector<std::string>& argv,
                                    static_cast<rlim_t>(options.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    // As a shell or cron starts it: the test's own ignored SIGPIPE (for
+    // writing to its children) is not passed on.
+    signal(SIGPIPE, SIG_DFL);
     execve(executable.c_str(), args.data(), envp.data());
     _exit(127);
   }

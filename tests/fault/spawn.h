@@ -24,7 +24,8 @@ struct SpawnOptions {
 };
 
 // Starts a program with exactly env (plus PATH and the sanitizer options of
-// the test run, as run_child does).  Returns the process id, or -1.
+// the test run, as run_child does), and SIGPIPE at its default action.
+// Returns the process id, or -1.
 pid_t start_program(const std::vector<std::string>& argv,
                     const std::map<std::string, std::string>& env,
                     const SpawnOptions& options = {});

@@ -1,8 +1,10 @@
 #include "platform/files/fd_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -150,6 +152,55 @@ TEST(FdIo, FailuresReportErrno) {
   EXPECT_EQ(read_some(-1, &byte, 1), -1);
   EXPECT_EQ(errno, EBADF);
   EXPECT_EQ(read_full_at(-1, &byte, 1, 0), -1);
+}
+
+// A slow reader is waited for, however long it takes in all, as long as it
+// keeps taking bytes; one that stops gives ETIMEDOUT after the stall limit,
+// and one that goes away EPIPE.
+TEST(FdIo, WriteUnlessStalledWaitsForAReaderThatReads) {
+  constexpr int stall_limit_ms = 300;
+  PipeSignalIgnored no_sigpipe;
+  const std::string sent = pattern(1024 * 1024);
+  {
+    Pipe pipe;
+    ASSERT_EQ(fcntl(pipe.write_end(), F_SETFL, O_NONBLOCK), 0);
+    std::string received;
+    std::thread reader([&] {
+      char buffer[65536];
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const long n = read_some(pipe.read_end(), buffer, sizeof buffer);
+        if (n <= 0) {
+          break;
+        }
+        received.append(buffer, static_cast<std::size_t>(n));
+      }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(
+        write_all_unless_stalled(pipe.write_end(), sent.data(), sent.size(), stall_limit_ms));
+    EXPECT_GT(std::chrono::steady_clock::now() - started,
+              std::chrono::milliseconds(stall_limit_ms));
+    pipe.close_write();
+    reader.join();
+    EXPECT_TRUE(received == sent);
+  }
+  {
+    Pipe pipe;
+    ASSERT_EQ(fcntl(pipe.write_end(), F_SETFL, O_NONBLOCK), 0);
+    const auto started = std::chrono::steady_clock::now();
+    errno = 0;
+    EXPECT_FALSE(
+        write_all_unless_stalled(pipe.write_end(), sent.data(), sent.size(), stall_limit_ms));
+    EXPECT_EQ(errno, ETIMEDOUT);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, std::chrono::milliseconds(stall_limit_ms));
+    EXPECT_LT(took, std::chrono::milliseconds(10 * stall_limit_ms));
+    pipe.close_read();
+    errno = 0;
+    EXPECT_FALSE(write_all_unless_stalled(pipe.write_end(), "x", 1, stall_limit_ms));
+    EXPECT_EQ(errno, EPIPE);
+  }
 }
 
 }  // namespace

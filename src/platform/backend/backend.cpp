@@ -24,6 +24,8 @@ void shutdown_at_exit() {
 
 ConsoleUse use_of_console = ConsoleUse::bulletin_run;
 
+bool final_screen_wanted = true;
+
 }  // namespace
 
 void set_console_use(ConsoleUse use) {
@@ -32,6 +34,14 @@ void set_console_use(ConsoleUse use) {
 
 ConsoleUse console_use() {
   return use_of_console;
+}
+
+void set_final_screen_written(bool written) {
+  final_screen_wanted = written;
+}
+
+bool final_screen_written() {
+  return final_screen_wanted;
 }
 
 void install_backend(std::unique_ptr<Backend> backend) {

@@ -55,6 +55,13 @@ enum class ConsoleUse { bulletin_run, editor };
 void set_console_use(ConsoleUse use);
 ConsoleUse console_use();
 
+// Whether a backend without a terminal writes the final screen to standard
+// output when the process ends (the default); a run told to be quiet, or one
+// that gives standard output to other text, turns it off.  The lines on
+// standard error are written either way.
+void set_final_screen_written(bool written);
+bool final_screen_written();
+
 // Chooses the backend for this process.  On a POSIX system, a bulletin run: the terminal backend
 // when standard input and standard output are both terminals and TERM allows
 // cursor addressing, else the headless backend.  The editor: when standard
@@ -65,6 +72,10 @@ ConsoleUse console_use();
 // input the editor is headless too (its keys are a script).  On Windows: the
 // console backend when standard input and output are a console, else headless.
 std::unique_ptr<Backend> choose_backend();
+
+// Whether choose_backend would give a bulletin run the headless backend (no
+// terminal or console to draw on), asked without starting any backend.
+bool bulletin_run_is_headless();
 
 // Installs a backend (replacing any other) and starts it on console().
 void install_backend(std::unique_ptr<Backend> backend);

@@ -39,6 +39,12 @@ int open_input_terminal() {
 
 }  // namespace
 
+bool bulletin_run_is_headless() {
+  const std::optional<std::string> term = get_env("TERM");
+  return !(isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 &&
+           cursor_addressing_from_env(term ? term->c_str() : nullptr));
+}
+
 std::unique_ptr<Backend> choose_backend() {
   const bool input_terminal = isatty(STDIN_FILENO) == 1;
   const bool output_terminal = isatty(STDOUT_FILENO) == 1;
@@ -55,7 +61,7 @@ std::unique_ptr<Backend> choose_backend() {
     // Kept open for the life of the process, as standard output would be.
     return std::make_unique<TerminalBackend>(STDIN_FILENO, open_input_terminal());
   }
-  if (input_terminal && output_terminal && addressing) {
+  if (!bulletin_run_is_headless()) {
     return std::make_unique<TerminalBackend>();
   }
   return std::make_unique<HeadlessBackend>();

@@ -38,6 +38,11 @@ HANDLE open_console_output() {
 
 }  // namespace
 
+bool bulletin_run_is_headless() {
+  return !(is_console_input(GetStdHandle(STD_INPUT_HANDLE)) &&
+           is_console_output(GetStdHandle(STD_OUTPUT_HANDLE)));
+}
+
 std::unique_ptr<Backend> choose_backend() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);

@@ -75,7 +75,7 @@ void HeadlessBackend::wait_ms(int delay_ms) {
 }
 
 void HeadlessBackend::shutdown() {
-  if (console_ == nullptr) {
+  if (console_ == nullptr || !final_screen_written()) {
     return;
   }
   std::fflush(stdout);

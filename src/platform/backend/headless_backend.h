@@ -37,7 +37,8 @@ class HeadlessBackend : public Backend {
     return false;
   }
   void resume() override {}
-  // Writes final_screen_text to the output.
+  // Writes final_screen_text to the output, unless final_screen_written()
+  // says not to.
   void shutdown() override;
   bool is_terminal() const override {
     return false;

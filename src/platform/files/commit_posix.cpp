@@ -13,6 +13,15 @@
 #include "platform/files/fd_io.h"
 #include "platform/files/private/hidden_name_posix.h"
 
+// ThreadSanitizer takes a child that shares our memory for a fork and breaks
+// on it, so a build for it links and renames in the process instead: the
+// threads it checks are ours, not the child's two system calls.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZAM_COMMIT_IN_PROCESS 1
+#endif
+#endif
+
 namespace zam::platform {
 namespace {
 
@@ -34,11 +43,25 @@ struct CommitChild {
   alignas(64) unsigned char stack[32 * 1024];
 };
 
+// Links the file in under the hidden name and renames that over the target:
+// 0, or the errno of the step that failed.
+__attribute__((no_sanitize_address)) int link_and_rename_steps(const CommitChild& job) {
+  if (linkat(AT_FDCWD, job.fd_path, job.dir_fd, job.name, AT_SYMLINK_FOLLOW) != 0) {
+    return errno;
+  }
+  if (renameat(job.dir_fd, job.name, job.dir_fd, job.base) != 0) {
+    const int failed = errno;
+    unlinkat(job.dir_fd, job.name, 0);
+    return failed;
+  }
+  return 0;
+}
+
 // In the child, on CommitChild::stack: system calls only, and _exit.  errno
 // is the waiting thread's, which overwriting does no harm, as that thread
 // reads the result from the job.  Without address sanitizing, which would
 // leave its marks for this frame on a stack that is not a thread's.
-__attribute__((no_sanitize_address)) int link_and_rename(void* argument) {
+[[maybe_unused]] __attribute__((no_sanitize_address)) int link_and_rename(void* argument) {
   CommitChild* job = static_cast<CommitChild*>(argument);
   // The file that the rename replaces is held open until the child has
   // exited, so that freeing its pages and blocks, which takes a good part of
@@ -46,15 +69,8 @@ __attribute__((no_sanitize_address)) int link_and_rename(void* argument) {
   // the rename: an exit gives our memory back, which resumes the waiting
   // thread, before it closes its files.
   const int replaced = openat(job->dir_fd, job->base, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  int result = 0;
-  if (linkat(AT_FDCWD, job->fd_path, job->dir_fd, job->name, AT_SYMLINK_FOLLOW) != 0) {
-    result = errno;
-  } else if (renameat(job->dir_fd, job->name, job->dir_fd, job->base) != 0) {
-    result = errno;
-    unlinkat(job->dir_fd, job->name, 0);
-  }
+  job->result = link_and_rename_steps(*job);
   static_cast<void>(replaced);
-  job->result = result;
   _exit(0);
 }
 
@@ -85,7 +101,7 @@ struct ReapAtExit {
 
 // Leaves child to be reaped later; when there is no room to keep track of
 // it, waits for it now.
-void reap_later(pid_t child) {
+[[maybe_unused]] void reap_later(pid_t child) {
   {
     const std::lock_guard<std::mutex> hold(unreaped_lock);
     for (pid_t& pid : unreaped_children) {
@@ -119,6 +135,10 @@ int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_
     const std::string name = hidden_name(base);
     job.name = name.c_str();
     job.result = EIO;
+#ifdef ZAM_COMMIT_IN_PROCESS
+    static_cast<void>(wait_for_exit);
+    job.result = link_and_rename_steps(job);
+#else
     const pid_t child = clone(link_and_rename, job.stack + sizeof job.stack,
                               CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
     if (child < 0) {
@@ -129,6 +149,7 @@ int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_
     } else {
       reap_later(child);
     }
+#endif
     struct stat placed {};
     if (fstatat(dir_fd, base.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
         placed.st_dev == mine.st_dev && placed.st_ino == mine.st_ino) {

@@ -1,4 +1,6 @@
+#include <poll.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/files/fd_io.h"
@@ -18,6 +20,46 @@ bool write_all(int fd, const void* data, std::size_t size) {
     }
     p += n;
     size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+namespace {
+
+long long monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+bool write_all_unless_stalled(int fd, const void* data, std::size_t size, int stall_limit_ms) {
+  const char* p = static_cast<const char*>(data);
+  long long give_up_ms = monotonic_ms() + stall_limit_ms;
+  while (size > 0) {
+    const ssize_t n = retry_interrupted([&] { return ::write(fd, p, size); });
+    if (n > 0) {
+      p += n;
+      size -= static_cast<std::size_t>(n);
+      give_up_ms = monotonic_ms() + stall_limit_ms;
+      continue;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      if (n == 0) {
+        errno = ENOSPC;
+      }
+      return false;
+    }
+    const long long left_ms = give_up_ms - monotonic_ms();
+    if (left_ms <= 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+    pollfd room{fd, POLLOUT, 0};
+    if (retry_interrupted([&] { return ::poll(&room, 1, static_cast<int>(left_ms)); }) < 0) {
+      return false;
+    }
   }
   return true;
 }

@@ -32,4 +32,8 @@ bool write_all(int fd, const void* buffer, std::size_t size) {
   return true;
 }
 
+bool write_all_unless_stalled(int fd, const void* buffer, std::size_t size, int) {
+  return write_all(fd, buffer, size);
+}
+
 }  // namespace zam::platform

@@ -98,7 +98,7 @@ CommandOutcome run_command_interpreter(std::string_view first_line) {
     if (have_pipe) {
       close(exec_pipe[0]);
     }
-    // What we ignore for ourselves (SIGXFSZ) is not the shell's to inherit.
+    // What we ignore for ourselves (SIGXFSZ, SIGPIPE) is not the shell's to inherit.
     restore_inherited_signals();
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);

@@ -17,7 +17,8 @@ namespace zam::platform {
 void init_program_path(const char* argv0);
 const std::string& program_path();
 // True when program_path() is only argv0's guess (no /proc), which may name
-// some other file: a save must then first make sure it is a zam program file.
+// some other file (every save tests for the program marker, whatever this
+// says).
 bool program_path_is_guess();
 // The image the process was started from, or a closed File when it could not
 // be opened (then program_path() is read instead).

@@ -12,7 +12,9 @@ namespace zam::platform {
 // action (or the handler that was there before, such as a sanitizer's).  A
 // signal that our parent set to be ignored stays ignored.  SIGXFSZ is
 // ignored, so that a write beyond the file-size limit fails with EFBIG and is
-// reported like a full disk.  Safe to call again.
+// reported like a full disk, and SIGPIPE, so that a write to a FIFO or pipe
+// whose reader has gone fails with EPIPE and is reported for that output
+// alone.  Safe to call again.
 void install_fatal_signal_handlers();
 // Async-signal-safe code that gives the terminal back; null for none.
 void set_terminal_restorer(void (*restore)());

@@ -46,11 +46,12 @@ bool handlers_installed = false;
 thread_local int block_depth = 0;
 thread_local sigset_t mask_before_block;
 
-// Every signal whose default action ends the process, SIGXFSZ apart.
+// Every signal whose default action ends the process, SIGXFSZ and SIGPIPE
+// apart, which are ignored.
 std::vector<int> fatal_signals() {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
-                              SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
-                              SIGALRM, SIGTERM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS};
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,
+                              SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,
+                              SIGTERM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS};
 #ifdef SIGSTKFLT
   signals.push_back(SIGSTKFLT);
 #endif
@@ -150,6 +151,10 @@ void install_fatal_signal_handlers() {
   }
   save_inherited(SIGXFSZ);
   signal(SIGXFSZ, SIG_IGN);
+  // A FIFO's reader that goes away early must cost that one bulletin (its
+  // write fails with EPIPE and is reported), not the run and the other one.
+  save_inherited(SIGPIPE);
+  signal(SIGPIPE, SIG_IGN);
 }
 
 void set_terminal_restorer(void (*restore)()) {

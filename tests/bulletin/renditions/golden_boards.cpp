@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "bulletin/ansi_bulletin.h"
+#include "bulletin/bulletin_text.h"
 #include "bulletin/selection.h"
 #include "bulletin/user_sort.h"
 #include "child_process.h"
@@ -101,6 +103,19 @@ bulletin::ListFacts golden_facts(const GoldenBoard& board) {
   const std::vector<std::size_t> positions =
       bulletin::sorted_positions(list, board.record.sort_order - '0', dates);
   return bulletin::list_facts(board.record, list, positions, dates);
+}
+
+std::string ansi_bulletin_of(const bulletin::ListFacts& facts) {
+  config::ConfigRecord record = config::default_config();
+  config::set_field_text(record.bbs_name, facts.bbs_name);
+  record.include_days = facts.include_days;
+  std::string out;
+  bulletin::write_ansi_header(out, record, bulletin::make_title_line(record));
+  for (const bulletin::BulletinEntry& user : facts.users) {
+    bulletin::write_ansi_row(out, record, user, facts.layout);
+  }
+  bulletin::write_ansi_footer(out, record);
+  return bulletin::dos_text(out);
 }
 
 }  // namespace zam::test

@@ -26,4 +26,8 @@ std::string golden_ansi(const GoldenBoard& board);
 // run does, without the run's screens and files.
 bulletin::ListFacts golden_facts(const GoldenBoard& board);
 
+// The ANSI bulletin, in its file's form, that a run with the default colours
+// writes for facts' board name and users.
+std::string ansi_bulletin_of(const bulletin::ListFacts& facts);
+
 }  // namespace zam::test

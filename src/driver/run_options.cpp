@@ -1,0 +1,108 @@
+#include "driver/run_options.h"
+
+#include <string_view>
+#include <utility>
+
+#include "driver/command_words.h"
+
+namespace zam::driver {
+namespace {
+
+// The rendition's path that option names, or null when it is no rendition option.
+std::string* rendition_path(std::string_view option, bulletin::RenditionPaths& paths) {
+  if (option == "--utf8") {
+    return &paths.utf8;
+  }
+  if (option == "--utf8-ascii") {
+    return &paths.utf8_ascii;
+  }
+  if (option == "--html") {
+    return &paths.html;
+  }
+  if (option == "--json") {
+    return &paths.json;
+  }
+  if (option == "--png") {
+    return &paths.png;
+  }
+  return nullptr;
+}
+
+// A PATH that begins with "-" is far more likely the next option, typed
+// after a PATH was forgotten, than a file's name; "./-x" or --opt=-x names
+// such a file.
+bool can_be_path(std::string_view arg) {
+  return !arg.empty() && (arg == "-" || arg.front() != '-');
+}
+
+RunOptions refused(RunOptions options, std::string why) {
+  options.verdict = RunOptions::Verdict::refused;
+  options.refusal = std::move(why);
+  return options;
+}
+
+}  // namespace
+
+RunOptions parse_run_options(int argc, const char* const* argv) {
+  RunOptions options;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    if (options_ended) {
+      if (options.first_word == nullptr) {
+        options.first_word = argv[i];
+      }
+      continue;
+    }
+    switch (info_request(argv[i])) {
+      case InfoRequest::help:
+        options.verdict = RunOptions::Verdict::help;
+        return options;
+      case InfoRequest::version:
+        options.verdict = RunOptions::Verdict::version;
+        return options;
+      case InfoRequest::none:
+        break;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg == "-q" || arg == "--quiet") {
+      options.request.quiet = true;
+      continue;
+    }
+    if (arg == "--dry-run") {
+      options.request.dry_run = true;
+      continue;
+    }
+    if (!arg.starts_with("--")) {
+      if (options.first_word == nullptr) {
+        options.first_word = argv[i];
+      }
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    if (name == "--quiet" || name == "--dry-run" || name == "--help" || name == "--version") {
+      return refused(std::move(options), std::string(name) + " takes no value");
+    }
+    std::string* path = rendition_path(name, options.request.renditions);
+    if (path == nullptr) {
+      return refused(std::move(options), "unknown option " + std::string(name));
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < argc && can_be_path(argv[i + 1])) {
+      value = argv[++i];
+    }
+    if (value.empty()) {
+      return refused(std::move(options), std::string(name) + " needs a PATH");
+    }
+    *path = std::string(value);
+  }
+  return options;
+}
+
+}  // namespace zam::driver

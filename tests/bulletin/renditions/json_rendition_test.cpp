@@ -1,0 +1,95 @@
+// The list as JSON, byte for byte; tests/bulletin/renditions/
+// json_rendition_parser_test.cpp has it read by Python and jq.
+#include "bulletin/renditions/json_rendition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zam::bulletin {
+namespace {
+
+ListFacts night_owl() {
+  ListFacts facts;
+  facts.bbs_name = "Night Owl BBS";
+  facts.run_date = platform::LocalDate{124, 10, 15};
+  facts.include_days = 60;
+  facts.sort_order = '5';
+  facts.layout = gt::UserFileLayout::layout2;
+  return facts;
+}
+
+TEST(JsonRendition, TheWholeDocument) {
+  ListFacts facts = night_owl();
+  facts.users = {
+      {"JOHN VAN DYKE", "Springfield, IL", "20241110",     12},
+      { "CENTURY CARL",          "Window", "19800101", -32768},
+      {          "BAD",               "X", "20241301",      1},
+  };
+  EXPECT_EQ(json_rendition(facts),
+            "{\n"
+            "  \"version\": 1,\n"
+            "  \"board\": \"Night Owl BBS\",\n"
+            "  \"date\": \"2024-11-15\",\n"
+            "  \"include_days\": 60,\n"
+            "  \"sort\": \"first_call_ascending\",\n"
+            "  \"users\": [\n"
+            "    {\"name\": \"JOHN VAN DYKE\", \"from\": \"Springfield, IL\", \"first_call\": "
+            "\"2024-11-10\", \"calls\": 12},\n"
+            "    {\"name\": \"CENTURY CARL\", \"from\": \"Window\", \"first_call\": "
+            "\"2080-01-01\", \"calls\": -32768},\n"
+            "    {\"name\": \"BAD\", \"from\": \"X\", \"first_call\": null, \"first_call_text\": "
+            "\"20241301\", \"calls\": 1}\n"
+            "  ]\n"
+            "}\n");
+}
+
+TEST(JsonRendition, AnEmptyList) {
+  const std::string json = json_rendition(night_owl());
+  EXPECT_EQ(json.substr(json.find("\"users\"")), "\"users\": []\n}\n");
+}
+
+TEST(JsonRendition, TextsAreUnicodeWithTheirControlsEscaped) {
+  struct Case {
+    const char* what;
+    std::string cp437;
+    std::string json;
+  };
+  const Case cases[] = {
+      {        "quote and backslash",                             "A\"B\\C",        "\"A\\\"B\\\\C\""},
+      {          "the short escapes",                          "\b\f\n\r\t",    "\"\\b\\f\\n\\r\\t\""},
+      {"other controls, DEL and NUL", std::string("\x01\x1B[5m\x1F\x7F\x00",                       8),"\"\\u0001\\u001b[5m\\u001f\\u007f\\u0000\""},
+      {   "CP437 letters and frames",            "JOS\x90 K\x94ln \xB3\xDB", "\"JOSÉ Köln │█\""                        },
+      {    "a slash and markup stay",                          "</script>&",         "\"</script>&\""},
+  };
+  for (const Case& c : cases) {
+    ListFacts facts = night_owl();
+    facts.users = {
+        {c.cp437, "X", "20241110", 1}
+    };
+    facts.bbs_name = c.cp437;
+    const std::string json = json_rendition(facts);
+    EXPECT_NE(json.find("\"name\": " + c.json + ","), std::string::npos) << c.what << "\n" << json;
+    EXPECT_NE(json.find("\"board\": " + c.json + ","), std::string::npos) << c.what << "\n" << json;
+  }
+}
+
+TEST(JsonRendition, SortNames) {
+  const char* const names[] = {"file",
+                               "last_name_ascending",
+                               "last_name_descending",
+                               "first_name_ascending",
+                               "first_name_descending",
+                               "first_call_ascending",
+                               "first_call_descending",
+                               "calls_ascending",
+                               "calls_descending",
+                               "file"};
+  for (int order = 0; order <= 9; ++order) {
+    EXPECT_STREQ(json_sort_name(static_cast<char>('0' + order)), names[order]) << order;
+  }
+  EXPECT_STREQ(json_sort_name('\0'), "file");
+}
+
+}  // namespace
+}  // namespace zam::bulletin

@@ -1,0 +1,84 @@
+// Bulletins that are FIFOs, and other users' files in a shared sticky folder.
+// A FIFO's reader that goes away early, or never reads, costs that bulletin
+// alone; in a sticky world-writable folder, a FIFO or file that belongs to
+// neither us nor the folder's owner is refused, as the kernel's
+// protected_fifos and protected_regular rules refuse them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "child_process.h"
+#include "spawn.h"
+
+namespace zam::test {
+namespace {
+
+struct Ended {
+  int code = -1;
+  std::string err;
+  long long took_ms = 0;
+};
+
+// Runs zam to the end, killed after limit_ms.
+Ended run_for(const Board& board, long long limit_ms) {
+  TempDir scratch;
+  SpawnOptions options;
+  options.stderr_path = scratch / "stderr";
+  const long long started = now_us();
+  const pid_t pid = start_program({board.program()}, board.env(), options);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (now_us() - started > limit_ms * 1000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return {-1, "hung: " + read_file(scratch / "stderr"), limit_ms};
+    }
+    usleep(2000);
+  }
+  return {WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status),
+          read_file(scratch / "stderr"), (now_us() - started) / 1000};
+}
+
+std::string ansi_failure(const Board& board, const std::string& reason) {
+  return "zam: cannot write ANSI bulletin C:\\OUT\\NEW.ANS (" + board.ansi_bulletin() +
+         "): " + reason;
+}
+
+// The reader reads a little of a bulletin larger than a pipe holds, then
+// closes its end: the write fails with EPIPE, which is reported for that
+// bulletin, and the run goes on to write the other one.
+TEST(FifoFault, ReaderThatClosesEarlyCostsOnlyItsBulletin) {
+  Board board;
+  board.write_users(new_users(1, 3000));
+  ASSERT_EQ(mkfifo(board.ansi_bulletin().c_str(), 0644), 0);
+  const int read_end = open(board.ansi_bulletin().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(read_end, 0);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    pollfd wait_for{read_end, POLLIN, 0};
+    char some[100];
+    const bool got = poll(&wait_for, 1, 20000) == 1 && read(read_end, some, sizeof some) > 0;
+    _exit(got ? 0 : 1);
+  }
+  close(read_end);
+
+  const Ended run = run_for(board, 25000);
+  EXPECT_EQ(wait_program(reader), 0);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find(ansi_failure(board, "Broken pipe")), std::string::npos) << run.err;
+  EXPECT_NE(read_file(board.ascii_bulletin()).find("USER 003000"), std::string::npos);
+  std::string before_summary;
+  EXPECT_EQ(run_summary(run.err, &before_summary).rfind("exit code 0: 3000 users listed", 0), 0u)
+      << run.err;
+}
+
+}  // namespace
+}  // namespace zam::test

@@ -1,0 +1,84 @@
+// A set-id copy of zam run by another user would let that user's environment
+// choose what it writes (GTPATH, ZAM_DRIVE_*) and runs (COMSPEC) with the
+// raised ids: it refuses to start, says why and what to do instead, and
+// touches nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "child_process.h"
+
+namespace zam::test {
+namespace {
+
+constexpr int exit_raised_privileges = 6;
+constexpr gid_t bulletin_group = 4242;
+
+TEST(SetIdFault, SetIdCopyRefusesToStartForAnotherUser) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to make set-id files and run them as someone else";
+  }
+  if (access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "needs setpriv (util-linux) to drop to another user";
+  }
+  struct Install {
+    const char* what;
+    gid_t group;
+    mode_t mode;
+  };
+  const Install installs[] = {
+      {"setgid, root:4242 2755", bulletin_group, 02755},
+      {"setuid, root:root 4755",              0, 04755},
+  };
+  for (const Install& install : installs) {
+    SCOPED_TRACE(install.what);
+    Board board;
+    board.write_users(new_users(1, 2));
+    for (const std::string& dir : {board.base(), board.drive_c(), board.gt_dir()}) {
+      ASSERT_EQ(chmod(dir.c_str(), 0755), 0) << dir;
+    }
+    for (const std::string& file : {board.gt_cnf(), board.user_file_path()}) {
+      ASSERT_EQ(chmod(file.c_str(), 0644), 0) << file;
+    }
+    // The bulletin folder that the raised ids, and only they, may write.
+    ASSERT_EQ(chown(board.out_dir().c_str(), 0, bulletin_group), 0);
+    ASSERT_EQ(chmod(board.out_dir().c_str(), 0775), 0);
+    ASSERT_EQ(chown(board.program().c_str(), 0, install.group), 0);
+    ASSERT_EQ(chmod(board.program().c_str(), install.mode), 0);
+    const std::string image = read_file(board.program());
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"CONFIG"}}) {
+      SCOPED_TRACE(args.empty() ? "a bulletin run" : "the editor");
+      ChildOptions options;
+      options.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                      board.program()};
+      options.argv.insert(options.argv.end(), args.begin(), args.end());
+      options.env = board.env();
+      options.env["COMSPEC"] = "/usr/bin/id";
+      options.stdin_data = "D\rexit\r\x1By";
+      const ChildResult r = run_child(options);
+      EXPECT_EQ(r.exit_code, exit_raised_privileges) << r.out << r.err;
+      EXPECT_NE(r.err.find("zam: refusing to run set-user-ID or set-group-ID"), std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find("chmod ug-s"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("group-writable bulletin folder"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out.find("egid="), std::string::npos) << r.out;
+      EXPECT_EQ(list_dir(board.out_dir()), std::vector<std::string>{});
+      EXPECT_TRUE(read_file(board.program()) == image) << "the program file changed";
+    }
+
+    // With the bit removed, as the message says, it runs.
+    ASSERT_EQ(chmod(board.program().c_str(), 0755), 0);
+    const ChildResult own = board.run_zam();
+    EXPECT_EQ(own.exit_code, 0) << own.out << own.err;
+    EXPECT_NE(own.out.find(" 2 New Users Added To"), std::string::npos) << own.out;
+  }
+}
+
+}  // namespace
+}  // namespace zam::test
