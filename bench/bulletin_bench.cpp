@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -202,6 +203,19 @@ std::string mib(long kib) {
   return text;
 }
 
+// Where the boards go unless TMPDIR says otherwise: a tmpfs where there is
+// one, since a run syncs its bulletins, and a sync on a disk would time the
+// disk rather than the program.
+const char* boards_folder() {
+  struct statfs info {};
+  constexpr long tmpfs_magic = 0x01021994;
+  if (statfs("/dev/shm", &info) == 0 && static_cast<long>(info.f_type) == tmpfs_magic &&
+      access("/dev/shm", W_OK) == 0) {
+    return "/dev/shm";
+  }
+  return "/tmp";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,7 +246,7 @@ int main(int argc, char** argv) {
     }
   }
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zam-bench.XXXXXX";
+  std::string pattern = std::string(tmp && *tmp ? tmp : boards_folder()) + "/zam-bench.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
     return 2;
