@@ -102,6 +102,12 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
     failures.push_back(file->failure_message());
     return nullptr;
   }
+  // Taken again now that the writer holds the file: before, another run
+  // may have replaced it, and its old inode number may since have gone to
+  // that run's other bulletin, which would then pass for this one.
+  if (!target.resolved.empty()) {
+    target.identity = platform::identity_of(target.resolved);
+  }
   if (target.identity) {
     targets.guarded.push_back({same_file_as(kind), *target.identity});
   }
@@ -176,7 +182,8 @@ std::string bulletin_failure_message(BulletinKind kind,
   message += kind_name(kind);
   message += " ";
   message += dos_path;
-  if (!host_path.empty()) {
+  // Where no drive is mapped (Windows), the host path is the DOS path.
+  if (!host_path.empty() && host_path != dos_path) {
     message += " (";
     message += host_path;
     message += ")";
@@ -205,15 +212,13 @@ bool BulletinFile::open() {
   if (destination_ != Destination::file) {
     return true;
   }
-  // Not synced: the bulletins are written afresh by every run, so a power
-  // loss costs at most the latest run, which the next one repeats (a bulletin
-  // put in place just before the machine went down may then read as empty).
-  // The rename alone keeps what matters to callers while the machine runs,
-  // the old file or the new one and never a part, and a run that dies keeps
-  // yesterday's; the syncs would only make every run wait on the disk.
-  // A bulletin that a new file could not stand in for (another owner or
-  // group, hard links, a directory we may not write) is written in place.
-  const platform::SafeWriterOptions options{.durable = false, .rewrite_in_place = true};
+  // Synced before the rename and the directory after it, so that a power cut
+  // leaves yesterday's bulletin or today's, whole, and never an empty one.
+  // The run goes on while the commit child frees the file replaced.  A
+  // bulletin that a new file could not stand in for (another owner or group,
+  // hard links, a directory we may not write) is written in place.
+  const platform::SafeWriterOptions options{
+      .durable = true, .free_replaced_later = true, .rewrite_in_place = true};
   if (!writer_.open(host_path_, options)) {
     fail(writer_.error());
     return false;
@@ -287,6 +292,17 @@ bool BulletinFile::commit() {
     return false;
   }
   return true;
+}
+
+bool BulletinFile::commit_with(std::string_view bytes) {
+  if (destination_ != Destination::file || keep_) {
+    write_bytes(bytes);
+    return commit();
+  }
+  if (flush() && !bytes.empty() && !writer_.write(bytes)) {
+    fail(writer_.error());
+  }
+  return commit();
 }
 
 void BulletinFile::abandon(std::string_view reason) {
