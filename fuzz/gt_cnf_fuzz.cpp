@@ -17,7 +17,7 @@
 #include "gt/gt_home.h"
 #include "memory_console.h"
 #include "platform/files/text_reader.h"
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 #include "platform/process/environment.h"
 
 namespace {

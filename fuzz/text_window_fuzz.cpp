@@ -15,7 +15,7 @@
 #include "fuzz_input.h"
 #include "memory_console.h"
 #include "platform/console/console.h"
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 #include "textwin/colour_text.h"
 #include "textwin/popup.h"
 #include "textwin/text_window.h"

@@ -4,7 +4,7 @@
 #include "gt/gt_home.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/path_resolution.h"
-#include "platform/process/program_file.h"
+#include "platform/files/program_file.h"
 
 namespace zam::bulletin {
 namespace {

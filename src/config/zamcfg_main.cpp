@@ -22,7 +22,7 @@
 #include "config/saved_settings.h"
 #include "config/trailer.h"
 #include "platform/files/file.h"
-#include "platform/process/program_file.h"
+#include "platform/files/program_file.h"
 #include "platform/process/signals.h"
 
 namespace {

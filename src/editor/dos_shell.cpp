@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/console/console.h"
-#include "platform/process/command.h"
+#include "platform/backend/command.h"
 #include "platform/process/environment.h"
 
 namespace zam::editor {

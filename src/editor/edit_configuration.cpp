@@ -10,7 +10,7 @@
 #include "editor/value_prompts.h"
 #include "platform/backend/keyboard.h"
 #include "platform/console/console.h"
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 
 namespace zam::editor {
 

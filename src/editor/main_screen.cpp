@@ -8,7 +8,7 @@
 #include "platform/backend/keyboard.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
-#include "platform/process/speaker.h"
+#include "platform/backend/speaker.h"
 #include "textwin/popup.h"
 #include "textwin/style.h"
 

@@ -8,7 +8,7 @@
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
 #include "platform/files/dos_path.h"
-#include "platform/process/speaker.h"
+#include "platform/backend/speaker.h"
 
 namespace zam::editor {
 

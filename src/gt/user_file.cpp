@@ -7,7 +7,7 @@
 #include "platform/files/dos_path.h"
 #include "platform/files/file.h"
 #include "platform/files/file_map.h"
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 
 namespace zam::gt {
 namespace {

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "platform/console/console.h"
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 #include "textwin/frame_chars.h"
 
 namespace zam::textwin {

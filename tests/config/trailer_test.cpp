@@ -19,8 +19,8 @@
 #include "exit_code.h"
 #include "memory_console.h"
 #include "platform/console/console.h"
-#include "platform/process/end_process.h"
-#include "platform/process/program_file.h"
+#include "platform/backend/end_process.h"
+#include "platform/files/program_file.h"
 
 namespace zam::config {
 namespace {

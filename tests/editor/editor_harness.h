@@ -28,7 +28,7 @@
 #include "platform/backend/keyboard.h"
 #include "platform/console/console.h"
 #include "platform/process/environment.h"
-#include "platform/process/program_file.h"
+#include "platform/files/program_file.h"
 #include "screen.h"
 
 namespace zam::editor::testing {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/process/processors.h"
-#include "platform/process/program_file.h"
+#include "platform/files/program_file.h"
 
 namespace zam::platform {
 namespace {

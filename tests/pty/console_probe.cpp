@@ -16,9 +16,9 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/keyboard.h"
 #include "platform/console/console.h"
-#include "platform/process/end_process.h"
-#include "platform/process/program_file.h"
-#include "platform/process/speaker.h"
+#include "platform/backend/end_process.h"
+#include "platform/files/program_file.h"
+#include "platform/backend/speaker.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 
 namespace zam::test {
 

@@ -6,7 +6,7 @@
 #include "platform/backend/console_backend_win32.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/files/wide_path_win32.h"
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 
 namespace zam::platform {
 

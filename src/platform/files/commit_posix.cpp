@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 #include "platform/files/private/hidden_name_posix.h"
 
 // ThreadSanitizer takes a child that shares our memory for a fork and breaks

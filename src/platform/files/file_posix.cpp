@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 #include "platform/files/file.h"
 
 namespace zam::platform {

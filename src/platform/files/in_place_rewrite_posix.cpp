@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 #include "platform/files/private/kept_metadata_posix.h"
 #include "platform/files/system_error_text.h"
 

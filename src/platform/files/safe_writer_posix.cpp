@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 #include "platform/files/private/commit_posix.h"
 #include "platform/files/private/hidden_name_posix.h"
 #include "platform/files/private/in_place_rewrite_posix.h"

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 #include "platform/files/private/writer_system.h"
 #include "platform/files/replaced_file_win32.h"
 #include "platform/files/system_error_text.h"

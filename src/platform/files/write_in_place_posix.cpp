@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 #include "platform/files/system_error_text.h"
 #include "platform/files/write_in_place.h"
 

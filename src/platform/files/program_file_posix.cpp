@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/process/environment.h"
-#include "platform/process/private/locate_program_file.h"
-#include "platform/process/program_file.h"
+#include "platform/files/private/locate_program_file.h"
+#include "platform/files/program_file.h"
 
 namespace zam::platform {
 

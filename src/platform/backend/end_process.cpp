@@ -1,4 +1,4 @@
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 
 #include <cstdio>
 #include <cstdlib>
