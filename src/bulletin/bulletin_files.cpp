@@ -2,6 +2,8 @@
 
 #include "bulletin/bulletin_text.h"
 #include "gt/gt_home.h"
+#include "platform/backend/end_process.h"
+#include "platform/console/ascii.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/path_resolution.h"
 #include "platform/files/program_file.h"
@@ -12,23 +14,59 @@ namespace {
 // Written to the file in pieces of about this size.
 constexpr std::size_t flush_bytes = 64 * 1024;
 
-const char* kind_word(BulletinKind kind) {
-  return kind == BulletinKind::ascii ? "ASCII" : "ANSI";
-}
-
-// A bulletin's target: the resolved host path, and the file there if any.
+// An output's target: the resolved host path, and the file there if any.
 struct Target {
   std::string resolved;
   std::optional<platform::FileIdentity> identity;
+  BulletinKind kind = BulletinKind::ascii;
+  bool dos = false;  // given as a DOS path, with a drive
 };
 
+bool is_rendition(BulletinKind kind) {
+  return kind != BulletinKind::ascii && kind != BulletinKind::ansi;
+}
+
+// Whether two targets not yet made are one file.  To DOS, C:\BBS\NEW.ANS and
+// c:\bbs\new.ans are one name: a rendition given as a DOS path is compared
+// with the others in any case.  (The two bulletins are compared exactly, as
+// they always were.)
+bool same_target(const Target& one, const Target& other) {
+  if (one.resolved == other.resolved) {
+    return true;
+  }
+  return is_rendition(one.kind) && one.dos && other.dos &&
+         platform::ascii_upper(one.resolved) == platform::ascii_upper(other.resolved);
+}
+
+// The checks that every output of a run passes before it is opened, and
+// what the outputs opened so far have taken.
+struct Targets {
+  std::vector<GuardedFile> guarded;
+  std::vector<Target> taken;
+  std::optional<BulletinKind> standard_output;  // the output that takes it
+  bool dry_run = false;
+};
+
+std::string same_file_as(BulletinKind other) {
+  return std::string("the same file as the ") + kind_name(other);
+}
+
+// The output at path (a DOS path or a host path; "-" for standard output when
+// may_be_standard_output), or nullptr with its line in failures.
 std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
                                        const std::string& dos_path,
-                                       std::vector<GuardedFile>& guarded,
-                                       std::vector<Target>& taken,
+                                       bool may_be_standard_output,
+                                       Targets& targets,
                                        std::vector<std::string>& failures) {
-  if (config::is_none(dos_path)) {
-    return nullptr;
+  if (may_be_standard_output && dos_path == standard_output_path) {
+    if (targets.standard_output) {
+      failures.push_back(bulletin_failure_message(
+          kind, "standard output", "",
+          std::string("the ") + kind_name(*targets.standard_output) + " takes it already"));
+      return nullptr;
+    }
+    targets.standard_output = kind;
+    return std::make_unique<BulletinFile>(kind, dos_path, "", Destination::standard_output);
   }
   const platform::HostPath mapped = platform::map_dos_path(dos_path);
   if (!mapped.ok) {
@@ -36,13 +74,15 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
     return nullptr;
   }
   Target target;
+  target.kind = kind;
+  target.dos = platform::analyse_dos_path(dos_path).drive;
   std::string error;
   if (platform::resolve_path(mapped.path, target.resolved, error)) {
     target.identity = platform::identity_of(target.resolved);
-    std::string reason = guarded_reason(target.identity, guarded);
-    for (const Target& other : taken) {
-      if (reason.empty() && other.resolved == target.resolved) {
-        reason = "it is the same file as the ASCII bulletin";
+    std::string reason = guarded_reason(target.identity, targets.guarded);
+    for (const Target& other : targets.taken) {
+      if (reason.empty() && same_target(target, other)) {
+        reason = "it is " + same_file_as(other.kind);
       }
     }
     if (!reason.empty()) {
@@ -50,15 +90,36 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
       return nullptr;
     }
   }
-  auto file = std::make_unique<BulletinFile>(kind, dos_path, mapped.path);
+  auto file = std::make_unique<BulletinFile>(
+      kind, dos_path, mapped.path, targets.dry_run ? Destination::memory : Destination::file);
   if (!file->open()) {
     failures.push_back(file->failure_message());
     return nullptr;
   }
   if (target.identity) {
-    guarded.push_back({"the same file as the ASCII bulletin", *target.identity});
+    targets.guarded.push_back({same_file_as(kind), *target.identity});
   }
-  taken.push_back(std::move(target));
+  targets.taken.push_back(std::move(target));
+  return file;
+}
+
+// A bulletin: as open_one, NONE not written; made in memory instead when
+// keep and it is not written.
+std::unique_ptr<BulletinFile> open_bulletin(BulletinKind kind,
+                                            const std::string& dos_path,
+                                            bool keep,
+                                            Targets& targets,
+                                            std::vector<std::string>& failures) {
+  std::unique_ptr<BulletinFile> file;
+  if (!config::is_none(dos_path)) {
+    file = open_one(kind, dos_path, false, targets, failures);
+  }
+  if (keep && file == nullptr) {
+    file = std::make_unique<BulletinFile>(kind, "", "", Destination::memory);
+  }
+  if (keep) {
+    file->keep_text();
+  }
   return file;
 }
 
@@ -81,13 +142,33 @@ void guard_dos_file(std::vector<GuardedFile>& guarded,
 
 }  // namespace
 
+const char* kind_name(BulletinKind kind) {
+  switch (kind) {
+    case BulletinKind::ascii:
+      return "ASCII bulletin";
+    case BulletinKind::ansi:
+      return "ANSI bulletin";
+    case BulletinKind::utf8:
+      return "UTF-8 bulletin";
+    case BulletinKind::utf8_ascii:
+      return "UTF-8 ASCII bulletin";
+    case BulletinKind::html:
+      return "web page";
+    case BulletinKind::json:
+      return "JSON list";
+    case BulletinKind::png:
+      return "PNG picture";
+  }
+  return "output";
+}
+
 std::string bulletin_failure_message(BulletinKind kind,
                                      std::string_view dos_path,
                                      std::string_view host_path,
                                      std::string_view reason) {
   std::string message = "zam: cannot write ";
-  message += kind_word(kind);
-  message += " bulletin ";
+  message += kind_name(kind);
+  message += " ";
   message += dos_path;
   if (!host_path.empty()) {
     message += " (";
@@ -105,10 +186,19 @@ std::string bulletin_failure_message(BulletinKind kind,
   return message;
 }
 
-BulletinFile::BulletinFile(BulletinKind kind, std::string dos_path, std::string host_path)
-    : kind_(kind), dos_path_(std::move(dos_path)), host_path_(std::move(host_path)) {}
+BulletinFile::BulletinFile(BulletinKind kind,
+                           std::string dos_path,
+                           std::string host_path,
+                           Destination destination)
+    : kind_(kind),
+      dos_path_(std::move(dos_path)),
+      host_path_(std::move(host_path)),
+      destination_(destination) {}
 
 bool BulletinFile::open() {
+  if (destination_ != Destination::file) {
+    return true;
+  }
   // Not synced: the bulletins are written afresh by every run, so a power
   // loss costs at most the latest run, which the next one repeats (a bulletin
   // put in place just before the machine went down may then read as empty).
@@ -126,29 +216,62 @@ bool BulletinFile::open() {
   return true;
 }
 
+std::string BulletinFile::shown_path() const {
+  return destination_ == Destination::standard_output ? "standard output" : dos_path_;
+}
+
 void BulletinFile::write(std::string_view text) {
   append_dos_text(buffer_, text);
-  if (buffer_.size() >= flush_bytes) {
+  if (buffer_.size() - flushed_ >= flush_bytes) {
+    flush();
+  }
+}
+
+void BulletinFile::write_bytes(std::string_view bytes) {
+  buffer_ += bytes;
+  if (buffer_.size() - flushed_ >= flush_bytes) {
     flush();
   }
 }
 
 void BulletinFile::write_row(const RowPieces& dos_pieces, const RowFields& fields) {
   append_row(buffer_, dos_pieces, fields);
-  if (buffer_.size() >= flush_bytes) {
+  if (buffer_.size() - flushed_ >= flush_bytes) {
     flush();
   }
 }
 
 bool BulletinFile::flush() {
-  if (!buffer_.empty() && failure_.empty() && !writer_.write(buffer_)) {
+  if (destination_ != Destination::file) {
+    return true;
+  }
+  if (buffer_.size() > flushed_ && failure_.empty() &&
+      !writer_.write(std::string_view(buffer_).substr(flushed_))) {
     fail(writer_.error());
   }
-  buffer_.clear();
+  if (keep_) {
+    flushed_ = buffer_.size();
+  } else {
+    buffer_.clear();
+  }
   return failure_.empty();
 }
 
 bool BulletinFile::commit() {
+  switch (destination_) {
+    case Destination::memory:
+      return true;
+    case Destination::standard_output: {
+      std::string error;
+      if (!platform::write_in_place_of_final_screen(buffer_, error)) {
+        fail(error);
+        return false;
+      }
+      return true;
+    }
+    case Destination::file:
+      break;
+  }
   if (!flush()) {
     writer_.abort();
     return false;
@@ -160,10 +283,28 @@ bool BulletinFile::commit() {
   return true;
 }
 
+void BulletinFile::abandon(std::string_view reason) {
+  fail(reason);
+  if (destination_ == Destination::file) {
+    writer_.abort();
+  }
+}
+
 void BulletinFile::fail(std::string_view reason) {
   if (failure_.empty()) {
-    failure_ = bulletin_failure_message(kind_, dos_path_, host_path_, reason);
+    failure_ = bulletin_failure_message(
+        kind_, destination_ == Destination::standard_output ? shown_path() : dos_path_, host_path_,
+        reason);
   }
+}
+
+BulletinFile* BulletinFiles::rendition(BulletinKind kind) const {
+  for (const Rendition& rendition : renditions) {
+    if (rendition.kind == kind) {
+      return rendition.file.get();
+    }
+  }
+  return nullptr;
 }
 
 std::vector<GuardedFile> guarded_files() {
@@ -196,14 +337,32 @@ std::string guarded_reason(const std::optional<platform::FileIdentity>& target,
   return "";
 }
 
-BulletinFiles open_bulletin_files(const config::ConfigRecord& record) {
+BulletinFiles open_bulletin_files(const config::ConfigRecord& record,
+                                  const OutputOptions& options) {
   BulletinFiles files;
-  std::vector<GuardedFile> guarded = guarded_files();
-  std::vector<Target> taken;
-  files.ascii = open_one(BulletinKind::ascii, config::field_text(record.ascii_path), guarded, taken,
-                         files.failures);
-  files.ansi = open_one(BulletinKind::ansi, config::field_text(record.ansi_path), guarded, taken,
-                        files.failures);
+  Targets targets;
+  targets.guarded = guarded_files();
+  targets.dry_run = options.dry_run;
+  const RenditionPaths& asked = options.renditions;
+  const bool keep_ansi = !asked.utf8.empty() || !asked.html.empty() || !asked.png.empty();
+  const bool keep_ascii = !asked.utf8_ascii.empty();
+  files.ascii = open_bulletin(BulletinKind::ascii, config::field_text(record.ascii_path),
+                              keep_ascii, targets, files.failures);
+  files.ansi = open_bulletin(BulletinKind::ansi, config::field_text(record.ansi_path), keep_ansi,
+                             targets, files.failures);
+  const std::pair<BulletinKind, const std::string*> renditions[] = {
+      {      BulletinKind::utf8,       &asked.utf8},
+      {BulletinKind::utf8_ascii, &asked.utf8_ascii},
+      {      BulletinKind::html,       &asked.html},
+      {      BulletinKind::json,       &asked.json},
+      {       BulletinKind::png,        &asked.png},
+  };
+  for (const auto& [kind, path] : renditions) {
+    if (!path->empty()) {
+      files.renditions.push_back(
+          {kind, *path, open_one(kind, *path, true, targets, files.failures)});
+    }
+  }
   return files;
 }
 

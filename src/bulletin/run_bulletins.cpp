@@ -11,6 +11,7 @@
 #include "bulletin/bulletin_files.h"
 #include "bulletin/bulletin_text.h"
 #include "bulletin/days_since.h"
+#include "bulletin/run_renditions.h"
 #include "bulletin/run_screens.h"
 #include "bulletin/selection.h"
 #include "bulletin/user_scan.h"
@@ -49,13 +50,23 @@ bool finish_bulletin(BulletinFile& file,
   return file.commit();
 }
 
-// The summary of a run that listed its users: how many, and which bulletins
-// were written and which were asked for and not written.
+void add_to(std::string& list, const std::string& path) {
+  list += list.empty() ? "" : ", ";
+  list += path;
+}
+
+// The summary of a run that listed its users: how many, and which outputs
+// were written and which were asked for and not written.  A run that asks
+// for no rendition and is no dry run names only the bulletins.
 std::string listed_summary(std::size_t users,
                            const config::ConfigRecord& record,
+                           const BulletinFiles& files,
                            bool ascii_written,
-                           bool ansi_written) {
-  std::string written;
+                           bool ansi_written,
+                           bool dry_run) {
+  std::string bulletins_written;
+  std::string renditions_written;
+  std::string would_write;
   std::string not_written;
   const std::pair<std::string, bool> bulletins[] = {
       {config::field_text(record.ascii_path), ascii_written},
@@ -65,16 +76,53 @@ std::string listed_summary(std::size_t users,
     if (config::is_none(path)) {
       continue;
     }
-    std::string& list = done ? written : not_written;
-    list += list.empty() ? "" : ", ";
-    list += path;
+    add_to(!done ? not_written : dry_run ? would_write : bulletins_written, path);
+  }
+  for (const Rendition& rendition : files.renditions) {
+    const bool to_memory =
+        rendition.file != nullptr && rendition.file->destination() == Destination::memory;
+    const std::string path =
+        rendition.file != nullptr ? rendition.file->shown_path() : rendition.path;
+    add_to(!rendition.written ? not_written : to_memory ? would_write : renditions_written, path);
   }
   std::string summary = std::to_string(users) + (users == 1 ? " user" : " users") + " listed; ";
-  summary += written.empty() ? "no bulletin written" : "bulletins written: " + written;
+  if (dry_run) {
+    summary += "dry run, no file written";
+    summary += would_write.empty() ? "" : "; would write: " + would_write;
+    summary += renditions_written.empty() ? "" : "; written: " + renditions_written;
+  } else {
+    summary += bulletins_written.empty() ? "no bulletin written"
+                                         : "bulletins written: " + bulletins_written;
+    if (!files.renditions.empty()) {
+      summary += renditions_written.empty() ? "; no rendition written"
+                                            : "; renditions written: " + renditions_written;
+    }
+  }
   if (!not_written.empty()) {
     summary += "; not written: " + not_written;
   }
   return summary;
+}
+
+// What a dry run would have written: one line for each output made in memory
+// in place of its file.
+void tell_what_would_be_written(const BulletinFiles& files) {
+  const auto tell = [](const BulletinFile* file) {
+    if (file == nullptr || !file->asked() || file->destination() != Destination::memory ||
+        !file->failure_message().empty()) {
+      return;
+    }
+    platform::defer_error_message("dry run: would write " + std::string(kind_name(file->kind())) +
+                                  " " + file->shown_path() + " (" + file->host_path() + "), " +
+                                  std::to_string(file->text().size()) + " bytes");
+  };
+  tell(files.ascii.get());
+  tell(files.ansi.get());
+  for (const Rendition& rendition : files.renditions) {
+    if (rendition.written) {
+      tell(rendition.file.get());
+    }
+  }
 }
 
 }  // namespace
@@ -92,14 +140,20 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
 
   const config::ConfigRecord& record = config::live_config();
   BulletinFiles& files = open_files();
-  files = open_bulletin_files(record);
+  files = open_bulletin_files(record, OutputOptions{request.dry_run, request.renditions});
   for (const std::string& failure : files.failures) {
     platform::defer_error_message(failure);
   }
-  if (!files.any_open()) {
-    platform::set_run_summary(files.failures.empty()
-                                  ? "nothing to do: both bulletin paths are NONE"
-                                  : "no bulletins written: none could be created");
+  const std::size_t failures_at_open = files.failures.size();
+  bool any_rendition = false;
+  for (const Rendition& rendition : files.renditions) {
+    any_rendition = any_rendition || rendition.file != nullptr;
+  }
+  if (!files.any_open() && !any_rendition) {
+    platform::set_run_summary(files.failures.empty() ? "nothing to do: both bulletin paths are NONE"
+                              : files.renditions.empty()
+                                  ? "no bulletins written: none could be created"
+                                  : "nothing written: no output could be created");
     show_nothing_to_do();
   }
 
@@ -171,14 +225,27 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   } else if (files.ascii) {
     finish_ascii();
   }
-  if (!ascii_ok) {
+  if (!ascii_ok && files.ascii->asked()) {
     platform::defer_error_message(files.ascii->failure_message());
   }
-  if (!ansi_ok) {
+  if (!ansi_ok && files.ansi->asked()) {
     platform::defer_error_message(files.ansi->failure_message());
   }
-  platform::set_run_summary(
-      listed_summary(list.size(), record, files.ascii && ascii_ok, files.ansi && ansi_ok));
+  if (!files.renditions.empty()) {
+    write_renditions(files, RenditionSources{record, list, positions, dates});
+    for (std::size_t i = failures_at_open; i < files.failures.size(); ++i) {
+      platform::defer_error_message(files.failures[i]);
+    }
+  }
+  if (request.dry_run) {
+    tell_what_would_be_written(files);
+  }
+  const auto written = [](const std::unique_ptr<BulletinFile>& file, bool ok) {
+    return file != nullptr && file->asked() && ok;
+  };
+  platform::set_run_summary(listed_summary(list.size(), record, files,
+                                           written(files.ascii, ascii_ok),
+                                           written(files.ansi, ansi_ok), request.dry_run));
   // The closing screens end the process, so the bulletins are in place by now.
   show_closing_screens(users_added(list), save);
 }

@@ -11,9 +11,11 @@ namespace zam::bulletin {
 // screens and ends the process: exit code 1 when the user file cannot be
 // opened, else 0 (also with nothing to do, and when a bulletin could not be
 // written, which is then named on standard error after the screen is left).
-// request is what the command line asked of the run (a quiet run writes no
-// final screen); scan says how the user file is read, and every way gives
-// the same run.
+// request is what the command line asked of the run: a quiet run writes no
+// final screen; the renditions of the list are made and written beside the
+// bulletins; a dry run makes every output in memory and says on standard
+// error what it would have written.  scan says how the user file is read,
+// and every way gives the same run.
 [[noreturn]] void run_bulletins(gt::UserFileLayout layout,
                                 const RunRequest& request,
                                 const ScanOptions& scan = {});

@@ -1,8 +1,8 @@
 #include "driver/first_run_notice.h"
 
 #include "platform/backend/keyboard.h"
-#include "platform/console/console.h"
 #include "platform/backend/speaker.h"
+#include "platform/console/console.h"
 #include "textwin/popup.h"
 #include "textwin/style.h"
 

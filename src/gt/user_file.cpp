@@ -4,10 +4,10 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/backend/end_process.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file.h"
 #include "platform/files/file_map.h"
-#include "platform/backend/end_process.h"
 
 namespace zam::gt {
 namespace {

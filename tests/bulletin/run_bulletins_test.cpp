@@ -20,6 +20,7 @@
 #include "config/config_record.h"
 #include "exit_code.h"
 #include "fake_clock.h"
+#include "golden_cases.h"
 #include "gt/gt_home.h"
 #include "memory_console.h"
 #include "platform/console/console.h"
@@ -95,9 +96,9 @@ class Board : public test::BoardTree {
   config::ConfigRecord record_;
 };
 
-const platform::LocalDate march_15_2024{124, 2, 15};
-const platform::LocalDate november_15_2024{124, 10, 15};
-const platform::LocalDate december_15_2024{124, 11, 15};
+using test::december_15_2024;
+using test::march_15_2024;
+using test::november_15_2024;
 
 // Everything of the console that a frame or a later drawing can show.
 struct Screen {
@@ -266,53 +267,9 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
   }
 }
 
-struct GoldenCase {
-  const char* golden;
-  int layout;
-  std::function<void(config::ConfigRecord&)> settings;
-  platform::LocalDate today;
-};
-
 TEST(RunBulletins, WritesTheGoldenBulletins) {
-  const GoldenCase cases[] = {
-      {          "l1_8bit", 1,[](config::ConfigRecord&) {},    march_15_2024},
-      {  "l1_7bit_noclear", 1,
-       [](config::ConfigRecord& r) {
-       r.ascii_bits = '7';
-       r.clear_screen = 'N';
-       r.sort_order = '7';
-       config::set_field_text(r.exclude_levels, "XQ");
-       config::set_field_text(r.bbs_name, "The Zamrite Test Board");
-       r.colours = {12, 15, 2, 11, 14, 13, 15, 8, 1, 0};
-       },    march_15_2024                     },
-      {          "l2_8bit", 2,
-       [](config::ConfigRecord& r) {
-       r.sort_order = '5';
-       r.include_days = 60;
-       config::set_field_text(r.exclude_levels, "none");
-       config::set_field_text(r.bbs_name, "Night Owl BBS");
-       }, november_15_2024                     },
-      {"l2_7bit_longtitle", 2,
-       [](config::ConfigRecord& r) {
-       r.ascii_bits = '7';
-       r.clear_screen = 'y';
-       r.sort_order = '4';
-       r.include_days = 100;
-       config::set_field_text(r.exclude_levels, "X");
-       config::set_field_text(r.bbs_name, "The Longest Board Name Of Them All!");
-       r.colours = {5, 10, 6, 7, 1, 2, 3, 4, 5, 6};
-       }, november_15_2024                     },
- // October to December: the month is two wide like the others.
-      {      "l2_december", 2,
-       [](config::ConfigRecord& r) {
-       r.sort_order = '3';
-       r.include_days = 75;
-       config::set_field_text(r.exclude_levels, "NONE");
-       config::set_field_text(r.bbs_name, "Winter BBS");
-       }, december_15_2024                     },
-  };
-  for (const GoldenCase& c : cases) {
-    Board board(c.layout, c.layout == 2 ? "user_layout2.ctl" : "user_layout1.ctl");
+  for (const test::GoldenCase& c : test::golden_cases()) {
+    Board board(c.layout, c.user_file());
     c.settings(board.record());
     EXPECT_EQ(board.run(c.today), 0) << c.golden;
     const std::string golden = fixture(c.golden);

@@ -18,8 +18,8 @@
 #include "child_process.h"
 #include "exit_code.h"
 #include "memory_console.h"
-#include "platform/console/console.h"
 #include "platform/backend/end_process.h"
+#include "platform/console/console.h"
 #include "platform/files/program_file.h"
 
 namespace zam::config {

@@ -13,7 +13,7 @@ constexpr Cell blank{' ', 0x07};
 
 // A terminal that shows a blank light-grey screen, drawn with that attribute.
 struct Shown {
-  SentFrame sent;
+  DamageMap shown;
   TerminalState state;
   Console screen;
 
@@ -21,10 +21,11 @@ struct Shown {
     for (int row = 1; row <= screen_rows; ++row) {
       for (int col = 1; col <= screen_cols; ++col) {
         screen.set_cell(col, row, blank);
-        sent.cells[row - 1][col - 1] = blank;
-        sent.known[row - 1][col - 1] = true;
       }
     }
+    std::vector<ChangedRun> runs;
+    shown.changes(screen, screen_rows, screen_cols, runs);
+    shown.mark_shown(runs);
     state.attr = 0x07;
   }
 
@@ -39,8 +40,8 @@ struct Shown {
                     int term_cols = screen_cols,
                     ColourDepth depth = ColourDepth::sixteen) {
     std::vector<ChangedRun> runs;
-    diff_frame(sent, screen, screen_rows, screen_cols, runs);
-    mark_sent(sent, runs);
+    shown.changes(screen, screen_rows, screen_cols, runs);
+    shown.mark_shown(runs);
     std::string out;
     write_frame(out, runs, cursor, term_cols, depth, state);
     return out;
@@ -122,28 +123,6 @@ TEST(AnsiFrame, EightColoursAndMonochrome) {
               printable(std::string("\x1B[?25l\x1B[12;40H") + c.sgr + "x"))
         << static_cast<int>(c.attr) << " depth " << static_cast<int>(c.depth);
   }
-}
-
-// Cells the terminal is not known to show are drawn; the rest are left.
-TEST(FrameDiff, UnknownCellsAndChangedCellsMakeTheRuns) {
-  Shown t;
-  t.sent.known[0][78] = false;  // (79, 1)
-  t.sent.known[0][79] = false;  // (80, 1)
-  t.put(1, 3, "ab", 0x07);
-  t.put(4, 3, "c", 0x07);
-  std::vector<ChangedRun> runs;
-  diff_frame(t.sent, t.screen, screen_rows, screen_cols, runs);
-  ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ((std::vector<int>{runs[0].row, runs[0].col, static_cast<int>(runs[0].cells.size())}),
-            (std::vector<int>{1, 79, 2}));
-  EXPECT_EQ((std::vector<int>{runs[1].row, runs[1].col, static_cast<int>(runs[1].cells.size())}),
-            (std::vector<int>{3, 1, 2}));
-  EXPECT_EQ((std::vector<int>{runs[2].row, runs[2].col, static_cast<int>(runs[2].cells.size())}),
-            (std::vector<int>{3, 4, 1}));
-  EXPECT_EQ(runs[1].cells[1], (Cell{'b', 0x07}));
-  // A smaller terminal: only its part of the screen.
-  diff_frame(t.sent, t.screen, 2, 78, runs);
-  EXPECT_TRUE(runs.empty());
 }
 
 }  // namespace

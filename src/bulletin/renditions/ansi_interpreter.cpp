@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace zam::bulletin {
 
@@ -21,17 +20,32 @@ constexpr std::uint8_t pc_from_sgr[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class Terminal {
  public:
-  void glyph(std::uint8_t byte) {
-    if (wrap_waits_) {
-      column_ = 0;
-      ++row_;
-      wrap_waits_ = false;
-    }
-    grid_.paint(row_, column_, Cell{byte, colour(), background_, blink_});
-    if (column_ == last_column) {
-      wrap_waits_ = true;
-    } else {
-      ++column_;
+  explicit Terminal(int expected_rows) {
+    grid_.reserve_rows(expected_rows);
+  }
+
+  // Draws the glyphs of a run of printable bytes; a row's cells are found
+  // once for each row the run reaches.
+  void glyphs(std::string_view run) {
+    const Cell pen{' ', colour(), background_, blink_};
+    Cell* cells = nullptr;
+    for (const char ch : run) {
+      if (wrap_waits_) {
+        column_ = 0;
+        ++row_;
+        wrap_waits_ = false;
+        cells = nullptr;
+      }
+      if (cells == nullptr) {
+        cells = grid_.row_cells(row_);
+      }
+      cells[column_] = pen;
+      cells[column_].glyph = static_cast<std::uint8_t>(ch);
+      if (column_ == last_column) {
+        wrap_waits_ = true;
+      } else {
+        ++column_;
+      }
     }
   }
 
@@ -48,16 +62,21 @@ class Terminal {
   // A control sequence: its parameter bytes, whether it was well formed, and
   // its final byte.
   void control_sequence(std::string_view parameters, bool well_formed, char final_byte) {
-    std::vector<int> numbers;
-    if (!well_formed || !read_numbers(parameters, numbers)) {
+    if (!well_formed || !plain_numbers(parameters)) {
       return;
     }
+    if (final_byte == 'm') {
+      select_graphic_rendition(parameters);
+      return;
+    }
+    // The others take one number at most.
+    if (parameters.find(';') != std::string_view::npos) {
+      return;
+    }
+    const int number = parameters.empty() ? missing : read_number(parameters);
     switch (final_byte) {
-      case 'm':
-        select_graphic_rendition(numbers);
-        break;
       case 'J':
-        if (numbers.size() == 1 && numbers[0] == 2) {
+        if (number == 2) {
           grid_.clear();
           row_ = 0;
           column_ = 0;
@@ -65,21 +84,21 @@ class Terminal {
         }
         break;
       case 'K':
-        if (numbers.size() <= 1 && (numbers.empty() || numbers[0] <= 0)) {
+        if (number <= 0) {
           const Cell blank{' ', colour(), background_, false};
+          Cell* cells = grid_.row_cells(row_);
           for (int column = column_; column <= last_column; ++column) {
-            grid_.paint(row_, column, blank);
+            cells[column] = blank;
           }
         }
         break;
-      case 'C':
-        if (numbers.size() <= 1) {
-          // ECMA-48 and every VT100 descendant read 0 as the default, 1.
-          const int count = numbers.empty() || numbers[0] <= 0 ? 1 : numbers[0];
-          column_ = std::min(column_ + count, last_column);
-          wrap_waits_ = false;
-        }
+      case 'C': {
+        // ECMA-48 and every VT100 descendant read 0 as the default, 1.
+        const int count = number <= 0 ? 1 : number;
+        column_ = std::min(column_ + count, last_column);
+        wrap_waits_ = false;
         break;
+      }
       default:
         break;
     }
@@ -94,35 +113,34 @@ class Terminal {
     return static_cast<std::uint8_t>(foreground_ + (bright_ ? 8 : 0));
   }
 
-  // Decimal parameters separated by ';', an empty one as missing; false for
-  // anything else (private markers, sub-parameters), which no sequence here
-  // takes.
-  static bool read_numbers(std::string_view parameters, std::vector<int>& numbers) {
-    if (parameters.empty()) {
-      return true;
-    }
-    int value = missing;
+  // True for decimal parameters separated by ';' (an empty one missing);
+  // false for anything else (private markers, sub-parameters), which no
+  // sequence here takes.
+  static bool plain_numbers(std::string_view parameters) {
     for (const char ch : parameters) {
-      if (ch == ';') {
-        numbers.push_back(value);
-        value = missing;
-      } else if (ch >= '0' && ch <= '9') {
-        value = std::min((value == missing ? 0 : value * 10) + (ch - '0'), max_parameter);
-      } else {
+      if (ch != ';' && (ch < '0' || ch > '9')) {
         return false;
       }
     }
-    numbers.push_back(value);
     return true;
   }
 
-  void select_graphic_rendition(const std::vector<int>& numbers) {
-    if (numbers.empty()) {
-      reset();
-      return;
+  // The number of one parameter's digits, held below max_parameter.
+  static int read_number(std::string_view digits) {
+    int value = 0;
+    for (const char ch : digits) {
+      value = std::min(value * 10 + (ch - '0'), max_parameter);
     }
-    for (const int number : numbers) {
-      if (number <= 0) {
+    return value;
+  }
+
+  void select_graphic_rendition(std::string_view parameters) {
+    // Each parameter in turn, an empty one (or none at all) as 0.
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t end = std::min(parameters.find(';', start), parameters.size());
+      const int number = read_number(parameters.substr(start, end - start));
+      if (number == 0) {
         reset();
       } else if (number == 1) {
         bright_ = true;
@@ -141,6 +159,10 @@ class Terminal {
       } else if (number == 49) {
         background_ = 0;
       }
+      if (end == parameters.size()) {
+        return;
+      }
+      start = end + 1;
     }
   }
 
@@ -161,6 +183,9 @@ class Terminal {
   bool blink_ = false;
 };
 
+bool is_printable(std::uint8_t byte) {
+  return byte >= 0x20 && byte != 0x7F;
+}
 bool is_intermediate(std::uint8_t byte) {
   return byte >= 0x20 && byte <= 0x2F;
 }
@@ -174,7 +199,10 @@ bool is_final(std::uint8_t byte) {
 }  // namespace
 
 CellGrid interpret_ansi(std::string_view bulletin_bytes) {
-  Terminal terminal;
+  // A bulletin's rows are about its lines; growing the grid row by row would
+  // copy it again and again.
+  Terminal terminal(
+      static_cast<int>(std::count(bulletin_bytes.begin(), bulletin_bytes.end(), '\n')) + 1);
   const std::size_t size = bulletin_bytes.size();
   std::size_t at = 0;
   while (at < size) {
@@ -221,8 +249,12 @@ CellGrid interpret_ansi(std::string_view bulletin_bytes) {
     } else if (byte < 0x20 || byte == 0x7F) {
       ++at;
     } else {
-      terminal.glyph(byte);
-      ++at;
+      std::size_t end = at + 1;
+      while (end < size && is_printable(static_cast<std::uint8_t>(bulletin_bytes[end]))) {
+        ++end;
+      }
+      terminal.glyphs(bulletin_bytes.substr(at, end - at));
+      at = end;
     }
   }
   return terminal.take_grid();

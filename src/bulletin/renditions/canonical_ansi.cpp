@@ -1,7 +1,6 @@
 #include "bulletin/renditions/canonical_ansi.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace zam::bulletin {
 
@@ -34,13 +33,16 @@ void append_sgr(std::string& out, const Cell& cell) {
 std::string canonical_ansi(const CellGrid& grid) {
   std::string out;
   out.reserve(static_cast<std::size_t>(grid.rows()) * CellGrid::columns * 2);
-  std::optional<Cell> current;
+  Cell current;
+  bool first = true;
   for (int row = 0; row < grid.rows(); ++row) {
+    const Cell* cells = grid.row_cells(row);
     for (int column = 0; column < CellGrid::columns; ++column) {
-      const Cell cell = grid.at(row, column);
-      if (!current || !same_colours(*current, cell)) {
+      const Cell& cell = cells[column];
+      if (first || !same_colours(current, cell)) {
         append_sgr(out, cell);
         current = cell;
+        first = false;
       }
       // A control byte would act, not show; a grid read from bytes holds
       // none, and a blank stands in for one put there by hand.

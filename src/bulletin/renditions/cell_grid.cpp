@@ -1,7 +1,5 @@
 #include "bulletin/renditions/cell_grid.h"
 
-#include <cstddef>
-
 namespace zam::bulletin {
 
 Cell CellGrid::at(int row, int column) const {
@@ -15,11 +13,15 @@ void CellGrid::paint(int row, int column, const Cell& cell) {
   if (row < 0 || column < 0 || column >= columns) {
     return;
   }
-  const std::size_t at = static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);
-  if (at >= cells_.size()) {
-    cells_.resize((static_cast<std::size_t>(row) + 1) * columns);
+  row_cells(row)[column] = cell;
+}
+
+Cell* CellGrid::row_cells(int row) {
+  const std::size_t start = static_cast<std::size_t>(row) * columns;
+  if (start >= cells_.size()) {
+    cells_.resize(start + columns);
   }
-  cells_[at] = cell;
+  return cells_.data() + start;
 }
 
 }  // namespace zam::bulletin

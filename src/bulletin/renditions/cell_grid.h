@@ -2,6 +2,7 @@
 // and as many rows as the bulletin paints.  The renditions draw from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,17 @@ class CellGrid {
   // Puts cell at a 0-based row and column, growing the grid to hold the row.
   // A column outside 0-79 or a negative row paints nothing.
   void paint(int row, int column, const Cell& cell);
+  // The 80 cells of a 0-based row (non-negative), for painting a row at a
+  // time: the grid grows to hold it.  Valid until the grid grows again.
+  Cell* row_cells(int row);
+  // The 80 cells of a row of the grid (0 to rows() - 1).
+  const Cell* row_cells(int row) const {
+    return cells_.data() + static_cast<std::size_t>(row) * columns;
+  }
+  // Room for this many rows without growing again; no row is added.
+  void reserve_rows(int rows) {
+    cells_.reserve(static_cast<std::size_t>(rows < 0 ? 0 : rows) * columns);
+  }
   // Forgets every row.
   void clear() {
     cells_.clear();

@@ -1,13 +1,14 @@
 #include "bulletin/renditions/html_rendition.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "bulletin/bulletin_text.h"
 #include "bulletin/renditions/iso_date.h"
 #include "bulletin/renditions/pc_palette.h"
-#include "bulletin/renditions/utf8_rendition.h"
-#include "platform/console/cp437.h"
+#include "bulletin/renditions/private/glyph_texts.h"
 
 namespace zam::bulletin {
 
@@ -37,10 +38,40 @@ void append_escaped(std::string& out, std::string_view utf8) {
   }
 }
 
-// A text from the user file or the settings, as the bulletins print it (no
-// control byte survives, and HTML allows none), then escaped.
+GlyphTexts escaped_texts(bool as_caller_text) {
+  GlyphTexts table;
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string text(1, static_cast<char>(byte));
+    if (as_caller_text) {
+      text = caller_text(text);
+    }
+    std::string html;
+    append_escaped(html, utf8_glyph_texts()[static_cast<std::uint8_t>(text[0])].view());
+    GlyphText& entry = table[static_cast<std::size_t>(byte)];
+    html.copy(entry.bytes, sizeof entry.bytes);
+    entry.size = static_cast<std::uint8_t>(html.size());
+  }
+  return table;
+}
+
+// A cell's glyph on the art: the console's glyph, escaped.
+const GlyphTexts& art_glyphs() {
+  static const GlyphTexts table = escaped_texts(false);
+  return table;
+}
+
+// A byte of a text from the user file or the settings, as the bulletins
+// print it (no control byte survives, and HTML allows none), escaped.
+const GlyphTexts& text_glyphs() {
+  static const GlyphTexts table = escaped_texts(true);
+  return table;
+}
+
 void append_caller_text(std::string& out, std::string_view cp437_text) {
-  append_escaped(out, utf8_rendition(caller_text(cp437_text)));
+  const GlyphTexts& glyphs = text_glyphs();
+  for (const char ch : cp437_text) {
+    append_glyph_text(out, glyphs[static_cast<std::uint8_t>(ch)]);
+  }
 }
 
 void append_styles(std::string& out) {
@@ -66,37 +97,48 @@ void append_styles(std::string& out) {
       "td.n{text-align:right}\n";
 }
 
-void append_span_start(std::string& out, const Cell& cell) {
-  out += "<span class=\"f";
-  out += std::to_string(cell.fg & 15);
-  out += " b";
-  out += std::to_string(cell.bg & 7);
-  out += cell.blink ? " k\">" : "\">";
+int colour_key(const Cell& cell) {
+  return (cell.fg & 15) | (cell.bg & 7) << 4 | (cell.blink ? 128 : 0);
+}
+
+// The opening tag of a span in a cell's colours, for each colour_key.
+const std::array<std::string, 256>& span_starts() {
+  static const std::array<std::string, 256> starts = [] {
+    std::array<std::string, 256> table;
+    for (int key = 0; key < 256; ++key) {
+      table[static_cast<std::size_t>(key)] = "<span class=\"f" + std::to_string(key & 15) + " b" +
+                                             std::to_string((key >> 4) & 7) +
+                                             ((key & 128) != 0 ? " k\">" : "\">");
+    }
+    return table;
+  }();
+  return starts;
 }
 
 // One line of the <pre> for each row, each run of cells in the same colours
 // one span, every column written so that each cell's background shows.
 void append_art(std::string& out, const CellGrid& grid) {
+  const GlyphTexts& glyphs = art_glyphs();
+  const std::array<std::string, 256>& starts = span_starts();
   out += "<pre aria-hidden=\"true\">";
   for (int row = 0; row < grid.rows(); ++row) {
     if (row > 0) {
       out += '\n';
     }
-    int column = 0;
-    while (column < CellGrid::columns) {
-      const Cell first = grid.at(row, column);
-      append_span_start(out, first);
-      std::string glyphs;
-      for (; column < CellGrid::columns; ++column) {
-        const Cell cell = grid.at(row, column);
-        if (cell.fg != first.fg || cell.bg != first.bg || cell.blink != first.blink) {
-          break;
+    const Cell* cells = grid.row_cells(row);
+    int key = -1;
+    for (int column = 0; column < CellGrid::columns; ++column) {
+      const int cell_key = colour_key(cells[column]);
+      if (cell_key != key) {
+        if (key >= 0) {
+          out += "</span>";
         }
-        platform::append_cp437_glyph(glyphs, cell.glyph);
+        out += starts[static_cast<std::size_t>(cell_key)];
+        key = cell_key;
       }
-      append_escaped(out, glyphs);
-      out += "</span>";
+      append_glyph_text(out, glyphs[cells[column].glyph]);
     }
+    out += "</span>";
   }
   out += "</pre>\n";
 }

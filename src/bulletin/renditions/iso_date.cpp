@@ -1,7 +1,5 @@
 #include "bulletin/renditions/iso_date.h"
 
-#include <cstdio>
-
 #include "bulletin/days_since.h"
 
 namespace zam::bulletin {
@@ -17,9 +15,21 @@ int days_in_month(int year, int month) {
   return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
 }
 
+// The last digits of value, which is never negative for a date read here.
+void put_digits(char* at, int value, int digits) {
+  value = value < 0 ? 0 : value;
+  for (int i = digits - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+// "YYYY-MM-DD" of the last digits of each number.
 std::string format_date(int year, int month, int day) {
-  char text[40] = {};
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+  std::string text = "0000-00-00";
+  put_digits(text.data(), year, 4);
+  put_digits(text.data() + 5, month, 2);
+  put_digits(text.data() + 8, day, 2);
   return text;
 }
 

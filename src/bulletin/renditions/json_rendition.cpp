@@ -5,50 +5,68 @@
 #include <optional>
 
 #include "bulletin/renditions/iso_date.h"
-#include "bulletin/renditions/utf8_rendition.h"
+#include "bulletin/renditions/private/glyph_texts.h"
 
 namespace zam::bulletin {
 
 namespace {
 
-// A JSON string of CP437 text: its glyphs as Unicode, with the quote, the
-// backslash and every control character escaped.
-void append_string(std::string& out, std::string_view cp437_text) {
-  out += '"';
-  for (const char ch : utf8_rendition(cp437_text)) {
-    const auto byte = static_cast<std::uint8_t>(ch);
-    switch (ch) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          char escaped[8] = {};
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-          out += escaped;
-        } else {
-          out += ch;
-        }
-        break;
+// Each CP437 byte in a JSON string: its glyph as Unicode, with the quote,
+// the backslash and every control character escaped.
+const GlyphTexts& json_glyphs() {
+  static const GlyphTexts table = [] {
+    GlyphTexts texts;
+    for (int byte = 0; byte < 256; ++byte) {
+      GlyphText& entry = texts[static_cast<std::size_t>(byte)];
+      const char* escape = nullptr;
+      switch (byte) {
+        case '"':
+          escape = "\\\"";
+          break;
+        case '\\':
+          escape = "\\\\";
+          break;
+        case '\b':
+          escape = "\\b";
+          break;
+        case '\f':
+          escape = "\\f";
+          break;
+        case '\n':
+          escape = "\\n";
+          break;
+        case '\r':
+          escape = "\\r";
+          break;
+        case '\t':
+          escape = "\\t";
+          break;
+        default:
+          break;
+      }
+      if (escape != nullptr) {
+        entry.size =
+            static_cast<std::uint8_t>(std::snprintf(entry.bytes, sizeof entry.bytes, "%s", escape));
+      } else if (byte < 0x20 || byte == 0x7F) {
+        entry.size = static_cast<std::uint8_t>(
+            std::snprintf(entry.bytes, sizeof entry.bytes, "\\u%04x", byte));
+      } else if (byte < 0x80) {
+        entry.bytes[0] = static_cast<char>(byte);
+        entry.size = 1;
+      } else {
+        entry = utf8_glyph_texts()[static_cast<std::size_t>(byte)];
+      }
     }
+    return texts;
+  }();
+  return table;
+}
+
+void append_string(std::string& out, std::string_view cp437_text) {
+  const GlyphTexts& glyphs = json_glyphs();
+  out += '"';
+  for (const char ch : cp437_text) {
+    append_glyph_text(out, glyphs[static_cast<std::uint8_t>(ch)]);
   }
   out += '"';
 }

@@ -15,47 +15,6 @@ void append_move(std::string& out, int row, int col) {
 
 }  // namespace
 
-void SentFrame::forget() {
-  for (auto& row : known) {
-    for (bool& cell_known : row) {
-      cell_known = false;
-    }
-  }
-}
-
-void diff_frame(const SentFrame& sent,
-                const Console& screen,
-                int rows,
-                int cols,
-                std::vector<ChangedRun>& runs) {
-  runs.clear();
-  for (int row = 1; row <= rows; ++row) {
-    bool in_run = false;
-    for (int col = 1; col <= cols; ++col) {
-      const Cell cell = screen.cell(col, row);
-      if (sent.known[row - 1][col - 1] && sent.cells[row - 1][col - 1] == cell) {
-        in_run = false;
-        continue;
-      }
-      if (!in_run) {
-        runs.push_back(ChangedRun{row, col, {}});
-        in_run = true;
-      }
-      runs.back().cells.push_back(cell);
-    }
-  }
-}
-
-void mark_sent(SentFrame& sent, const std::vector<ChangedRun>& runs) {
-  for (const ChangedRun& run : runs) {
-    for (std::size_t i = 0; i < run.cells.size(); ++i) {
-      const int col = run.col + static_cast<int>(i);
-      sent.cells[run.row - 1][col - 1] = run.cells[i];
-      sent.known[run.row - 1][col - 1] = true;
-    }
-  }
-}
-
 void append_sgr(std::string& out, std::uint8_t attr, ColourDepth depth) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;

@@ -12,9 +12,6 @@ namespace zam::platform {
 
 namespace {
 
-// Frames are sent at most this often while output streams.
-constexpr long long frame_interval_ms = 16;
-
 // The normal cursor: an underline, as on the PC screen.
 constexpr DWORD underline_cursor_percent = 15;
 
@@ -128,13 +125,10 @@ Win32ConsoleBackend::Win32ConsoleBackend(HANDLE input, HANDLE output)
     : input_(input), output_(output) {}
 
 Win32ConsoleBackend::~Win32ConsoleBackend() {
-  if (!shut_down_ && console_ != nullptr) {
-    shutdown();
-  }
+  shutdown();
 }
 
 void Win32ConsoleBackend::start(Console& console) {
-  console_ = &console;
   mono_ = no_color_requested();
   console.set_video_mode(mono_ ? video_mode_mono : video_mode_colour);
 
@@ -147,45 +141,48 @@ void Win32ConsoleBackend::start(Console& console) {
     saved.attributes = info.wAttributes;
   }
   SetConsoleCtrlHandler(on_console_control, TRUE);
-  enter_program_modes();
-  query_window();
-  invalidate();
-  console.set_observer(this);
-  flush();
+  begin(console);
 }
 
-void Win32ConsoleBackend::enter_program_modes() {
+void Win32ConsoleBackend::take_device() {
   // No line input, no echo, no Ctrl+C processing, no quick-edit selection:
   // every key comes to us, as in the terminal's raw mode.
   SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   saved.program_modes = true;
 }
 
-void Win32ConsoleBackend::query_window() {
+void Win32ConsoleBackend::give_device_back() {
+  give_console_back();
+}
+
+void Win32ConsoleBackend::release_device() {
+  SetConsoleCtrlHandler(on_console_control, FALSE);
+}
+
+void Win32ConsoleBackend::clear_for_child(std::string_view) {
+  clear_console(output_);
+}
+
+void Win32ConsoleBackend::measure_device() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(output_, &info) != 0) {
     origin_col_ = info.srWindow.Left;
     origin_row_ = info.srWindow.Top;
-    shown_cols_ = info.srWindow.Right - info.srWindow.Left + 1;
-    shown_rows_ = info.srWindow.Bottom - info.srWindow.Top + 1;
+    set_device_size(info.srWindow.Right - info.srWindow.Left + 1,
+                    info.srWindow.Bottom - info.srWindow.Top + 1);
   } else {
     origin_col_ = 0;
     origin_row_ = 0;
-    shown_cols_ = screen_cols;
-    shown_rows_ = screen_rows;
+    set_device_size(screen_cols, screen_rows);
   }
-  const int rows = shown_rows_ < screen_rows ? shown_rows_ : screen_rows;
+  const int rows = device_rows() < screen_rows ? device_rows() : screen_rows;
   saved.last_frame_row = static_cast<SHORT>(origin_row_ + rows - 1);
 }
 
-void Win32ConsoleBackend::invalidate() {
-  for (bool& valid : row_valid_) {
-    valid = false;
-  }
+void Win32ConsoleBackend::device_invalidated() {
   sent_cursor_col_ = -1;
   sent_cursor_row_ = -1;
   sent_cursor_visible_ = -1;
-  dirty_ = true;
   // The whole window blank first, for what lies beside the grid.
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(output_, &info) != 0) {
@@ -218,78 +215,43 @@ WORD Win32ConsoleBackend::shown_attribute(std::uint8_t attr) const {
   return static_cast<WORD>(0x07 | bright);
 }
 
-void Win32ConsoleBackend::flush() {
-  if (console_ == nullptr || suspended_ || shut_down_) {
-    return;
-  }
-  flush_soon_ = false;
-  last_flush_ms_ = coarse_monotonic_ms();
-  if (!dirty_ && !bell_pending_) {
-    return;
-  }
-  dirty_ = false;
-
-  const int rows = shown_rows_ < screen_rows ? shown_rows_ : screen_rows;
-  const int cols = shown_cols_ < screen_cols ? shown_cols_ : screen_cols;
+void Win32ConsoleBackend::draw(const std::vector<ChangedRun>& runs,
+                               const FrameCursor& cursor,
+                               bool bell) {
   const Utf16Glyphs& glyphs = utf16_glyphs();
   CHAR_INFO line[screen_cols];
-  for (int row = 1; row <= rows; ++row) {
-    bool same = row_valid_[row - 1];
-    for (int col = 1; same && col <= cols; ++col) {
-      same = sent_[row - 1][col - 1] == console_->cell(col, row);
+  for (const ChangedRun& run : runs) {
+    const int length = static_cast<int>(run.cells.size());
+    for (int i = 0; i < length; ++i) {
+      const Cell cell = run.cells[static_cast<std::size_t>(i)];
+      line[i].Char.UnicodeChar = glyphs.unit[cell.ch];
+      line[i].Attributes = shown_attribute(cell.attr);
     }
-    if (same) {
-      continue;
-    }
-    for (int col = 1; col <= cols; ++col) {
-      const Cell cell = console_->cell(col, row);
-      line[col - 1].Char.UnicodeChar = glyphs.unit[cell.ch];
-      line[col - 1].Attributes = shown_attribute(cell.attr);
-      sent_[row - 1][col - 1] = cell;
-    }
-    SMALL_RECT target{origin_col_, static_cast<SHORT>(origin_row_ + row - 1),
-                      static_cast<SHORT>(origin_col_ + cols - 1),
-                      static_cast<SHORT>(origin_row_ + row - 1)};
-    WriteConsoleOutputW(output_, line, COORD{static_cast<SHORT>(cols), 1}, COORD{0, 0}, &target);
-    row_valid_[row - 1] = true;
+    const SHORT row = static_cast<SHORT>(origin_row_ + run.row - 1);
+    SMALL_RECT target{static_cast<SHORT>(origin_col_ + run.col - 1), row,
+                      static_cast<SHORT>(origin_col_ + run.col + length - 2), row};
+    WriteConsoleOutputW(output_, line, COORD{static_cast<SHORT>(length), 1}, COORD{0, 0}, &target);
   }
 
-  const int cursor_col = console_->screen_cursor_col();
-  const int cursor_row = console_->screen_cursor_row();
-  const bool visible =
-      console_->cursor_shape() == CursorShape::normal && cursor_col <= cols && cursor_row <= rows;
-  if (visible && (cursor_col != sent_cursor_col_ || cursor_row != sent_cursor_row_)) {
-    SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(origin_col_ + cursor_col - 1),
-                                            static_cast<SHORT>(origin_row_ + cursor_row - 1)});
-    sent_cursor_col_ = cursor_col;
-    sent_cursor_row_ = cursor_row;
+  if (cursor.visible && (cursor.col != sent_cursor_col_ || cursor.row != sent_cursor_row_)) {
+    SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(origin_col_ + cursor.col - 1),
+                                            static_cast<SHORT>(origin_row_ + cursor.row - 1)});
+    sent_cursor_col_ = cursor.col;
+    sent_cursor_row_ = cursor.row;
   }
-  if (sent_cursor_visible_ != (visible ? 1 : 0)) {
-    CONSOLE_CURSOR_INFO cursor{underline_cursor_percent, visible ? TRUE : FALSE};
-    SetConsoleCursorInfo(output_, &cursor);
-    sent_cursor_visible_ = visible ? 1 : 0;
+  if (sent_cursor_visible_ != (cursor.visible ? 1 : 0)) {
+    CONSOLE_CURSOR_INFO shape{underline_cursor_percent, cursor.visible ? TRUE : FALSE};
+    SetConsoleCursorInfo(output_, &shape);
+    sent_cursor_visible_ = cursor.visible ? 1 : 0;
   }
-  if (bell_pending_) {
-    bell_pending_ = false;
+  if (bell) {
     DWORD written = 0;
     WriteConsoleW(output_, L"\a", 1, &written, nullptr);
   }
 }
 
-void Win32ConsoleBackend::console_changed() {
-  dirty_ = true;
-  if (flush_soon_ || coarse_monotonic_ms() - last_flush_ms_ >= frame_interval_ms) {
-    flush();
-  }
-}
-
-void Win32ConsoleBackend::console_bell() {
-  bell_pending_ = true;
-  flush_soon_ = true;
-}
-
-bool Win32ConsoleBackend::read_events(bool block) {
-  if (block && WaitForSingleObject(input_, INFINITE) != WAIT_OBJECT_0) {
+bool Win32ConsoleBackend::read_keys(bool wait, std::vector<std::uint16_t>& keys) {
+  if (wait && WaitForSingleObject(input_, INFINITE) != WAIT_OBJECT_0) {
     return false;
   }
   DWORD waiting = 0;
@@ -307,7 +269,7 @@ bool Win32ConsoleBackend::read_events(bool block) {
     for (DWORD i = 0; i < got; ++i) {
       const INPUT_RECORD& record = records[i];
       if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        query_window();
+        measure_device();
         invalidate();
         continue;
       }
@@ -321,39 +283,12 @@ bool Win32ConsoleBackend::read_events(bool block) {
       if (const std::optional<std::uint16_t> code = bios_key_from_console(event)) {
         const WORD repeats = key.wRepeatCount < 1 ? 1 : key.wRepeatCount;
         for (WORD n = 0; n < repeats && n < max_repeats; ++n) {
-          keys_.push_back(*code);
+          keys.push_back(*code);
         }
       }
     }
   }
   return true;
-}
-
-std::optional<std::uint16_t> Win32ConsoleBackend::wait_key() {
-  while (next_key_ >= keys_.size()) {
-    keys_.clear();
-    next_key_ = 0;
-    if (input_ended_) {
-      return std::nullopt;
-    }
-    flush();
-    if (!read_events(true)) {
-      input_ended_ = true;
-    }
-  }
-  return keys_[next_key_++];
-}
-
-bool Win32ConsoleBackend::key_waiting() {
-  if (next_key_ < keys_.size()) {
-    return true;
-  }
-  keys_.clear();
-  next_key_ = 0;
-  if (!input_ended_ && !read_events(false)) {
-    input_ended_ = true;
-  }
-  return !keys_.empty();
 }
 
 void Win32ConsoleBackend::tone(int freq_hz) {
@@ -377,41 +312,6 @@ void Win32ConsoleBackend::wait_ms(int delay_ms) {
     sleep_ms(delay_ms - static_cast<int>(spent));
   }
   flush();
-}
-
-bool Win32ConsoleBackend::suspend(std::string_view) {
-  if (suspended_ || shut_down_) {
-    return false;
-  }
-  flush();
-  give_console_back();
-  suspended_ = true;
-  clear_console(output_);
-  return true;
-}
-
-void Win32ConsoleBackend::resume() {
-  if (!suspended_) {
-    return;
-  }
-  suspended_ = false;
-  enter_program_modes();
-  query_window();
-  invalidate();
-  flush();
-}
-
-void Win32ConsoleBackend::shutdown() {
-  if (shut_down_ || console_ == nullptr) {
-    return;
-  }
-  if (!suspended_) {
-    flush();
-  }
-  shut_down_ = true;
-  give_console_back();
-  SetConsoleCtrlHandler(on_console_control, FALSE);
-  console_->set_observer(nullptr);
 }
 
 }  // namespace zam::platform

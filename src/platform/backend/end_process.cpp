@@ -1,13 +1,16 @@
 #include "platform/backend/end_process.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/process/fd_io.h"
 
 namespace zam::platform {
 
@@ -35,6 +38,14 @@ std::vector<std::string>& deferred_lines() {
   return lines;
 }
 
+// What a terminal run writes to standard output once the terminal is given back.
+std::string& kept_output() {
+  static std::string output;
+  return output;
+}
+
+constexpr int standard_output_fd = 1;
+
 std::function<void(int)>& end_hook() {
   static std::function<void(int)> hook;
   return hook;
@@ -53,9 +64,29 @@ void set_run_summary(std::optional<std::string> summary) {
   stored_summary() = std::move(summary);
 }
 
+bool write_in_place_of_final_screen(std::string_view bytes, std::string& error) {
+  set_final_screen_written(false);
+  if (backend().is_terminal()) {
+    kept_output() += bytes;
+    return true;
+  }
+  std::fflush(stdout);
+  if (!write_all(standard_output_fd, bytes)) {
+    error = std::string("standard output: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 void end_process(int code) {
   shutdown_backend();
   std::fflush(stdout);
+  if (!kept_output().empty()) {
+    if (!write_all(standard_output_fd, kept_output())) {
+      defer_error_message(std::string("cannot write to standard output: ") + std::strerror(errno));
+    }
+    kept_output().clear();
+  }
   for (const std::string& line : deferred_lines()) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zam::platform {
 
@@ -19,6 +20,14 @@ void defer_error_message(std::string line);
 // summary set (or nullopt set last), or a backend that drives a terminal,
 // writes no such line.
 void set_run_summary(std::optional<std::string> summary);
+
+// Bytes of the run's own for standard output, in place of the final screen,
+// which is then not written.  Without a terminal (standard output a file or a
+// pipe) they are written now: false, with error set ("standard output:
+// <reason>"), when they cannot be.  On a terminal they are kept and written
+// as the process ends, once the terminal is given back; a failure then is
+// named on standard error.
+bool write_in_place_of_final_screen(std::string_view bytes, std::string& error);
 
 // Ends the process: shuts the backend down (terminal restored, or the final
 // screen written to standard output), flushes and closes the text streams,

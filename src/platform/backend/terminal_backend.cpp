@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -13,26 +14,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/process/fd_io.h"
 #include "platform/process/clock.h"
 #include "platform/process/environment.h"
+#include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
 
 namespace zam::platform {
 
 namespace {
-
-// Frames are sent at most this often while output streams.
-constexpr long frame_interval_ms = 16;
-
-// The clock that paces the frames is read on every console change: a bulletin
-// run makes one for each record it examines, so it must cost next to
-// nothing.  The coarse clock does, but may be behind by its lag; the pacing
-// adds the lag to the interval, so that frames stay at least
-// frame_interval_ms apart.
-long long pacing_ms() {
-  return coarse_monotonic_ms();
-}
 
 const char* c_str_or_null(const std::optional<std::string>& value) {
   return value ? value->c_str() : nullptr;
@@ -237,13 +226,10 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd)
     : input_fd_(input_fd), output_fd_(output_fd) {}
 
 TerminalBackend::~TerminalBackend() {
-  if (!shut_down_ && console_ != nullptr) {
-    shutdown();
-  }
+  shutdown();
 }
 
 void TerminalBackend::start(Console& console) {
-  console_ = &console;
   const std::optional<std::string> term = get_env("TERM");
   const std::optional<std::string> colorterm = get_env("COLORTERM");
   const std::optional<std::string> no_color = get_env("NO_COLOR");
@@ -264,14 +250,10 @@ void TerminalBackend::start(Console& console) {
   set_terminal_restorer(give_terminal_back);
   install_fatal_signal_handlers();
   install_signal_handlers();
-  enter_raw_mode();
-  query_size();
-  invalidate();
-  console.set_observer(this);
-  flush();
+  begin(console);
 }
 
-void TerminalBackend::enter_raw_mode() {
+void TerminalBackend::take_device() {
   if (have_saved_termios_) {
     termios raw = saved_termios_;
     raw.c_iflag &=
@@ -291,57 +273,66 @@ void TerminalBackend::enter_raw_mode() {
   write_out("\x1B=");
 }
 
-void TerminalBackend::leave_raw_mode() {
+void TerminalBackend::give_device_back() {
   if (!raw_) {
     return;
   }
-  signal_frame_rows = term_rows_ < screen_rows ? term_rows_ : screen_rows;
+  signal_frame_rows = std::min(device_rows(), screen_rows);
   give_terminal_back();
   raw_ = false;
 }
 
-void TerminalBackend::query_size() {
-  winsize size{};
-  if (ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    term_cols_ = size.ws_col;
-    term_rows_ = size.ws_row;
-  } else {
-    term_cols_ = screen_cols;
-    term_rows_ = screen_rows;
-  }
-  signal_frame_rows = term_rows_ < screen_rows ? term_rows_ : screen_rows;
+void TerminalBackend::release_device() {
+  remove_signal_handlers();
 }
 
-void TerminalBackend::invalidate() {
-  sent_.forget();
+// Giving the terminal back leaves the cursor below the last frame; the child
+// starts on a cleared terminal instead, under the caller's line.
+void TerminalBackend::clear_for_child(std::string_view first_line) {
+  std::string lead = "\x1B[H\x1B[2J";
+  if (!first_line.empty()) {
+    lead.append(first_line);
+    lead += "\r\n";
+  }
+  write_out(lead);
+}
+
+void TerminalBackend::measure_device() {
+  winsize size{};
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    set_device_size(size.ws_col, size.ws_row);
+  } else {
+    set_device_size(screen_cols, screen_rows);
+  }
+  signal_frame_rows = std::min(device_rows(), screen_rows);
+}
+
+void TerminalBackend::device_invalidated() {
   shown_ = TerminalState{};
   clear_before_draw_ = true;
   notice_shown_ = false;
-  dirty_ = true;
 }
 
-bool TerminalBackend::too_small() const {
-  return term_cols_ < screen_cols || term_rows_ < screen_rows;
+bool TerminalBackend::frame_fits() const {
+  return final_frame_ || (device_cols() >= screen_cols && device_rows() >= screen_rows);
 }
 
 // The console goes on changing underneath; only the notice (and a bell) is
 // written until a resize makes the terminal large enough.
-void TerminalBackend::write_size_notice() {
+void TerminalBackend::show_without_frame(bool bell) {
   std::string out;
   if (!notice_shown_) {
     out += "\x1B[0m\x1B[?25l\x1B[H\x1B[2J";
-    out += size_notice_text(term_cols_, term_rows_);
-    notice_shown_ = true;
+    out += size_notice_text(device_cols(), device_rows());
     // What the notice covered is drawn afresh with the next frame.
-    sent_.forget();
+    invalidate();
+    notice_shown_ = true;
     shown_.attr = -1;
     shown_.cursor_visible = 0;
     shown_.cursor_col = -1;
-    clear_before_draw_ = true;
   }
-  if (bell_pending_) {
+  if (bell) {
     out += '\a';
-    bell_pending_ = false;
   }
   if (!out.empty()) {
     write_out(out);
@@ -351,15 +342,15 @@ void TerminalBackend::write_size_notice() {
 void TerminalBackend::service_signals() {
   if (resized != 0) {
     resized = 0;
-    query_size();
+    measure_device();
     invalidate();
   }
   if (continued != 0) {
     continued = 0;
-    if (raw_ && !suspended_) {
-      enter_raw_mode();
+    if (raw_) {
+      take_device();
     }
-    query_size();
+    measure_device();
     invalidate();
   }
   if (wake_pipe[0] >= 0) {
@@ -373,22 +364,22 @@ void TerminalBackend::write_out(const std::string& bytes) {
   write_all(output_fd_, bytes);
 }
 
-void TerminalBackend::flush() {
-  if (console_ == nullptr || suspended_ || shut_down_) {
-    return;
-  }
+void TerminalBackend::before_frame() {
   service_signals();
-  flush_soon_ = false;
-  last_flush_ms_ = pacing_ms();
-  if (!dirty_ && !bell_pending_) {
-    return;
-  }
-  dirty_ = false;
-  if (too_small() && !final_frame_) {
-    write_size_notice();
-    return;
-  }
+}
 
+// The last frame stays on display, clipped to a small terminal, rather than
+// the size notice.
+void TerminalBackend::before_last_frame() {
+  final_frame_ = true;
+  if (notice_shown_) {
+    mark_dirty();
+  }
+}
+
+void TerminalBackend::draw(const std::vector<ChangedRun>& runs,
+                           const FrameCursor& cursor,
+                           bool bell) {
   std::string out;
   out.reserve(1024);
   if (clear_before_draw_) {
@@ -396,41 +387,16 @@ void TerminalBackend::flush() {
     shown_.attr = -1;
     clear_before_draw_ = false;
   }
-  const int rows = term_rows_ < screen_rows ? term_rows_ : screen_rows;
-  const int cols = term_cols_ < screen_cols ? term_cols_ : screen_cols;
-  diff_frame(sent_, *console_, rows, cols, runs_);
-  mark_sent(sent_, runs_);
-  FrameCursor cursor;
-  cursor.col = console_->screen_cursor_col();
-  cursor.row = console_->screen_cursor_row();
-  cursor.visible =
-      console_->cursor_shape() == CursorShape::normal && cursor.col <= cols && cursor.row <= rows;
-  write_frame(out, runs_, cursor, term_cols_, depth_, shown_);
-  if (bell_pending_) {
+  write_frame(out, runs, cursor, device_cols(), depth_, shown_);
+  if (bell) {
     out += '\a';
-    bell_pending_ = false;
   }
   if (!out.empty()) {
     write_out(out);
   }
 }
 
-void TerminalBackend::console_changed() {
-  dirty_ = true;
-  if (flush_soon_ || pacing_ms() - last_flush_ms_ >= frame_interval_ms + coarse_lag_ms()) {
-    flush();
-  }
-}
-
-void TerminalBackend::console_bell() {
-  bell_pending_ = true;
-  flush_soon_ = true;
-}
-
-// Reads what the terminal has within timeout_ms (-1: until something comes);
-// when nothing came and resolve is set, a pending sequence is taken as it is.
-// False when the terminal has gone.
-bool TerminalBackend::read_input(int timeout_ms, bool resolve) {
+bool TerminalBackend::read_input(int timeout_ms, bool resolve, std::vector<std::uint16_t>& keys) {
   pollfd fds[2] = {
       {   input_fd_, POLLIN, 0},
       {wake_pipe[0], POLLIN, 0}
@@ -441,7 +407,7 @@ bool TerminalBackend::read_input(int timeout_ms, bool resolve) {
   }
   if (n == 0) {
     if (resolve) {
-      parser_.resolve_pending(keys_);
+      parser_.resolve_pending(keys);
     }
     return true;
   }
@@ -452,46 +418,30 @@ bool TerminalBackend::read_input(int timeout_ms, bool resolve) {
       return interrupted_by_signal() || errno == EAGAIN;
     }
     if (got == 0) {
-      parser_.resolve_pending(keys_);
+      parser_.resolve_pending(keys);
       return false;
     }
-    parser_.feed(std::string_view(buffer, static_cast<std::size_t>(got)), keys_);
+    parser_.feed(std::string_view(buffer, static_cast<std::size_t>(got)), keys);
   }
   return true;
 }
 
-std::optional<std::uint16_t> TerminalBackend::wait_key() {
-  while (next_key_ >= keys_.size()) {
-    keys_.clear();
-    next_key_ = 0;
-    if (input_ended_) {
-      return std::nullopt;
-    }
-    flush();
-    if (!read_input(parser_.has_pending() ? esc_delay_ms_ : -1, true)) {
-      input_ended_ = true;
-    }
+bool TerminalBackend::read_keys(bool wait, std::vector<std::uint16_t>& keys) {
+  if (!wait) {
+    return read_input(0, false, keys);
   }
-  return keys_[next_key_++];
+  return read_input(parser_.has_pending() ? esc_delay_ms_ : -1, true, keys);
 }
 
-bool TerminalBackend::key_waiting() {
-  if (next_key_ < keys_.size()) {
-    return true;
-  }
-  keys_.clear();
-  next_key_ = 0;
-  if (!input_ended_ && !read_input(0, false)) {
-    input_ended_ = true;
-  }
-  // Bytes of a sequence still coming count as a key: it is on its way.
-  return !keys_.empty() || parser_.has_pending();
+// Bytes of a sequence still coming count as a key: it is on its way.
+bool TerminalBackend::key_on_its_way() const {
+  return parser_.has_pending();
 }
 
 void TerminalBackend::tone(int) {
   if (!tone_sounding_) {
     tone_sounding_ = true;
-    bell_pending_ = true;
+    queue_bell();
     flush();
   }
 }
@@ -504,52 +454,6 @@ void TerminalBackend::wait_ms(int delay_ms) {
   flush();
   sleep_ms(delay_ms);
   flush();
-}
-
-bool TerminalBackend::suspend(std::string_view first_line) {
-  if (suspended_ || shut_down_) {
-    return false;
-  }
-  flush();
-  leave_raw_mode();
-  suspended_ = true;
-  // Giving the terminal back leaves the cursor below the last frame; the
-  // child starts on a cleared terminal instead, under the caller's line.
-  std::string lead = "\x1B[H\x1B[2J";
-  if (!first_line.empty()) {
-    lead.append(first_line);
-    lead += "\r\n";
-  }
-  write_out(lead);
-  return true;
-}
-
-void TerminalBackend::resume() {
-  if (!suspended_) {
-    return;
-  }
-  suspended_ = false;
-  enter_raw_mode();
-  query_size();
-  invalidate();
-  flush();
-}
-
-void TerminalBackend::shutdown() {
-  if (shut_down_ || console_ == nullptr) {
-    return;
-  }
-  if (!suspended_) {
-    // The last frame stays on display, clipped to a small terminal, rather
-    // than the size notice.
-    final_frame_ = true;
-    dirty_ = dirty_ || notice_shown_;
-    flush();
-  }
-  shut_down_ = true;
-  leave_raw_mode();
-  remove_signal_handlers();
-  console_->set_observer(nullptr);
 }
 
 }  // namespace zam::platform

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/backend/ansi_frame.h"
-#include "platform/backend/backend.h"
+#include "platform/backend/interactive_backend.h"
 #include "platform/backend/key_parser.h"
 
 namespace zam::platform {
@@ -38,7 +38,7 @@ std::string size_notice_text(int cols, int rows);
 // The ESC timeout: ZAM_ESCDELAY in milliseconds (0 to 10000), else 50.
 int esc_delay_ms_from_env(const char* value);
 
-class TerminalBackend : public Backend {
+class TerminalBackend : public InteractiveBackend {
  public:
   explicit TerminalBackend(int input_fd = 0, int output_fd = 1);
   ~TerminalBackend() override;
@@ -46,70 +46,54 @@ class TerminalBackend : public Backend {
   // Raw mode, keypad application mode, signal handlers, a cleared screen and
   // the first frame.  The video mode is 7 on a mono terminal.
   void start(Console& console) override;
-  void flush() override;
-  // Flushes, then reads keys; a lone ESC is known after the ESC timeout.
-  // nullopt when the terminal has gone (end of input).
-  std::optional<std::uint16_t> wait_key() override;
-  bool key_waiting() override;
   // The first tone of a sequence rings the bell once; silence ends it.
   void tone(int freq_hz) override;
   void silence() override;
   void wait_ms(int delay_ms) override;
-  bool suspend(std::string_view first_line) override;
-  void resume() override;
-  // The final frame, then the terminal as it was, with the cursor on the line
-  // after the frame.
-  void shutdown() override;
-  bool is_terminal() const override {
-    return true;
-  }
-
-  void console_changed() override;
-  void console_bell() override;
 
  private:
-  void enter_raw_mode();
-  void leave_raw_mode();
+  // Keys are read after a flush; a lone ESC is known after the ESC timeout.
+  // The last frame is drawn at shutdown, then the terminal is as it was, with
+  // the cursor on the line after the frame.
+  void take_device() override;
+  void give_device_back() override;
+  void release_device() override;
+  void clear_for_child(std::string_view first_line) override;
+  void measure_device() override;
+  void device_invalidated() override;
+  bool read_keys(bool wait, std::vector<std::uint16_t>& keys) override;
+  bool key_on_its_way() const override;
+  void before_frame() override;
+  void before_last_frame() override;
+  bool frame_fits() const override;
+  void show_without_frame(bool bell) override;
+  void draw(const std::vector<ChangedRun>& runs, const FrameCursor& cursor, bool bell) override;
+
   void service_signals();
-  void query_size();
-  void invalidate();
-  bool too_small() const;
-  void write_size_notice();
   void write_out(const std::string& bytes);
-  bool read_input(int timeout_ms, bool resolve);
+  // Reads what the terminal has within timeout_ms (-1: until something comes)
+  // into keys; when nothing came and resolve is set, a pending sequence is
+  // taken as it is.  False when the terminal has gone.
+  bool read_input(int timeout_ms, bool resolve, std::vector<std::uint16_t>& keys);
 
   int input_fd_ = 0;
   int output_fd_ = 1;
-  Console* console_ = nullptr;
   ColourDepth depth_ = ColourDepth::sixteen;
   int esc_delay_ms_ = 50;
   KeyParser parser_{KeyParser::EscapeMode::alt_prefix};
-  std::vector<std::uint16_t> keys_;
-  std::size_t next_key_ = 0;
-  bool input_ended_ = false;
 
   termios saved_termios_{};
   bool have_saved_termios_ = false;
   bool raw_ = false;
-  bool suspended_ = false;
-  bool shut_down_ = false;
 
-  // The frame as last sent, and whether each cell of it is known.
-  SentFrame sent_;
+  // What the terminal is in besides its cells.
   TerminalState shown_;
-  std::vector<ChangedRun> runs_;  // of the frame being drawn
   bool clear_before_draw_ = false;
-  int term_cols_ = screen_cols;
-  int term_rows_ = screen_rows;
   // While the terminal is too small its screen holds the size notice; the
   // frame is drawn afresh once it is large enough.
   bool notice_shown_ = false;
   bool final_frame_ = false;
 
-  bool dirty_ = true;
-  bool flush_soon_ = false;
-  long long last_flush_ms_ = -1000;
-  bool bell_pending_ = false;
   bool tone_sounding_ = false;
 };
 

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "platform/process/fd_io.h"
 #include "platform/files/system_error_text.h"
 #include "platform/files/write_in_place.h"
+#include "platform/process/fd_io.h"
 
 namespace zam::platform {
 
