@@ -3,7 +3,8 @@
 
 zam_packages=(cmake g++ make libgtest-dev libvterm-dev tmux libbenchmark-dev clang libclang-rt-14-dev
   groff g++-mingw-w64-x86-64-posix wine64 faketime clang-format clang-tidy
-  tidy python3 python3-html5lib jq strace)
+  tidy python3 python3-html5lib jq strace
+  libansilove-dev libpng-dev chromium)
 
 zam_install_packages() {
   local missing=()

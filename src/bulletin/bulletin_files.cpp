@@ -45,6 +45,9 @@ struct Targets {
   std::vector<Target> taken;
   std::optional<BulletinKind> standard_output;  // the output that takes it
   bool dry_run = false;
+  // The ANSI bulletin's path names the ASCII bulletin's file, by its name or
+  // by a hard link.
+  bool ansi_names_ascii_file = false;
 };
 
 std::string same_file_as(BulletinKind other) {
@@ -84,6 +87,9 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
       if (reason.empty() && same_target(target, other)) {
         reason = "it is " + same_file_as(other.kind);
       }
+    }
+    if (kind == BulletinKind::ansi && reason == "it is " + same_file_as(BulletinKind::ascii)) {
+      targets.ansi_names_ascii_file = true;
     }
     if (!reason.empty()) {
       failures.push_back(bulletin_failure_message(kind, dos_path, mapped.path, reason));
@@ -350,6 +356,7 @@ BulletinFiles open_bulletin_files(const config::ConfigRecord& record,
                               keep_ascii, targets, files.failures);
   files.ansi = open_bulletin(BulletinKind::ansi, config::field_text(record.ansi_path), keep_ansi,
                              targets, files.failures);
+  files.ansi_names_ascii_file = targets.ansi_names_ascii_file;
   const std::pair<BulletinKind, const std::string*> renditions[] = {
       {      BulletinKind::utf8,       &asked.utf8},
       {BulletinKind::utf8_ascii, &asked.utf8_ascii},

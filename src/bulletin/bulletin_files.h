@@ -134,6 +134,9 @@ struct BulletinFiles {
   std::vector<Rendition> renditions;
   // One line for each output that was asked for and cannot be written.
   std::vector<std::string> failures;
+  // The ANSI bulletin is not written because its path names the ASCII
+  // bulletin's file.
+  bool ansi_names_ascii_file = false;
   // Whether any bulletin is written (or, in a dry run, would be).
   bool any_open() const {
     return (ascii != nullptr && ascii->asked()) || (ansi != nullptr && ansi->asked());

@@ -76,6 +76,11 @@ std::string listed_summary(std::size_t users,
     if (config::is_none(path)) {
       continue;
     }
+    // Named as not written, the path would contradict the written one.
+    if (&path == &bulletins[1].first && files.ansi_names_ascii_file) {
+      add_to(not_written, "the ANSI bulletin, which names the ASCII bulletin's file");
+      continue;
+    }
     add_to(!done ? not_written : dry_run ? would_write : bulletins_written, path);
   }
   for (const Rendition& rendition : files.renditions) {

@@ -83,14 +83,14 @@ bool ExaminedNames::keeps_to_its_row(const Name& name) const {
   return textwin::centred_line_keeps_to_its_row(name.view(), width_);
 }
 
-void show_closing_screens(std::int16_t users_added, const ScreenSave& save) {
+void show_closing_screens(long users_added, const ScreenSave& save) {
   platform::Console& screen = console();
   screen.restore_rect(1, 1, platform::screen_cols, platform::screen_rows, save.data());
   screen.set_window(21, 6, 68, 10);
   screen.go_to(1, 3);
   screen.set_background(blue);
   screen.set_text_colour(yellow);
-  screen.print("         %d New Users Added To\n\r", users_added);
+  screen.print("         %ld New Users Added To\n\r", users_added);
   screen.put_text("         The Zamrites\n\r");
 
   popup_window(15, 15, 65, 20, blue, white, double_frame, dark_grey);

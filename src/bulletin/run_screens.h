@@ -102,6 +102,6 @@ class ExaminedNames {
 // Puts the saved screen back, writes the summary with the count into the
 // standby window, opens the closing window and ends the process with exit
 // code 0, the screen left as it is.
-[[noreturn]] void show_closing_screens(std::int16_t users_added, const ScreenSave& save);
+[[noreturn]] void show_closing_screens(long users_added, const ScreenSave& save);
 
 }  // namespace zam::bulletin

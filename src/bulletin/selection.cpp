@@ -136,8 +136,8 @@ UserList select_new_users(const std::function<bool(gt::UserRecord&)>& next_recor
   return list;
 }
 
-std::int16_t users_added(const UserList& list) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(list.size() & 0xFFFFu));
+long users_added(const UserList& list) {
+  return static_cast<long>(list.size());
 }
 
 }  // namespace zam::bulletin

@@ -81,8 +81,8 @@ UserList select_new_users(const std::function<bool(gt::UserRecord&)>& next_recor
                           const std::function<void(std::string_view)>& on_examined,
                           long records = 0);
 
-// The run's count of added users, a 16-bit signed counter as the summary
-// line has always shown it.
-std::int16_t users_added(const UserList& list);
+// The run's count of added users.  A 16-bit counter would show a board of
+// more than 32,767 new users as a negative count: this one is the true number.
+long users_added(const UserList& list);
 
 }  // namespace zam::bulletin

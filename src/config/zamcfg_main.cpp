@@ -18,6 +18,7 @@
 
 #include "build_version.h"
 #include "config/config_record.h"
+#include "config/program_marker.h"
 #include "config/record_text.h"
 #include "config/saved_settings.h"
 #include "config/trailer.h"
@@ -144,6 +145,18 @@ int save(const std::string& program, const ConfigRecord& record) {
   return saved_or_why(program, zam::config::save_configuration());
 }
 
+// No settings found in program: a zam program file not yet set up, or some
+// other file given by mistake, which the sysop must be told apart.
+int no_stored_configuration(const std::string& program) {
+  const zam::config::ProgramFileCheck check = zam::config::check_program_file(program);
+  if (check.opened && !check.is_program) {
+    say(program + " is not a zam program file");
+    return exit_not_program;
+  }
+  say(program + " holds no stored configuration");
+  return exit_no_configuration;
+}
+
 int show(const std::string& program) {
   zam::config::StoredConfig stored;
   int code = exit_done;
@@ -151,8 +164,7 @@ int show(const std::string& program) {
     return code;
   }
   if (!stored.found) {
-    say(program + " holds no stored configuration");
-    return exit_no_configuration;
+    return no_stored_configuration(program);
   }
   std::string text = zam::config::record_text(stored.record);
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -292,8 +304,7 @@ int copy(const std::string& from, const std::string& to) {
     return code;
   }
   if (!stored.found) {
-    say(from + " holds no stored configuration");
-    return exit_no_configuration;
+    return no_stored_configuration(from);
   }
   return save(to, stored.record);
 }

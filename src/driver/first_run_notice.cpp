@@ -1,8 +1,11 @@
 #include "driver/first_run_notice.h"
 
+#include <string>
+
 #include "platform/backend/keyboard.h"
 #include "platform/backend/speaker.h"
 #include "platform/console/console.h"
+#include "platform/files/program_file.h"
 #include "textwin/popup.h"
 #include "textwin/style.h"
 
@@ -28,7 +31,12 @@ void show_first_run_notice() {
   textwin::centred_line("Please Press Enter For Config Mode\n");
 
   platform::drain_keyboard();
-  platform::wait_key();
+  // Run from cron before the first setup, the key never comes: the log must
+  // say what is missing rather than only that there is no keyboard.
+  const std::string& program = platform::program_path();
+  platform::wait_key("no settings are stored in " + program +
+                     " yet: store them with zam CONFIG in a terminal, or with zamcfg set " +
+                     program + " name=value... (see zamcfg --help)");
 }
 
 }  // namespace zam::driver

@@ -60,6 +60,21 @@ OpenUserFileResult failed(OpenUserFileResult result, const std::string& reason) 
   return result;
 }
 
+// The commonest reason for a missing user file is the other GT version's
+// file beside it: "; C:\GT\_USER.CTL is there, which gt_version=2 reads",
+// or "" when it is not.
+std::string other_layout_hint(const GtPaths& paths, UserFileLayout layout) {
+  const bool first = layout == UserFileLayout::layout1;
+  const UserFileLayout other = first ? UserFileLayout::layout2 : UserFileLayout::layout1;
+  const std::string dos_path = user_file_dos_path(paths, other);
+  const platform::HostPath host = platform::map_dos_path(dos_path);
+  platform::File probe;
+  if (!host.ok || !probe.open(host.path, platform::OpenMode::read_shared) || !probe.is_regular()) {
+    return "";
+  }
+  return "; " + dos_path + " is there, which gt_version=" + (first ? "2" : "1") + " reads";
+}
+
 }  // namespace
 
 int record_size_for(UserFileLayout layout) {
@@ -202,7 +217,7 @@ OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout) {
   open.map.unmap();
   open.file.close();
   if (!open.file.open(host.path, platform::OpenMode::read_shared)) {
-    return failed(result, open.file.error());
+    return failed(result, open.file.error() + other_layout_hint(paths, layout));
   }
   // DOS cannot open a directory as a file, and a device such as /dev/zero
   // would feed records for ever, so only regular files are read.

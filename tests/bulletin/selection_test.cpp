@@ -176,8 +176,10 @@ TEST(SelectNewUsers, ShowsEveryNameAndKeepsSelectedUsersInFileOrder) {
   }
 }
 
-TEST(SelectNewUsers, TheAddedCountIsSixteenBits) {
-  EXPECT_EQ(users_added(UserList(32768)), -32768);
+// Past a 16-bit counter's reach, the count is still the number of users.
+TEST(SelectNewUsers, TheAddedCountIsTheTrueNumber) {
+  EXPECT_EQ(users_added(UserList(32768)), 32768);
+  EXPECT_EQ(users_added(UserList(65536)), 65536);
   EXPECT_EQ(users_added(UserList{}), 0);
 }
 

@@ -255,6 +255,28 @@ TEST_F(Zamcfg, SetAndCopyRefuseAFileThatIsNotZam) {
   }
 }
 
+// Reading from a file that is not zam says so, rather than that the file has
+// no settings yet, which would send the sysop looking for a setup step.
+TEST_F(Zamcfg, ShowAndCopyFromAFileThatIsNotZam) {
+  const std::string other_program = dir_ / "ls";
+  copy_file(zamcfg_binary(), other_program);
+  const std::string text_file = dir_ / "notes.txt";
+  write_file(text_file, "include_days=7\n");
+  const std::string target = dir_ / "target";
+  copy_file(zam_binary(), target);
+  for (const std::string& source : {other_program, text_file}) {
+    SCOPED_TRACE(source);
+    const std::string says = "zamcfg: " + source + " is not a zam program file\n";
+    ChildResult show = zamcfg({"show", source});
+    EXPECT_EQ(show.exit_code, 1);
+    EXPECT_EQ(show.out, "");
+    EXPECT_EQ(show.err, says);
+    ChildResult copy = zamcfg({"copy", source, target});
+    EXPECT_EQ(copy.exit_code, 1);
+    EXPECT_EQ(copy.err, says);
+  }
+}
+
 // Values no editor stores, written into a trailer by hand, are shown as they are.
 TEST_F(Zamcfg, ShowsHandWrittenValuesAsTheyAre) {
   std::string record(177, '\0');

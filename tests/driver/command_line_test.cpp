@@ -183,5 +183,97 @@ TEST(CronMessages, QuietDropsTheFinalScreenOnly) {
   EXPECT_TRUE(contains(before, "USER.CTL: No such file or directory")) << before;
 }
 
+// A board of one GT version run with the other's setting: the log names the
+// file that is there and the setting that reads it.
+TEST(CronMessages, TheOtherVersionsUserFileIsNamed) {
+  struct Case {
+    int board_layout;
+    const char* setting;
+    std::string line;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {2, "gt_version=1",
+       "USER.CTL: No such file or directory; C:\\GT\\_USER.CTL is there, which gt_version=2 "
+       "reads\n",  "exit code 1: no bulletins written: cannot open the user file C:\\GT\\USER.CTL"},
+      {1, "gt_version=2",
+       "_USER.CTL: No such file or directory; C:\\GT\\USER.CTL is there, which gt_version=1 "
+       "reads\n", "exit code 1: no bulletins written: cannot open the user file C:\\GT\\_USER.CTL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    Board board(c.board_layout);
+    board.set({c.setting});
+    const ChildResult r = board.run_zam({"-q"});
+    EXPECT_EQ(r.exit_code, 1);
+    std::string before;
+    EXPECT_EQ(run_summary(r.err, &before), c.summary) << r.err;
+    EXPECT_TRUE(before.starts_with("zam: /")) << before;
+    EXPECT_TRUE(before.ends_with("/GT/" + c.line)) << before;
+  }
+  // Neither file there: no hint.
+  Board board(1);
+  std::filesystem::remove(board.user_file_path());
+  const ChildResult r = board.run_zam({"-q"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(contains(r.err, " is there")) << r.err;
+}
+
+// A program file never set up, run from cron: the log says what is missing
+// and how to put it there, before the editor's complaint.
+TEST(CronMessages, AnUnconfiguredRunSaysHowToStoreSettings) {
+  Board board(1);
+  copy_file(zam_binary(), board.program());
+  const ChildResult r = board.run_zam();
+  EXPECT_EQ(r.exit_code, 4);
+  std::string before;
+  EXPECT_EQ(run_summary(r.err, &before), "exit code 4: no bulletins written") << r.err;
+  const std::string path = std::filesystem::canonical(board.program()).string();
+  EXPECT_EQ(before, "zam: no settings are stored in " + path +
+                        " yet: store them with zam CONFIG in a terminal, or with zamcfg set " +
+                        path +
+                        " name=value... (see zamcfg --help)\n"
+                        "zam: no keyboard: the configuration editor needs a terminal, or keys on "
+                        "standard input\n");
+  // With a key for the notice the editor opens, and leaving it says nothing
+  // of the kind.
+  const ChildResult left = board.run_zam({}, "\r\x1bY");
+  EXPECT_EQ(left.exit_code, 0) << left.err;
+  EXPECT_FALSE(contains(left.err, "no settings")) << left.err;
+}
+
+// Two spellings of one file: the ASCII bulletin is written and the summary
+// does not call the same path both written and not written.
+TEST(CronMessages, BothPathsNamingOneFile) {
+  Board board(1);
+  board.write_users(new_users(1, 1));
+  board.set({"ascii_path=C:\\OUT\\SAME.TXT", "ansi_path=c:\\out\\..\\OUT\\same.txt"});
+  const ChildResult r = board.run_zam({"-q"});
+  EXPECT_EQ(r.exit_code, 0);
+  std::string before;
+  EXPECT_EQ(run_summary(r.err, &before),
+            "exit code 0: 1 user listed; bulletins written: C:\\OUT\\SAME.TXT; not written: the "
+            "ANSI bulletin, which names the ASCII bulletin's file")
+      << r.err;
+  EXPECT_TRUE(contains(before, "it is the same file as the ASCII bulletin")) << before;
+  const std::string ascii = read_file(board.path("OUT/SAME.TXT"));
+  EXPECT_TRUE(contains(ascii, "USER 000001")) << ascii;
+  EXPECT_FALSE(contains(ascii, "\x1b[0;3") || contains(ascii, "\x1b[1;3")) << "no colours";
+}
+
+// The count of a big board's first night, on the closing screen and in the
+// log, is the number of users listed.
+TEST(CronMessages, MoreThan32767UsersAreCountedTrue) {
+  Board board(1);
+  board.write_users(new_users(1, 32768));
+  board.set({"ansi_path=NONE"});
+  const ChildResult r = board.run_zam();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "║         32768 New Users Added To ")) << r.out;
+  std::string before;
+  EXPECT_EQ(run_summary(r.err, &before),
+            "exit code 0: 32768 users listed; bulletins written: C:\\OUT\\NEW.TXT");
+}
+
 }  // namespace
 }  // namespace zam::test

@@ -44,7 +44,8 @@ image_is() {
 
 install "$old_build" >/dev/null
 for f in bin/zam bin/zamcfg share/man/man1/zam.1 share/man/man1/zamcfg.1 \
-  share/doc/zamrite/README.md; do
+  share/doc/zamrite/README.md share/doc/zamrite/zam.crontab share/doc/zamrite/zam.logrotate \
+  share/doc/zamrite/zam.service share/doc/zamrite/zam.timer; do
   [ -f "$prefix/$f" ] || fail "$f not installed"
 done
 [ "$(carried_lines)" -eq 0 ] || fail "a first install claims to carry settings"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -136,33 +137,37 @@ class Terminal {
 
   void select_graphic_rendition(std::string_view parameters) {
     // Each parameter in turn, an empty one (or none at all) as 0.
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t end = std::min(parameters.find(';', start), parameters.size());
-      const int number = read_number(parameters.substr(start, end - start));
-      if (number == 0) {
-        reset();
-      } else if (number == 1) {
-        bright_ = true;
-      } else if (number == 5) {
-        blink_ = true;
-      } else if (number == 22) {
-        bright_ = false;
-      } else if (number == 25) {
-        blink_ = false;
-      } else if (number >= 30 && number <= 37) {
-        foreground_ = pc_from_sgr[number - 30];
-      } else if (number == 39) {
-        foreground_ = 7;
-      } else if (number >= 40 && number <= 47) {
-        background_ = pc_from_sgr[number - 40];
-      } else if (number == 49) {
-        background_ = 0;
+    int number = 0;
+    for (const char ch : parameters) {
+      if (ch == ';') {
+        select(number);
+        number = 0;
+      } else {
+        number = std::min(number * 10 + (ch - '0'), max_parameter);
       }
-      if (end == parameters.size()) {
-        return;
-      }
-      start = end + 1;
+    }
+    select(number);
+  }
+
+  void select(int number) {
+    if (number == 0) {
+      reset();
+    } else if (number == 1) {
+      bright_ = true;
+    } else if (number == 5) {
+      blink_ = true;
+    } else if (number == 22) {
+      bright_ = false;
+    } else if (number == 25) {
+      blink_ = false;
+    } else if (number >= 30 && number <= 37) {
+      foreground_ = pc_from_sgr[number - 30];
+    } else if (number == 39) {
+      foreground_ = 7;
+    } else if (number >= 40 && number <= 47) {
+      background_ = pc_from_sgr[number - 40];
+    } else if (number == 49) {
+      background_ = 0;
     }
   }
 
@@ -183,6 +188,18 @@ class Terminal {
   bool blink_ = false;
 };
 
+int line_count(std::string_view bytes) {
+  int lines = 0;
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while ((at = static_cast<const char*>(
+              std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr) {
+    ++lines;
+    ++at;
+  }
+  return lines;
+}
+
 bool is_printable(std::uint8_t byte) {
   return byte >= 0x20 && byte != 0x7F;
 }
@@ -201,8 +218,7 @@ bool is_final(std::uint8_t byte) {
 CellGrid interpret_ansi(std::string_view bulletin_bytes) {
   // A bulletin's rows are about its lines; growing the grid row by row would
   // copy it again and again.
-  Terminal terminal(
-      static_cast<int>(std::count(bulletin_bytes.begin(), bulletin_bytes.end(), '\n')) + 1);
+  Terminal terminal(line_count(bulletin_bytes) + 1);
   const std::size_t size = bulletin_bytes.size();
   std::size_t at = 0;
   while (at < size) {

@@ -93,7 +93,7 @@ void append_styles(std::string& out) {
       "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n"
       "table{border-collapse:collapse;margin:0 0 16px 0}\n"
       "caption{text-align:left;padding:0 0 8px 0;color:#FFFFFF}\n"
-      "th,td{border:1px solid #555555;padding:2px 8px;text-align:left;white-space:nowrap}\n"
+      "th,td{border:1px solid #555555;padding:2px 8px;text-align:left;white-space:pre}\n"
       "td.n{text-align:right}\n";
 }
 

@@ -24,8 +24,15 @@ bool owes_scan_code() {
 }  // namespace
 
 std::uint16_t wait_key() {
+  return wait_key("");
+}
+
+std::uint16_t wait_key(const std::string& why_wanted) {
   const std::optional<std::uint16_t> key = backend().wait_key();
   if (!key) {
+    if (!why_wanted.empty()) {
+      defer_error_message(why_wanted);
+    }
     defer_error_message(
         "no keyboard: the configuration editor needs a terminal, or keys on standard input");
     end_process(4);

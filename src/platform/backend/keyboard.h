@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/backend/keys.h"
 
@@ -12,6 +13,10 @@ namespace zam::platform {
 // it writes "no keyboard: ..." to standard error and ends the process with
 // exit code 4.
 std::uint16_t wait_key();
+// The same, for a key that the program cannot do without: when none can come,
+// the line why_wanted goes to standard error first, to say what the key was
+// for and what to do instead.
+std::uint16_t wait_key(const std::string& why_wanted);
 
 // Whether a key is waiting: one typed ahead, or the scan code that read_char
 // still owes.

@@ -8,9 +8,12 @@
 // blank takes both), ESC[0C moves one column, the wrap waits for the next
 // glyph, and ESC[K with a wrap waiting erases the last column (the long
 // title's shadow block).  Where it differs, no golden bulletin goes: it
-// obeys cursor moves other than ESC[nC, prints the final byte of a
-// malformed sequence such as "ESC[-1C" (a negative title indent), reads
-// 38 and 90-107 as colours, and keeps rows where ESC[2J forgets them.
+// obeys cursor moves other than ESC[nC; it prints the final byte of a
+// malformed sequence such as "ESC[-1C" (a negative title indent), which the
+// grid ignores whole; it reads 38 and 90-107 as colours; and its ESC[2J
+// blanks the screen in the current background and leaves the cursor where
+// it is, where the grid forgets its rows and starts again at the top left
+// (the bulletins send it first, in the default colours, where both agree).
 #include <gtest/gtest.h>
 
 #include <string>

@@ -64,6 +64,11 @@ TEST(HtmlRendition, ThePaletteTheBlinkAndNothingFetched) {
       ".b3{background-color:#00AAAA}",
       ".b7{background-color:#AAAAAA}",
       "line-height:1;",
+      // Names keep their blanks in the table too ("ANN  LEE").
+      "th,td{border:1px solid #555555;padding:2px 8px;text-align:left;white-space:pre}",
+      // The glyph blinks, not its background, and not for a reader who asks for less motion.
+      ".k{animation:blink 1s step-end infinite}",
+      "@keyframes blink{50%{color:transparent}}",
       "@media (prefers-reduced-motion:reduce){.k{animation:none}}",
   };
   for (const char* rule : rules) {
