@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -202,6 +203,19 @@ std::string mib(long kib) {
   return text;
 }
 
+// Where the boards go unless TMPDIR says otherwise: a tmpfs where there is
+// one, since a run syncs its bulletins, and a sync on a disk would time the
+// disk rather than the program.
+const char* boards_folder() {
+  struct statfs info {};
+  constexpr long tmpfs_magic = 0x01021994;
+  if (statfs("/dev/shm", &info) == 0 && static_cast<long>(info.f_type) == tmpfs_magic &&
+      access("/dev/shm", W_OK) == 0) {
+    return "/dev/shm";
+  }
+  return "/tmp";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,7 +246,7 @@ int main(int argc, char** argv) {
     }
   }
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zam-bench.XXXXXX";
+  std::string pattern = std::string(tmp && *tmp ? tmp : boards_folder()) + "/zam-bench.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
     return 2;
@@ -265,6 +279,20 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> zam_argv = {(board / "prog" / "zam").string()};
   const std::vector<std::string> env = board_env(board);
+  // (d) the same run asked for the four text renditions beside the bulletins; (e) for the
+  // picture alone, when the build draws one: timed, with no target (see README.md).
+  fs::create_directories(board / "WWW");
+  const std::vector<std::string> renditions_argv = {(board / "prog" / "zam").string(),
+                                                    "--utf8",
+                                                    "C:\\WWW\\NEW.UTF",
+                                                    "--utf8-ascii",
+                                                    "C:\\WWW\\NEW.UTA",
+                                                    "--html",
+                                                    (board / "WWW" / "new.html").string(),
+                                                    "--json",
+                                                    (board / "WWW" / "new.json").string()};
+  const std::vector<std::string> picture_argv = {(board / "prog" / "zam").string(), "--png",
+                                                 (board / "WWW" / "new.png").string()};
   const std::vector<std::string> cat_argv = {"/bin/cat", user_file.string()};
   const std::vector<std::string> none_argv = {(none / "prog" / "zam").string()};
   const std::vector<std::string> none_env = board_env(none);
@@ -272,11 +300,13 @@ int main(int argc, char** argv) {
 
   // One unmeasured round warms the page cache.
   run_plain(zam_argv, env);
+  const bool pictures = run_plain(picture_argv, env).exit_code == 0;
+  run_plain(renditions_argv, env);
   run_plain(cat_argv, env);
   run_plain(none_argv, none_env);
   run_plain(none_cat_argv, none_env);
-  std::vector<double> a_ms, b_ms, c_ms, na_ms, nb_ms;
-  std::vector<long> a_rss, c_rss;
+  std::vector<double> a_ms, b_ms, c_ms, a2_ms, d_ms, e_ms, na_ms, nb_ms;
+  std::vector<long> a_rss, c_rss, d_rss, e_rss;
   long drawn = 0;
   for (int round = 0; round < rounds; ++round) {
     const Measured a = run_plain(zam_argv, env);
@@ -284,11 +314,28 @@ int main(int argc, char** argv) {
     const Measured c = run_in_pty(zam_argv, env, &drawn);
     const Measured na = run_plain(none_argv, none_env);
     const Measured nb = run_plain(none_cat_argv, none_env);
+    // The run without renditions again, right beside the one with them.
+    const Measured a2 = run_plain(zam_argv, env);
+    const Measured d = run_plain(renditions_argv, env);
+    // The picture takes seconds: three rounds of it are enough.
+    Measured e;
+    e.exit_code = 0;
+    if (pictures && round < 3) {
+      e = run_plain(picture_argv, env);
+    }
     if (a.exit_code != 0 || b.exit_code != 0 || c.exit_code != 0 || na.exit_code != 0 ||
-        nb.exit_code != 0) {
+        nb.exit_code != 0 || a2.exit_code != 0 || d.exit_code != 0 || e.exit_code != 0) {
       std::cerr << "a run failed: exit codes " << a.exit_code << ", " << b.exit_code << ", "
-                << c.exit_code << ", " << na.exit_code << ", " << nb.exit_code << "\n";
+                << c.exit_code << ", " << na.exit_code << ", " << nb.exit_code << ", "
+                << a2.exit_code << ", " << d.exit_code << ", " << e.exit_code << "\n";
       return 2;
+    }
+    a2_ms.push_back(a2.wall_ms);
+    d_ms.push_back(d.wall_ms);
+    d_rss.push_back(d.max_rss_kib);
+    if (pictures && round < 3) {
+      e_ms.push_back(e.wall_ms);
+      e_rss.push_back(e.max_rss_kib);
     }
     a_ms.push_back(a.wall_ms);
     b_ms.push_back(b.wall_ms);
@@ -302,6 +349,8 @@ int main(int argc, char** argv) {
   const double a = median(a_ms);
   const double b = median(b_ms);
   const double c = median(c_ms);
+  const double a2 = median(a2_ms);
+  const double d = median(d_ms);
   const double na = median(na_ms);
   const double nb = median(nb_ms);
   const long rss = std::max(median_long(a_rss), median_long(c_rss));
@@ -314,6 +363,15 @@ int main(int argc, char** argv) {
   std::printf("(b) cat >/dev/null     %8.1f ms\n", b);
   std::printf("(c) run in a pty       %8.1f ms  peak RSS %s, %ld bytes drawn\n", c,
               mib(median_long(c_rss)).c_str(), drawn);
+  std::printf(
+      "(d) with renditions    %8.1f ms  peak RSS %s (--utf8, --utf8-ascii, --html, --json)\n", d,
+      mib(median_long(d_rss)).c_str());
+  if (pictures) {
+    std::printf("(e) with the picture   %8.1f ms  peak RSS %s (--png; no target)\n", median(e_ms),
+                mib(median_long(e_rss)).c_str());
+  } else {
+    std::printf("(e) with the picture: this build or system draws none\n");
+  }
   std::printf("nobody selected: (a) %.1f ms, (b) %.1f ms\n", na, nb);
   const auto verdict = [&ok](bool met) {
     ok = ok && met;
@@ -322,6 +380,8 @@ int main(int argc, char** argv) {
   std::printf("a/b = %.2f  (target <= 1.5)   %s\n", a / b, verdict(a / b <= 1.5));
   std::printf("a/b = %.2f  nobody selected   %s\n", na / nb, verdict(na / nb <= 1.5));
   std::printf("c/a = %.2f  (target <= 1.05)  %s\n", c / a, verdict(c / a <= 1.05));
+  std::printf("d/a = %.2f  (target <= 2; a run beside each d: %.1f ms)  %s\n", d / a2, a2,
+              verdict(d / a2 <= 2.0));
   std::printf("peak RSS = %s  (target < 16 MiB)  %s\n", mib(rss).c_str(), verdict(rss < 16 * 1024));
 
   if (!skip_big) {

@@ -205,15 +205,13 @@ bool BulletinFile::open() {
   if (destination_ != Destination::file) {
     return true;
   }
-  // Not synced: the bulletins are written afresh by every run, so a power
-  // loss costs at most the latest run, which the next one repeats (a bulletin
-  // put in place just before the machine went down may then read as empty).
-  // The rename alone keeps what matters to callers while the machine runs,
-  // the old file or the new one and never a part, and a run that dies keeps
-  // yesterday's; the syncs would only make every run wait on the disk.
-  // A bulletin that a new file could not stand in for (another owner or
-  // group, hard links, a directory we may not write) is written in place.
-  const platform::SafeWriterOptions options{.durable = false, .rewrite_in_place = true};
+  // Synced before the rename and the directory after it, so that a power cut
+  // leaves yesterday's bulletin or today's, whole, and never an empty one.
+  // The run goes on while the commit child frees the file replaced.  A
+  // bulletin that a new file could not stand in for (another owner or group,
+  // hard links, a directory we may not write) is written in place.
+  const platform::SafeWriterOptions options{
+      .durable = true, .free_replaced_later = true, .rewrite_in_place = true};
   if (!writer_.open(host_path_, options)) {
     fail(writer_.error());
     return false;
@@ -287,6 +285,17 @@ bool BulletinFile::commit() {
     return false;
   }
   return true;
+}
+
+bool BulletinFile::commit_with(std::string_view bytes) {
+  if (destination_ != Destination::file || keep_) {
+    write_bytes(bytes);
+    return commit();
+  }
+  if (flush() && !bytes.empty() && !writer_.write(bytes)) {
+    fail(writer_.error());
+  }
+  return commit();
 }
 
 void BulletinFile::abandon(std::string_view reason) {

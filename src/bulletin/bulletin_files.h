@@ -57,6 +57,10 @@ class BulletinFile {
   void write(std::string_view text);
   // Appends bytes as they are.
   void write_bytes(std::string_view bytes);
+  // The whole output at once: bytes as they are, after what is buffered,
+  // and then commit().  A file's bytes are written from where they lie,
+  // not copied into the buffer.
+  bool commit_with(std::string_view bytes);
   // Appends one row already in the file's form: pieces from dos_row_pieces,
   // fields from format_row_fields, which never hold a line feed.  The rows
   // are most of a bulletin, so they skip write()'s search for line feeds.

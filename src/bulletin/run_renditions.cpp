@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "bulletin/renditions/ansi_interpreter.h"
 #include "bulletin/renditions/html_rendition.h"
@@ -9,65 +11,81 @@
 #include "bulletin/renditions/list_facts.h"
 #include "bulletin/renditions/png_rendition.h"
 #include "bulletin/renditions/utf8_rendition.h"
+#include "platform/process/processors.h"
 
 namespace zam::bulletin {
 
 namespace {
 
-bool put(Rendition& rendition, std::string_view bytes, std::vector<std::string>& failures) {
-  rendition.file->write_bytes(bytes);
-  rendition.written = rendition.file->commit();
-  if (!rendition.written) {
-    failures.push_back(rendition.file->failure_message());
+void put(Rendition& rendition, std::string_view bytes) {
+  rendition.written = rendition.file->commit_with(bytes);
+}
+
+Rendition* asked(BulletinFiles& files, BulletinKind kind) {
+  for (Rendition& rendition : files.renditions) {
+    if (rendition.kind == kind && rendition.file != nullptr) {
+      return &rendition;
+    }
   }
-  return rendition.written;
+  return nullptr;
+}
+
+// The page and the picture: both drawn from the ANSI bulletin's grid.
+void write_drawn(BulletinFiles& files, Rendition* html, Rendition* png, const ListFacts* facts) {
+  const CellGrid grid = interpret_ansi(files.ansi->text());
+  if (html != nullptr) {
+    put(*html, html_rendition(grid, *facts));
+  }
+  if (png != nullptr) {
+    const PngPicture picture = png_rendition(grid);
+    if (picture.ok) {
+      put(*png, picture.bytes);
+    } else {
+      png->file->abandon(picture.error);
+    }
+  }
 }
 
 }  // namespace
 
 void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
-  std::optional<CellGrid> grid;
+  Rendition* const utf8 = asked(files, BulletinKind::utf8);
+  Rendition* const utf8_ascii = asked(files, BulletinKind::utf8_ascii);
+  Rendition* const html = asked(files, BulletinKind::html);
+  Rendition* const json = asked(files, BulletinKind::json);
+  Rendition* const png = asked(files, BulletinKind::png);
   std::optional<ListFacts> facts;
-  for (Rendition& rendition : files.renditions) {
-    if (rendition.file == nullptr) {
-      continue;
+  if (html != nullptr || json != nullptr) {
+    facts = list_facts(sources.record, sources.list, sources.positions, sources.dates);
+  }
+  // The grid and what is drawn from it, most of the work, go to a thread of
+  // their own while this one writes the others.
+  std::thread drawer;
+  if (html != nullptr || png != nullptr) {
+    try {
+      drawer = std::thread(write_drawn, std::ref(files), html, png, facts ? &*facts : nullptr);
+      platform::move_to_another_processor(drawer, 0);
+    } catch (const std::system_error&) {
+      // Drawn after the others instead.
     }
-    switch (rendition.kind) {
-      case BulletinKind::utf8:
-        put(rendition, utf8_rendition(files.ansi->text()), files.failures);
-        break;
-      case BulletinKind::utf8_ascii:
-        put(rendition, utf8_rendition(files.ascii->text()), files.failures);
-        break;
-      case BulletinKind::html:
-      case BulletinKind::png:
-        if (!grid) {
-          grid = interpret_ansi(files.ansi->text());
-        }
-        if (rendition.kind == BulletinKind::html) {
-          if (!facts) {
-            facts = list_facts(sources.record, sources.list, sources.positions, sources.dates);
-          }
-          put(rendition, html_rendition(*grid, *facts), files.failures);
-        } else {
-          const PngPicture picture = png_rendition(*grid);
-          if (picture.ok) {
-            put(rendition, picture.bytes, files.failures);
-          } else {
-            rendition.file->abandon(picture.error);
-            files.failures.push_back(rendition.file->failure_message());
-          }
-        }
-        break;
-      case BulletinKind::json:
-        if (!facts) {
-          facts = list_facts(sources.record, sources.list, sources.positions, sources.dates);
-        }
-        put(rendition, json_rendition(*facts), files.failures);
-        break;
-      case BulletinKind::ascii:
-      case BulletinKind::ansi:
-        break;
+  }
+  if (utf8 != nullptr) {
+    put(*utf8, utf8_rendition(files.ansi->text()));
+  }
+  if (utf8_ascii != nullptr) {
+    put(*utf8_ascii, utf8_rendition(files.ascii->text()));
+  }
+  if (json != nullptr) {
+    put(*json, json_rendition(*facts));
+  }
+  if (drawer.joinable()) {
+    drawer.join();
+  } else if (html != nullptr || png != nullptr) {
+    write_drawn(files, html, png, facts ? &*facts : nullptr);
+  }
+  for (const Rendition& rendition : files.renditions) {
+    if (rendition.file != nullptr && !rendition.written) {
+      files.failures.push_back(rendition.file->failure_message());
     }
   }
 }

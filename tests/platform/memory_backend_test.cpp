@@ -6,8 +6,8 @@
 #include "exit_code.h"
 #include "memory_console.h"
 #include "platform/backend/end_process.h"
-#include "platform/files/program_file.h"
 #include "platform/backend/speaker.h"
+#include "platform/files/program_file.h"
 
 namespace zam::platform {
 namespace {

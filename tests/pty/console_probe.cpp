@@ -14,11 +14,11 @@
 #include <cstdlib>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/keyboard.h"
-#include "platform/console/console.h"
 #include "platform/backend/end_process.h"
-#include "platform/files/program_file.h"
+#include "platform/backend/keyboard.h"
 #include "platform/backend/speaker.h"
+#include "platform/console/console.h"
+#include "platform/files/program_file.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "cell_attr.h"
 #include "child_process.h"
 #include "config/config_record.h"
 #include "config/trailer.h"
@@ -16,6 +17,7 @@ namespace zam {
 namespace {
 
 namespace keys = test::pty_keys;
+using test::attr;
 
 // PC colour numbers as the emulator shows them.
 constexpr int red = 4;
@@ -73,14 +75,42 @@ TEST_F(EditorPtyTest, VisitChangingSettingsAndSaving) {
   ASSERT_TRUE(pty.wait_for_text("Zamrite Config")) << pty.dump();
   settle(pty);
   capture(pty, "main_screen");
-  EXPECT_EQ(pty.cell(10, 2).text, "\u2554") << pty.dump();
-  EXPECT_EQ(pty.cell(35, 3).pc_fg(), 11);
-  EXPECT_EQ(pty.cell(35, 3).pc_bg(), red);
-  EXPECT_NE(pty.row_text(5).find(" 1. Include Days:  30    2. Minimum Include Access:  z"),
-            std::string::npos)
-      << pty.dump();
-  EXPECT_EQ(pty.cell(33, 5).pc_fg(), yellow);
-  EXPECT_EQ(pty.cell(17, 5).pc_fg(), white);
+  // The terminal shows what the console holds: the main screen as the editor's own tests draw
+  // it, the title in light cyan, the captions white and the values yellow, on red.
+  const test::Screen main_screen = pty.screen();
+  EXPECT_TRUE(main_screen.shows(R"(
+┌──────────────────────────────────────────────────────────────────────────────┐
+│        ╔═════════════════════════════════════════════════════════════╗       │
+│        ║                        Zamrite Config                       ║       │
+│        ║                                                             ║       │
+│        ║    1. Include Days:  30    2. Minimum Include Access:  z    ║       │
+│        ║                                                             ║       │
+│        ║    3. Your BBS Name: Unknown BBS                            ║       │
+│        ║                                                             ║       │
+│        ║    4. ASCII Bulletin NONE                                   ║       │
+│        ║                                                             ║       │
+│        ║    5. ANSI Bulletin  NONE                                   ║       │
+│        ║                                                             ║       │
+│        ║    6. ANSI Bulletin Colors     7. GT Ver.  14.00 - 18.00    ║       │
+│        ║                                                             ║       │
+│        ║    8. Clear Screen Prior To Display? [Y]                    ║       │
+│        ║                                                             ║       │
+│        ║    9. Use 7 or 8 Bit Characters for ASCII Display? [8]      ║       │
+│        ║                                                             ║       │
+│        ║    A. Exclude Access Levels  NONE                           ║       │
+│        ║                                                             ║       │
+│        ║    B. Sort Users By:  Ascending By User's Last Name         ║       │
+│        ║                                                             ║       │
+│        ║      S)ave and Exit   [ESC] Abort and Exit   D)os Shell     ║       │
+│        ╚═════════════════════════════════════════════════════════════╝       │
+└──────────────────────────────────────────────────────────────────────────────┘
+)"));
+  EXPECT_TRUE(main_screen.has_attrs({
+      {10, 2,  1,      attr(0, red)},
+      {35, 3, 14,     attr(11, red)},
+      {17, 5, 16,  attr(white, red)},
+      {33, 5,  6, attr(yellow, red)},
+  }));
   EXPECT_FALSE(pty.cursor_visible());
 
   // Days.

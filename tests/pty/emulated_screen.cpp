@@ -3,6 +3,10 @@
 #include <vterm.h>
 
 #include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/console/cp437.h"
 
 namespace zam::test {
 
@@ -164,6 +168,30 @@ std::string EmulatedScreen::row_text(int row) const {
     text += cell(col, row).text;
   }
   return text;
+}
+
+Screen EmulatedScreen::screen() const {
+  static const std::map<std::string, std::uint8_t> cp437_of = [] {
+    std::map<std::string, std::uint8_t> glyphs;
+    for (int ch = 255; ch >= 1; --ch) {
+      glyphs[platform::cp437_glyph(static_cast<std::uint8_t>(ch))] = static_cast<std::uint8_t>(ch);
+    }
+    return glyphs;
+  }();
+  Screen out;
+  for (int row = 1; row <= platform::screen_rows; ++row) {
+    for (int col = 1; col <= platform::screen_cols; ++col) {
+      const ScreenCell shown = cell(col, row);
+      const auto found = cp437_of.find(shown.text);
+      const std::uint8_t ch = found != cp437_of.end() ? found->second : '?';
+      const int attr = (shown.pc_fg() & 0x0F) | (shown.pc_bg() & 7) << 4 | (shown.blink ? 0x80 : 0);
+      out.set_cell(col, row, {ch, static_cast<std::uint8_t>(attr)});
+    }
+  }
+  out.cursor_col = cursor_col();
+  out.cursor_row = cursor_row();
+  out.cursor = cursor_visible_ ? platform::CursorShape::normal : platform::CursorShape::hidden;
+  return out;
 }
 
 int EmulatedScreen::cursor_col() const {

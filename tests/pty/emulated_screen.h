@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "screen.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -48,6 +50,12 @@ class EmulatedScreen {
   void set_answer_sink(std::function<void(std::string_view)> sink);
 
   ScreenCell cell(int col, int row) const;
+  // The top-left 80x25 cells as the console's own cells would be: each glyph
+  // back to its CP437 byte ('?' for one that is none), the colours as PC
+  // colour numbers (bold with a dark text colour as the bright one) and blink;
+  // the cursor hidden when the terminal hides it.  What a monochrome terminal
+  // shows with reverse and underline has no such cell.
+  Screen screen() const;
   // A row as UTF-8, every column included (empty cells as blanks).
   std::string row_text(int row) const;
   // Lines that scrolled off the top, oldest first, trailing blanks cut.

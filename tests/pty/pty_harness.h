@@ -105,6 +105,10 @@ class PtySession {
   std::string row_text(int row) const {
     return screen_.row_text(row);
   }
+  // The screen as the console's cells (EmulatedScreen::screen).
+  Screen screen() const {
+    return screen_.screen();
+  }
   // Lines that scrolled off the top, oldest first, trailing blanks cut.
   const std::vector<std::string>& scrollback() const {
     return screen_.scrollback();

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -187,6 +188,11 @@ class Screen {
 
   std::array<platform::Cell, platform::screen_cols * platform::screen_rows> cells_{};
 };
+
+// What a failing check prints of a screen: its picture.
+inline void PrintTo(const Screen& screen, std::ostream* out) {
+  *out << "\n" << screen.picture();
+}
 
 // "" when the two screens show the same cells; otherwise the first cell where they differ, what it
 // is on each and the picture of got.

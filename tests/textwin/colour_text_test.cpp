@@ -6,6 +6,7 @@
 
 #include "memory_console.h"
 #include "platform/console/console.h"
+#include "screen.h"
 #include "screen_pattern.h"
 #include "textwin/text_window.h"
 
@@ -13,11 +14,10 @@ namespace zam::textwin {
 namespace {
 
 using platform::Cell;
+using test::Screen;
 using testing::describe;
-using testing::first_difference;
 using testing::paint_pattern;
 using testing::pattern_cell;
-using testing::screen_snapshot;
 
 const char* const key_line = "S)//Yave and Exit   //W[ESC]//Y Abort and Exit   //WD)//Yos Shell";
 
@@ -262,12 +262,12 @@ TEST_F(ColourTextTest, RowsAndColumnsOutsideTheWindowWriteNothing) {
     TextWindow window;
     ASSERT_EQ(window_create(window, 10, 5, 50, 12, 1, 15, 2, 1), 0);
     window_show(window);
-    const std::string shown = screen_snapshot();
+    const Screen shown = Screen::capture();
     window_write(window, c.x, c.y, 4, 14, "Nothing here");
-    EXPECT_EQ(first_difference(screen_snapshot(), shown), "");
+    EXPECT_EQ(test::first_difference(Screen::capture(), shown), "");
     window_hide(window);
     window_show(window);
-    EXPECT_EQ(first_difference(screen_snapshot(), shown), "");
+    EXPECT_EQ(test::first_difference(Screen::capture(), shown), "");
   }
 }
 
@@ -290,11 +290,11 @@ TEST_F(ColourTextTest, MonochromeWindowRemapsAtEachCode) {
 
 TEST_F(ColourTextTest, HiddenWindowChangesOnlyItsImage) {
   paint_pattern();
-  const std::string before = screen_snapshot();
+  const Screen before = Screen::capture();
   TextWindow window;
   ASSERT_EQ(window_create(window, 10, 5, 50, 12, 1, 15, 2, 1), 0);
   window_write(window, place_centre, 1, 1, 11, "Zamrite Config");
-  EXPECT_EQ(first_difference(screen_snapshot(), before), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), before), "");
   window_show(window);
   EXPECT_EQ(con().row_text(6).substr(23, 14), "Zamrite Config");
   EXPECT_EQ(con().cell(24, 6).attr, 0x1B);

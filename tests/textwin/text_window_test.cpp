@@ -6,17 +6,17 @@
 
 #include "memory_console.h"
 #include "platform/console/console.h"
+#include "screen.h"
 #include "screen_pattern.h"
 
 namespace zam::textwin {
 namespace {
 
 using platform::Cell;
+using test::Screen;
 using testing::describe;
-using testing::first_difference;
 using testing::paint_pattern;
 using testing::pattern_cell;
-using testing::screen_snapshot;
 
 class TextWindowTest : public ::testing::Test {
  protected:
@@ -148,7 +148,7 @@ TEST_F(TextWindowTest, RectangleOffTheScreenFailsAndStaysHarmless) {
     SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
     test::use_memory_backend();
     paint_pattern();
-    const std::string before = screen_snapshot();
+    const Screen before = Screen::capture();
     TextWindow window;
     EXPECT_EQ(window_create(window, c.x1, c.y1, c.x2, c.y2, 1, 15, 2, 1), 1);
     EXPECT_FALSE(window.image);
@@ -159,7 +159,7 @@ TEST_F(TextWindowTest, RectangleOffTheScreenFailsAndStaysHarmless) {
     window_clear(window);
     window_hide(window);
     window_destroy(window);
-    EXPECT_EQ(first_difference(screen_snapshot(), before), "");
+    EXPECT_EQ(test::first_difference(Screen::capture(), before), "");
   }
 }
 
@@ -268,7 +268,7 @@ TEST_F(TextWindowTest, ShowPutsCreationCellsAndSavesTheScreenOfTheFirstShow) {
       con().set_cell(col, row, {'Z', 0x4E});
     }
   }
-  const std::string before_show = screen_snapshot();
+  const Screen before_show = Screen::capture();
   window_show(window);
   // Left as copied at creation, and shadow characters from creation.
   EXPECT_EQ(con().cell(21, 17), pattern_cell(21, 17));
@@ -276,12 +276,12 @@ TEST_F(TextWindowTest, ShowPutsCreationCellsAndSavesTheScreenOfTheFirstShow) {
   EXPECT_EQ(con().cell(61, 13), (Cell{pattern_cell(61, 13).ch, 0x07}));
   EXPECT_EQ(con().cell(19, 12), (Cell{'Z', 0x4E}));
   window_hide(window);
-  EXPECT_EQ(first_difference(screen_snapshot(), before_show), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), before_show), "");
 }
 
 TEST_F(TextWindowTest, ShowWhenShownKeepsTheFirstSave) {
   paint_pattern();
-  const std::string before = screen_snapshot();
+  const Screen before = Screen::capture();
   TextWindow window;
   ASSERT_EQ(window_create(window, 20, 12, 60, 16, 1, 15, 2, 1), 0);
   window_show(window);
@@ -289,24 +289,24 @@ TEST_F(TextWindowTest, ShowWhenShownKeepsTheFirstSave) {
   window_show(window);
   EXPECT_EQ(con().cell(30, 14), (Cell{' ', 0x1F}));
   window_hide(window);
-  EXPECT_EQ(first_difference(screen_snapshot(), before), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), before), "");
 }
 
 TEST_F(TextWindowTest, HideWhenNotShownPutsTheSavedCellsBack) {
   paint_pattern();
-  const std::string before = screen_snapshot();
+  const Screen before = Screen::capture();
   TextWindow window;
   ASSERT_EQ(window_create(window, 20, 12, 60, 16, 1, 15, 2, 1), 0);
   con().set_cell(30, 14, {'Z', 0x4E});
   con().set_cell(62, 17, {'Z', 0x4E});
   window_hide(window);
   EXPECT_EQ(window.shown, 0);
-  EXPECT_EQ(first_difference(screen_snapshot(), before), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), before), "");
   // Hiding twice does the same again.
   window_show(window);
   window_hide(window);
   window_hide(window);
-  EXPECT_EQ(first_difference(screen_snapshot(), before), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), before), "");
 }
 
 TEST_F(TextWindowTest, DestroyNeverShownLeavesTheScreen) {
@@ -314,26 +314,26 @@ TEST_F(TextWindowTest, DestroyNeverShownLeavesTheScreen) {
   TextWindow window;
   ASSERT_EQ(window_create(window, 20, 12, 60, 16, 1, 15, 2, 1), 0);
   con().set_cell(30, 14, {'Z', 0x4E});
-  const std::string before = screen_snapshot();
+  const Screen before = Screen::capture();
   window_destroy(window);
-  EXPECT_EQ(first_difference(screen_snapshot(), before), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), before), "");
   EXPECT_FALSE(window.image);
   EXPECT_FALSE(window.save);
 }
 
 TEST_F(TextWindowTest, DestroyHidesAShownWindowFirst) {
   paint_pattern();
-  const std::string before = screen_snapshot();
+  const Screen before = Screen::capture();
   TextWindow window;
   ASSERT_EQ(window_create(window, 20, 12, 60, 16, 1, 15, 2, 1), 0);
   window_show(window);
   window_destroy(window);
   EXPECT_EQ(window.shown, 0);
   EXPECT_FALSE(window.image);
-  EXPECT_EQ(first_difference(screen_snapshot(), before), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), before), "");
   // A destroyed window does nothing, and can be created again.
   window_show(window);
-  EXPECT_EQ(first_difference(screen_snapshot(), before), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), before), "");
   ASSERT_EQ(window_create(window, 32, 21, 46, 23, 4, 15, 2, 1), 0);
   window_show(window);
   EXPECT_EQ(con().cell(32, 21), (Cell{0xC9, 0x4F}));
@@ -343,7 +343,7 @@ TEST_F(TextWindowTest, DestroyHidesAShownWindowFirst) {
 // give back the screen exactly, at every step.
 TEST_F(TextWindowTest, StackedWindowsHiddenInReverseOrderRestoreExactly) {
   paint_pattern();
-  const std::string original = screen_snapshot();
+  const Screen original = Screen::capture();
   TextWindow main_window;
   TextWindow prompt;
   TextWindow picker;
@@ -351,24 +351,24 @@ TEST_F(TextWindowTest, StackedWindowsHiddenInReverseOrderRestoreExactly) {
   ASSERT_EQ(window_create(main_window, 10, 2, 72, 24, 4, 0, 2, 1), 0);
   ASSERT_EQ(window_create(prompt, 16, 17, 68, 22, 1, 15, 2, 0), 0);
   window_show(main_window);
-  const std::string with_main = screen_snapshot();
+  const Screen with_main = Screen::capture();
   window_show(prompt);
-  const std::string with_prompt = screen_snapshot();
+  const Screen with_prompt = Screen::capture();
   ASSERT_EQ(window_create(picker, 20, 12, 60, 16, 1, 15, 2, 1), 0);
   window_show(picker);
-  const std::string with_picker = screen_snapshot();
+  const Screen with_picker = Screen::capture();
   ASSERT_EQ(window_create(error_box, 32, 21, 46, 23, 4, 15, 2, 1), 0);
   window_show(error_box);
-  EXPECT_NE(screen_snapshot(), with_picker);
+  EXPECT_NE(Screen::capture(), with_picker);
 
   window_hide(error_box);
-  EXPECT_EQ(first_difference(screen_snapshot(), with_picker), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), with_picker), "");
   window_hide(picker);
-  EXPECT_EQ(first_difference(screen_snapshot(), with_prompt), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), with_prompt), "");
   window_hide(prompt);
-  EXPECT_EQ(first_difference(screen_snapshot(), with_main), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), with_main), "");
   window_hide(main_window);
-  EXPECT_EQ(first_difference(screen_snapshot(), original), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), original), "");
 }
 
 // Clearing blanks characters only: attributes of earlier text stay.
@@ -416,12 +416,12 @@ TEST_F(TextWindowTest, ClearWithoutFrameBlanksTheRing) {
 
 TEST_F(TextWindowTest, ClearOfAHiddenWindowChangesOnlyTheImage) {
   paint_pattern();
-  const std::string before = screen_snapshot();
+  const Screen before = Screen::capture();
   TextWindow window;
   ASSERT_EQ(window_create(window, 10, 5, 50, 12, 1, 15, 2, 0), 0);
   window_write(window, 1, 2, 1, 14, "Yellow");
   window_clear(window);
-  EXPECT_EQ(first_difference(screen_snapshot(), before), "");
+  EXPECT_EQ(test::first_difference(Screen::capture(), before), "");
   window_show(window);
   EXPECT_EQ(con().cell(12, 7), (Cell{' ', 0x1E}));
 }

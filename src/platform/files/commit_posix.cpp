@@ -168,17 +168,19 @@ int link_into_place(int dir_fd,
                     const std::string& base,
                     bool replacing,
                     bool wait_for_exit) {
-  // The writing descriptor is closed before the file has a name.
-  int reader = -1;
+  // The writing descriptor is closed before the file has a name.  The one
+  // kept is a path descriptor, which needs no permission to read the file:
+  // a file of mode 0200 is replaced like any other.
+  int kept = -1;
   {
     const std::string writer_path = "/proc/self/fd/" + std::to_string(fd);
-    reader = retry_interrupted([&] { return ::open(writer_path.c_str(), O_RDONLY | O_CLOEXEC); });
+    kept = retry_interrupted([&] { return ::open(writer_path.c_str(), O_PATH | O_CLOEXEC); });
   }
-  if (reader < 0) {
+  if (kept < 0) {
     return errno;
   }
   const int writer = fd;
-  fd = reader;
+  fd = kept;
   if (::close(writer) != 0) {
     return errno;
   }

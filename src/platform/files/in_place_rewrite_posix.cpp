@@ -1,6 +1,7 @@
 #include "platform/files/private/in_place_rewrite_posix.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,29 +11,73 @@
 #include "platform/process/fd_io.h"
 
 namespace zam::platform {
+namespace {
 
-bool rewrite_in_place(int fd,
-                      std::string_view text,
-                      const struct stat& original,
-                      bool keep_times,
-                      const std::string& target,
-                      std::string& error) {
-  // Truncate, write, sync.  The space is set aside first where the file
-  // system can, so that a full disk fails before the old text goes.
-  const auto size = static_cast<off_t>(text.size());
-  if (size > 0) {
-    const int reserved = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size);
-    static_cast<void>(reserved);
+bool beyond_size_limit(std::uint64_t bytes) {
+  struct rlimit limit {};
+  return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+         bytes > static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+}  // namespace
+
+bool write_all_at(int fd, std::string_view bytes, std::uint64_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = retry_interrupted(
+        [&] { return pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)); });
+    if (n < 0) {
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
   }
-  if (lseek(fd, 0, SEEK_SET) != 0 || !write_all(fd, text.data(), text.size()) ||
-      ftruncate(fd, size) != 0) {
+  return true;
+}
+
+bool reserve_for_write(int fd,
+                       std::uint64_t old_size,
+                       std::uint64_t offset,
+                       std::string_view bytes,
+                       const std::string& target,
+                       std::string& error) {
+  const std::uint64_t end = offset + bytes.size();
+  // The limit is not applied by fallocate, and a write past it would fail
+  // only once the old bytes before it were gone.
+  if (end > old_size && beyond_size_limit(end)) {
+    error = system_error_text(target, EFBIG);
+    return false;
+  }
+  if (bytes.empty()) {
+    return true;
+  }
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                static_cast<off_t>(bytes.size())) == 0) {
+    return true;
+  }
+  if (errno != EOPNOTSUPP && errno != ENOSYS) {
     error = system_error_text(target, errno);
     return false;
   }
-  if (keep_times && !put_back_times(fd, original, target, error)) {
+  if (end <= old_size) {
+    return true;
+  }
+  const std::uint64_t from = offset > old_size ? offset : old_size;
+  if (!write_all_at(fd, bytes.substr(static_cast<std::size_t>(from - offset)), from)) {
+    const int err = errno;
+    const int cut = ftruncate(fd, static_cast<off_t>(old_size));
+    static_cast<void>(cut);  // the old bytes are whole either way
+    error = system_error_text(target, err);
     return false;
   }
-  if (fsync(fd) != 0) {
+  return true;
+}
+
+bool overwrite_file(int fd, std::string_view text, const std::string& target, std::string& error) {
+  if (!write_all_at(fd, text, 0) || ftruncate(fd, static_cast<off_t>(text.size())) != 0) {
     error = system_error_text(target, errno);
     return false;
   }

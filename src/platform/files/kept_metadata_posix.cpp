@@ -61,6 +61,55 @@ bool put_back_privileges(int fd,
   return false;
 }
 
+Privileges privileges_of(int fd, const struct stat& original) {
+  Privileges privileges;
+  privileges.mode = original.st_mode & 07777;
+  const ssize_t size = fgetxattr(fd, "security.capability", nullptr, 0);
+  if (size >= 0) {
+    privileges.capability.resize(static_cast<std::size_t>(size));
+    const ssize_t got = fgetxattr(fd, "security.capability", privileges.capability.data(),
+                                  privileges.capability.size());
+    privileges.has_capability = got == size;
+  }
+  return privileges;
+}
+
+bool may_put_back(int fd,
+                  const Privileges& privileges,
+                  const struct stat* times,
+                  const std::string& target,
+                  std::string& error) {
+  const char* what = nullptr;
+  if ((privileges.mode & 06000) != 0 && fchmod(fd, privileges.mode) != 0) {
+    what = "its set-id bits";
+  } else if (privileges.has_capability &&
+             fsetxattr(fd, "security.capability", privileges.capability.data(),
+                       privileges.capability.size(), 0) != 0) {
+    what = "its file capabilities";
+  } else if (times != nullptr) {
+    const struct timespec same[2] = {times->st_atim, times->st_mtim};
+    if (futimens(fd, same) != 0) {
+      what = "its times";
+    }
+  }
+  if (what == nullptr) {
+    return true;
+  }
+  error = system_error_text(target + ": " + what + " cannot be kept", errno);
+  return false;
+}
+
+bool put_back(int fd, const Privileges& privileges, const std::string& target, std::string& error) {
+  if (((privileges.mode & 06000) == 0 || fchmod(fd, privileges.mode) == 0) &&
+      (!privileges.has_capability ||
+       fsetxattr(fd, "security.capability", privileges.capability.data(),
+                 privileges.capability.size(), 0) == 0)) {
+    return true;
+  }
+  error = system_error_text(target, errno);
+  return false;
+}
+
 bool put_back_times(int fd,
                     const struct stat& original,
                     const std::string& target,

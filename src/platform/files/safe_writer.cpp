@@ -7,8 +7,21 @@
 #include "platform/files/private/write_route.h"
 #include "platform/files/private/writer_system.h"
 #include "platform/files/system_error_text.h"
+#include "platform/process/signals.h"
 
 namespace zam::platform {
+namespace {
+
+WriterSystemMaker& substitute_maker() {
+  static WriterSystemMaker make;
+  return make;
+}
+
+}  // namespace
+
+void set_writer_system_maker(WriterSystemMaker make) {
+  substitute_maker() = std::move(make);
+}
 
 SafeWriter::SafeWriter() = default;
 
@@ -25,7 +38,8 @@ bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions opt
   if (!resolve_path(target_host_path, target_, error_)) {
     return false;
   }
-  system_ = make_writer_system(options);
+  durable_ = options.durable;
+  system_ = substitute_maker() ? substitute_maker()(options) : make_writer_system(options);
   ReplaceFacts facts{.rewrite_in_place = options.rewrite_in_place};
   if (!system_->examine(target_, facts, error_)) {
     system_->abort();
@@ -100,19 +114,50 @@ bool SafeWriter::commit() {
   bool committed = false;
   switch (route_) {
     case WriteRoute::replace:
-      committed = system_->commit_replacement(written_, error_);
+      committed = commit_replacement();
       break;
     case WriteRoute::in_place:
-      committed = system_->commit_in_place(in_place_text_, error_);
+      committed = commit_in_place();
       break;
     case WriteRoute::direct:
-      committed = system_->commit_direct(error_);
+      committed = system_->close(error_);
       break;
     case WriteRoute::refuse:
       break;
   }
   abort();
   return committed;
+}
+
+bool SafeWriter::commit_replacement() {
+  // The new text reaches the disk before its name does, and the name before
+  // commit() says it is saved: after a power cut, a durable save shows the
+  // old file or the new one, whole, and once committed the new one.
+  if (!system_->finish_replacement(written_, error_) || (durable_ && !system_->sync_file(error_)) ||
+      !system_->put_in_place(error_)) {
+    return false;
+  }
+  if (durable_) {
+    system_->sync_directory();
+  }
+  return true;
+}
+
+bool SafeWriter::commit_in_place() {
+  // Nothing of the old text is touched until the space for the new text is
+  // secured; from the first old byte overwritten until the last, a signal
+  // that would end the process waits, so that no kill leaves new text
+  // followed by old.
+  if (!system_->reserve(in_place_text_, error_)) {
+    return false;
+  }
+  hold_fatal_signals();
+  const bool rewritten =
+      system_->overwrite(in_place_text_, error_) && system_->finish_rewrite(error_);
+  release_fatal_signals();
+  in_place_text_.clear();
+  in_place_text_.shrink_to_fit();
+  return rewritten && system_->sync_file(error_) && system_->close(error_);
 }
 
 void SafeWriter::abort() {

@@ -7,9 +7,9 @@
 #include <cerrno>
 
 #include "platform/files/private/commit_posix.h"
-#include "platform/files/private/hidden_name_posix.h"
 #include "platform/files/private/in_place_rewrite_posix.h"
 #include "platform/files/private/kept_metadata_posix.h"
+#include "platform/files/private/replacement_file_posix.h"
 #include "platform/files/private/write_permission_posix.h"
 #include "platform/files/private/writer_system.h"
 #include "platform/files/system_error_text.h"
@@ -18,9 +18,6 @@
 
 namespace zam::platform {
 namespace {
-
-// Hidden names tried before giving up, should each be taken already.
-constexpr int max_name_tries = 100;
 
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -56,18 +53,20 @@ class PosixWriter final : public WriterSystem {
   bool examine(const std::string& target, ReplaceFacts& facts, std::string& error) override;
   bool make_replacement(ReplaceFacts& facts, std::string& error) override;
   void discard_replacement() override;
-  bool open_direct(std::string& error) override;
-  bool open_in_place(std::string& error) override;
   bool write(const void* buffer, std::size_t size, std::string& error) override;
-  bool commit_direct(std::string& error) override;
-  bool commit_in_place(std::string_view text, std::string& error) override;
-  bool commit_replacement(std::uint64_t written, std::string& error) override;
+  bool finish_replacement(std::uint64_t written, std::string& error) override;
+  bool put_in_place(std::string& error) override;
+  bool open_in_place(std::string& error) override;
+  bool reserve(std::string_view text, std::string& error) override;
+  bool overwrite(std::string_view text, std::string& error) override;
+  bool finish_rewrite(std::string& error) override;
+  bool open_direct(std::string& error) override;
+  bool sync_file(std::string& error) override;
+  void sync_directory() override;
+  bool close(std::string& error) override;
   void abort() override;
 
  private:
-  bool make_unnamed_file();
-  bool make_hidden_file();
-  bool close_file(std::string& error);
   void close_directory();
 
   SafeWriterOptions options_;
@@ -77,11 +76,11 @@ class PosixWriter final : public WriterSystem {
   // What the existing target had, to be given to its replacement.
   bool have_original_ = false;
   struct stat original_ {};
+  Privileges privileges_;  // on the in-place route, read before the rewrite
   int dir_fd_ = -1;
   int fd_ = -1;
-  bool unnamed_ = false;  // O_TMPFILE: linked in at commit
-  std::string temp_;      // the hidden name, while it exists
-  int temp_slot_ = -1;
+  // Its descriptor is fd_ while it is written.
+  ReplacementFile replacement_;
 };
 
 bool PosixWriter::examine(const std::string& target, ReplaceFacts& facts, std::string& error) {
@@ -129,47 +128,14 @@ bool PosixWriter::examine(const std::string& target, ReplaceFacts& facts, std::s
   return true;
 }
 
-bool PosixWriter::make_unnamed_file() {
-  // Linked in at commit through /proc/self/fd.
-  if (access("/proc/self/fd", X_OK) != 0) {
-    return false;
-  }
-  fd_ = retry_interrupted(
-      [&] { return ::openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
-  unnamed_ = fd_ >= 0;
-  return unnamed_;
-}
-
-bool PosixWriter::make_hidden_file() {
-  // Signals wait while the name is made and registered, so that a fatal one
-  // always finds it in the registry and removes it.
-  block_signals();
-  for (int attempt = 0; attempt < max_name_tries && fd_ < 0; ++attempt) {
-    const std::string name = hidden_name(base_);
-    fd_ = retry_interrupted([&] {
-      return ::openat(dir_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                      0600);
-    });
-    if (fd_ >= 0) {
-      temp_ = name;
-      temp_slot_ = register_temporary_file(dir_fd_, name);
-    } else if (errno != EEXIST) {
-      break;
-    }
-  }
-  const int err = errno;
-  unblock_signals();
-  errno = err;
-  return fd_ >= 0;
-}
-
 bool PosixWriter::make_replacement(ReplaceFacts& facts, std::string& error) {
-  if (!make_unnamed_file() && !make_hidden_file()) {
+  if (!make_replacement_file(dir_fd_, base_, replacement_)) {
     error = system_error_text(directory_of(target_), errno);
     facts.replacement_made = false;
     return false;
   }
   facts.replacement_made = true;
+  fd_ = replacement_.fd;
   // Owner and group first, as far as the kernel lets us (root: any; others:
   // a group of their own); chown clears set-id bits, so the mode comes after.
   if (have_original_ && fchown(fd_, original_.st_uid, original_.st_gid) != 0) {
@@ -188,19 +154,9 @@ bool PosixWriter::make_replacement(ReplaceFacts& facts, std::string& error) {
 }
 
 void PosixWriter::discard_replacement() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!temp_.empty()) {
-    block_signals();
-    unlinkat(dir_fd_, temp_.c_str(), 0);
-    forget_temporary_file(temp_slot_);
-    temp_slot_ = -1;
-    unblock_signals();
-    temp_.clear();
-  }
-  unnamed_ = false;
+  replacement_.fd = fd_;
+  fd_ = -1;
+  remove_replacement_file(dir_fd_, replacement_);
 }
 
 bool PosixWriter::open_direct(std::string& error) {
@@ -217,7 +173,6 @@ bool PosixWriter::open_direct(std::string& error) {
   if (fifo_) {
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   }
-  close_directory();
   return true;
 }
 
@@ -228,8 +183,14 @@ bool PosixWriter::open_in_place(std::string& error) {
     error = system_error_text(target_, errno);
     return false;
   }
-  close_directory();
-  return true;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || st.st_dev != original_.st_dev || st.st_ino != original_.st_ino) {
+    error = target_ + ": replaced by another file while being opened";
+    return false;
+  }
+  original_ = st;
+  privileges_ = privileges_of(fd_, original_);
+  return may_put_back(fd_, privileges_, options_.keep_times ? &original_ : nullptr, target_, error);
 }
 
 bool PosixWriter::write(const void* buffer, std::size_t size, std::string& error) {
@@ -240,27 +201,7 @@ bool PosixWriter::write(const void* buffer, std::size_t size, std::string& error
   return true;
 }
 
-bool PosixWriter::close_file(std::string& error) {
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
-    error = system_error_text(target_, errno);
-    return false;
-  }
-  return true;
-}
-
-bool PosixWriter::commit_direct(std::string& error) {
-  return close_file(error);
-}
-
-bool PosixWriter::commit_in_place(std::string_view text, std::string& error) {
-  const bool rewritten =
-      rewrite_in_place(fd_, text, original_, options_.keep_times && have_original_, target_, error);
-  return close_file(error) && rewritten;
-}
-
-bool PosixWriter::commit_replacement(std::uint64_t written, std::string& error) {
+bool PosixWriter::finish_replacement(std::uint64_t written, std::string& error) {
   if (!options_.durable && written > 0) {
     // Blocks for the text, set aside now that its size is known.  Renamed
     // over an existing file, a file whose blocks are not yet allocated is
@@ -271,48 +212,72 @@ bool PosixWriter::commit_replacement(std::uint64_t written, std::string& error) 
     const int reserved = fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(written));
     static_cast<void>(reserved);
   }
-  if (have_original_ && !put_back_privileges(fd_, original_, target_, error)) {
-    return false;
-  }
-  if (have_original_ && options_.keep_times && !put_back_times(fd_, original_, target_, error)) {
-    return false;
-  }
-  if (options_.durable && fsync(fd_) != 0) {
-    error = system_error_text(target_, errno);
-    return false;
-  }
+  return !have_original_ ||
+         (put_back_privileges(fd_, original_, target_, error) &&
+          (!options_.keep_times || put_back_times(fd_, original_, target_, error)));
+}
+
+bool PosixWriter::put_in_place(std::string& error) {
   // From the moment the new file has a name until it is renamed over the
   // target, a fatal signal waits, and then removes nothing that matters.
   block_signals();
-  // A bulletin goes on without waiting for the commit child's exit, and the
-  // process waits for it as it ends; a durable save waits now.
-  const int linked =
-      unnamed_ ? link_into_place(dir_fd_, fd_, base_, have_original_, options_.durable) : 0;
-  if (linked != 0) {
+  // Without free_replaced_later the commit child's exit, which frees the
+  // replaced file, is waited for now.
+  const int linked = replacement_.unnamed ? link_into_place(dir_fd_, fd_, base_, have_original_,
+                                                            !options_.free_replaced_later)
+                                          : 0;
+  bool placed = linked == 0;
+  if (!placed) {
     error = system_error_text(target_, linked);
   }
-  bool placed = linked == 0 && close_file(error);
-  if (placed && !temp_.empty()) {
-    placed = renameat(dir_fd_, temp_.c_str(), dir_fd_, base_.c_str()) == 0;
+  placed = placed && close(error);
+  if (placed && !replacement_.name.empty()) {
+    placed = renameat(dir_fd_, replacement_.name.c_str(), dir_fd_, base_.c_str()) == 0;
     if (!placed) {
       error = system_error_text(target_, errno);
     } else {
-      temp_.clear();
-      forget_temporary_file(temp_slot_);
-      temp_slot_ = -1;
+      forget_replacement_name(replacement_);
     }
   }
   unblock_signals();
-  if (!placed) {
+  return placed;
+}
+
+bool PosixWriter::reserve(std::string_view text, std::string& error) {
+  return reserve_for_write(fd_, static_cast<std::uint64_t>(original_.st_size), 0, text, target_,
+                           error);
+}
+
+bool PosixWriter::overwrite(std::string_view text, std::string& error) {
+  return overwrite_file(fd_, text, target_, error);
+}
+
+bool PosixWriter::finish_rewrite(std::string& error) {
+  return put_back(fd_, privileges_, target_, error) &&
+         (!options_.keep_times || put_back_times(fd_, original_, target_, error));
+}
+
+bool PosixWriter::sync_file(std::string& error) {
+  if (fsync(fd_) != 0) {
+    error = system_error_text(target_, errno);
     return false;
   }
-  // The rename lives in the directory; without this a crash could bring the
-  // old file back.  The new contents are in place whatever this says, so a
-  // directory that cannot be synced is not reported as a failed write.
-  if (options_.durable) {
+  return true;
+}
+
+void PosixWriter::sync_directory() {
+  if (dir_fd_ >= 0) {
     fsync(dir_fd_);
   }
-  close_directory();
+}
+
+bool PosixWriter::close(std::string& error) {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0) {
+    error = system_error_text(target_, errno);
+    return false;
+  }
   return true;
 }
 

@@ -90,17 +90,21 @@ class WindowsWriter final : public WriterSystem {
   bool examine(const std::string& target, ReplaceFacts& facts, std::string& error) override;
   bool make_replacement(ReplaceFacts& facts, std::string& error) override;
   void discard_replacement() override;
-  bool open_direct(std::string& error) override;
-  bool open_in_place(std::string& error) override;
   bool write(const void* buffer, std::size_t size, std::string& error) override;
-  bool commit_direct(std::string& error) override;
-  bool commit_in_place(std::string_view text, std::string& error) override;
-  bool commit_replacement(std::uint64_t written, std::string& error) override;
+  bool finish_replacement(std::uint64_t written, std::string& error) override;
+  bool put_in_place(std::string& error) override;
+  bool open_in_place(std::string& error) override;
+  bool reserve(std::string_view text, std::string& error) override;
+  bool overwrite(std::string_view text, std::string& error) override;
+  bool finish_rewrite(std::string& error) override;
+  bool open_direct(std::string& error) override;
+  bool sync_file(std::string& error) override;
+  void sync_directory() override;
+  bool close(std::string& error) override;
   void abort() override;
 
  private:
   bool put_back_times(std::string& error);
-  bool close_file(std::string& error);
 
   SafeWriterOptions options_;
   std::string target_;
@@ -206,18 +210,14 @@ bool WindowsWriter::write(const void* buffer, std::size_t size, std::string& err
   return true;
 }
 
-bool WindowsWriter::close_file(std::string& error) {
+bool WindowsWriter::close(std::string& error) {
   const int fd = fd_;
   fd_ = -1;
-  if (_close(fd) != 0) {
+  if (fd >= 0 && _close(fd) != 0) {
     error = system_error_text(target_, errno);
     return false;
   }
   return true;
-}
-
-bool WindowsWriter::commit_direct(std::string& error) {
-  return close_file(error);
 }
 
 bool WindowsWriter::put_back_times(std::string& error) {
@@ -233,31 +233,12 @@ bool WindowsWriter::put_back_times(std::string& error) {
   return true;
 }
 
-bool WindowsWriter::commit_in_place(std::string_view text, std::string& error) {
-  // Truncate, write, flush: the file stays the same file, with its links,
-  // attributes and security.
-  bool ok = _lseeki64(fd_, 0, SEEK_SET) == 0 && write_all(fd_, text.data(), text.size()) &&
-            _chsize_s(fd_, static_cast<long long>(text.size())) == 0;
-  if (!ok) {
-    error = system_error_text(target_, errno);
-  }
-  ok = ok && put_back_times(error);
-  if (ok && options_.durable && _commit(fd_) != 0) {
-    error = system_error_text(target_, errno);
-    ok = false;
-  }
-  return close_file(error) && ok;
+bool WindowsWriter::finish_replacement(std::uint64_t, std::string& error) {
+  return put_back_times(error);
 }
 
-bool WindowsWriter::commit_replacement(std::uint64_t, std::string& error) {
-  if (!put_back_times(error)) {
-    return false;
-  }
-  if (options_.durable && FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd_))) == 0) {
-    error = win32_error_text(target_, GetLastError());
-    return false;
-  }
-  if (!close_file(error)) {
+bool WindowsWriter::put_in_place(std::string& error) {
+  if (!close(error)) {
     return false;
   }
   std::string reason;
@@ -273,6 +254,49 @@ bool WindowsWriter::commit_replacement(std::uint64_t, std::string& error) {
   }
   return true;
 }
+
+bool WindowsWriter::reserve(std::string_view text, std::string& error) {
+  // The clusters for the new text, set aside without moving the end of the
+  // file.  An allocation below the file's size would cut it short.
+  const long long size = _filelengthi64(fd_);
+  if (size < 0 || static_cast<unsigned long long>(size) >= text.size()) {
+    return true;
+  }
+  FILE_ALLOCATION_INFO room{};
+  room.AllocationSize.QuadPart = static_cast<LONGLONG>(text.size());
+  if (SetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)), FileAllocationInfo,
+                                 &room, sizeof room) == 0) {
+    error = win32_error_text(target_, GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool WindowsWriter::overwrite(std::string_view text, std::string& error) {
+  if (_lseeki64(fd_, 0, SEEK_SET) != 0 || !write_all(fd_, text.data(), text.size()) ||
+      _chsize_s(fd_, static_cast<long long>(text.size())) != 0) {
+    error = system_error_text(target_, errno);
+    return false;
+  }
+  return true;
+}
+
+// Windows keeps the attributes and security of a file written in place, and
+// has no set-id bits to lose.
+bool WindowsWriter::finish_rewrite(std::string& error) {
+  return put_back_times(error);
+}
+
+bool WindowsWriter::sync_file(std::string& error) {
+  if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd_))) == 0) {
+    error = win32_error_text(target_, GetLastError());
+    return false;
+  }
+  return true;
+}
+
+// replace_file writes the rename through when asked to be durable.
+void WindowsWriter::sync_directory() {}
 
 void WindowsWriter::abort() {
   discard_replacement();

@@ -1,54 +1,78 @@
 // Writing a few bytes into a file in place, on POSIX.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/files/private/in_place_rewrite_posix.h"
+#include "platform/files/private/kept_metadata_posix.h"
 #include "platform/files/system_error_text.h"
 #include "platform/files/write_in_place.h"
 #include "platform/process/fd_io.h"
+#include "platform/process/signals.h"
 
 namespace zam::platform {
+namespace {
+
+// The steps, on the file open as fd, each setting error when it fails.
+bool write_into(int fd,
+                long offset,
+                std::string_view bytes,
+                const std::string& host_path,
+                std::string& error) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    error = system_error_text(host_path, errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = system_error_text(host_path, EINVAL);
+    return false;
+  }
+  // Whatever the write drops must be known to come back, and the room for
+  // the bytes must be had, before the first byte is written: a save that is
+  // refused leaves the file as it was.
+  const Privileges privileges = privileges_of(fd, st);
+  const auto at = static_cast<std::uint64_t>(offset);
+  if (!may_put_back(fd, privileges, &st, host_path, error) ||
+      !reserve_for_write(fd, static_cast<std::uint64_t>(st.st_size), at, bytes, host_path, error)) {
+    return false;
+  }
+  // A kill waits until the bytes and what they dropped are back in place.
+  hold_fatal_signals();
+  bool written = write_all_at(fd, bytes, at);
+  if (!written) {
+    error = system_error_text(host_path, errno);
+  }
+  written = written && put_back(fd, privileges, host_path, error) &&
+            put_back_times(fd, st, host_path, error);
+  release_fatal_signals();
+  if (written && fsync(fd) != 0) {
+    error = system_error_text(host_path, errno);
+    written = false;
+  }
+  return written;
+}
+
+}  // namespace
 
 bool write_in_place(const std::string& host_path,
                     long offset,
                     std::string_view bytes,
                     std::string& error) {
-  int fd = -1;
-  fd = retry_interrupted([&] { return ::open(host_path.c_str(), O_WRONLY | O_CLOEXEC); });
+  // SIGXFSZ must not end the run: a write past the size limit fails instead.
+  install_fatal_signal_handlers();
+  if (offset < 0) {
+    error = system_error_text(host_path, EINVAL);
+    return false;
+  }
+  const int fd = retry_interrupted([&] { return ::open(host_path.c_str(), O_WRONLY | O_CLOEXEC); });
   if (fd < 0) {
     error = system_error_text(host_path, errno);
     return false;
   }
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0;
-  if (ok && !S_ISREG(st.st_mode)) {
-    errno = EINVAL;
-    ok = false;
-  }
-  // The write drops set-id bits and file capabilities; they are put back.
-  char capability[64];
-  const ssize_t capability_size =
-      fgetxattr(fd, "security.capability", capability, sizeof capability);
-  ok = ok && lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset) &&
-       write_all(fd, bytes.data(), bytes.size());
-  if (ok && (st.st_mode & 06000) != 0) {
-    ok = fchmod(fd, st.st_mode & 07777) == 0;
-  }
-  if (ok && capability_size > 0) {
-    const int restored = fsetxattr(fd, "security.capability", capability,
-                                   static_cast<std::size_t>(capability_size), 0);
-    static_cast<void>(restored);  // where permitted
-  }
-  if (ok) {
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ok = futimens(fd, times) == 0 && fsync(fd) == 0;
-  }
-  if (!ok) {
-    error = system_error_text(host_path, errno);
-  }
+  bool ok = write_into(fd, offset, bytes, host_path, error);
   if (::close(fd) != 0 && ok) {
     error = system_error_text(host_path, errno);
     ok = false;

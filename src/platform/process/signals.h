@@ -27,6 +27,14 @@ void restore_inherited_signals();
 // never created or renamed away without the registry below knowing.
 void block_signals();
 void unblock_signals();
+// From hold_fatal_signals() until the matching release_fatal_signals()
+// (calls nest), a catchable signal that would end the process, sent to it
+// from outside, waits, whichever thread it comes to: the one that came first
+// then takes effect at the release.  For work that must not be left half
+// done, such as overwriting a file's old bytes.  Faults (SIGSEGV, SIGBUS and
+// the like) are not held.  Any thread may call it.
+void hold_fatal_signals();
+void release_fatal_signals();
 // A temporary file to remove if a fatal signal ends the process: name in the
 // directory open as dir_fd.  Returns a slot, or -1 when the registry is full
 // (then the file is simply not removed).  Call with signals blocked; any

@@ -78,8 +78,37 @@ void remove_temporaries() {
   }
 }
 
+// hold_fatal_signals: how many holds are open, and the first signal that
+// came while one was.
+std::atomic<int> holds{0};
+std::atomic<int> held_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the holds");
+
+// A signal that the process's own instructions raise: returning from its
+// handler would only run the faulting instruction again.
+bool is_fault(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGFPE || sig == SIGTRAP ||
+         sig == SIGSYS || sig == SIGABRT;
+}
+
+// Whether sig is kept for release_fatal_signals.  A release that came
+// between our look at the holds and our keeping it would never see it, so
+// the holds are looked at again, and the signal taken back if they are gone.
+bool keep_for_release(int sig) {
+  if (is_fault(sig) || holds.load() == 0) {
+    return false;
+  }
+  int none = 0;
+  held_signal.compare_exchange_strong(none, sig);
+  return holds.load() > 0 || held_signal.exchange(0) == 0;
+}
+
 void on_fatal_signal(int sig) {
   const int saved_errno = errno;
+  if (keep_for_release(sig)) {
+    errno = saved_errno;
+    return;
+  }
   void (*restore)() = terminal_restorer;
   if (restore != nullptr) {
     restore();
@@ -180,6 +209,19 @@ void block_signals() {
 void unblock_signals() {
   if (block_depth > 0 && --block_depth == 0) {
     pthread_sigmask(SIG_SETMASK, &mask_before_block, nullptr);
+  }
+}
+
+void hold_fatal_signals() {
+  holds.fetch_add(1);
+}
+
+void release_fatal_signals() {
+  if (holds.fetch_sub(1) == 1) {
+    const int sig = held_signal.exchange(0);
+    if (sig != 0) {
+      raise(sig);
+    }
   }
 }
 

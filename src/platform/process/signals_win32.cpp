@@ -15,6 +15,10 @@ void block_signals() {}
 
 void unblock_signals() {}
 
+void hold_fatal_signals() {}
+
+void release_fatal_signals() {}
+
 int register_temporary_file(int, const std::string&) {
   return -1;
 }

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
+
+#include "bulletin/days_since.h"
 
 namespace zam::bulletin {
 namespace {
@@ -57,6 +61,32 @@ TEST(IsoFirstCall, EitherLayoutWithTheSelectionsYearWindow) {
   for (const Case& c : cases) {
     EXPECT_EQ(iso_first_call(c.text, c.layout), c.date)
         << "\"" << c.text << "\", layout " << static_cast<int>(c.layout);
+  }
+}
+
+// The year the JSON gives a first call is the one the selection counts days
+// from: for every year either layout can write, the days from the ISO date
+// to today, in the selection's 365-day years, are days_since's.
+TEST(IsoFirstCall, CountsFromTheYearTheSelectionCountsFrom) {
+  constexpr int month_start_days[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const DateRule rules[] = {
+      {layout1, platform::LocalDate{124, 2, 15}},
+      {layout2, platform::LocalDate{124, 2, 15}},
+  };
+  for (const DateRule& rule : rules) {
+    const int first = rule.layout == layout1 ? 0 : 1850;
+    const int last = rule.layout == layout1 ? 99 : 2150;
+    for (int year = first; year <= last; ++year) {
+      char text[16];
+      std::snprintf(text, sizeof text, rule.layout == layout1 ? "07-04-%02d" : "%04d0704", year);
+      const std::optional<std::string> iso = iso_first_call(text, rule.layout);
+      ASSERT_TRUE(iso.has_value()) << text;
+      const int iso_year = std::stoi(iso->substr(0, 4));
+      const int then = (iso_year - 1900) * 365 + month_start_days[6] + 4;
+      const int today = 124 * 365 + month_start_days[2] + 15;
+      EXPECT_EQ(days_since(text, rule), static_cast<std::int16_t>(today - then))
+          << text << " as " << *iso;
+    }
   }
 }
 

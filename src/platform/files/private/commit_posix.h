@@ -20,8 +20,8 @@ int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_
 // Gives the unnamed file open for writing as fd the name base in the
 // directory open as dir_fd: straight in when no file of that name is there
 // (replacing false) and none has come meanwhile, else through
-// commit_through_child.  fd is then a read-only descriptor of the same file,
-// for the caller to close: a program file still open for writing when it
+// commit_through_child.  fd is then a path descriptor (O_PATH) of the same
+// file, for the caller to close: a program file still open for writing when it
 // appears at its path could not be started (ETXTBSY).  Returns 0 once the
 // file is in place, else the errno of the step that failed.
 int link_into_place(int dir_fd,

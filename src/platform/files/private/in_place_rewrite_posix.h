@@ -1,24 +1,34 @@
 // Rewriting a file's own bytes, for a file that a replacement would lose
-// something of.
+// something of: the space first, then the old bytes.
 #pragma once
 
-#include <sys/stat.h>
-
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace zam::platform {
 
-// Makes text the whole contents of the regular file open for writing as fd,
-// which is target and was original when opened, and syncs it.  The file
-// keeps its inode, and with it its owner, group, mode, links and
-// attributes; with keep_times also its access and modification times.
-// False with error ("target: reason").
-bool rewrite_in_place(int fd,
-                      std::string_view text,
-                      const struct stat& original,
-                      bool keep_times,
-                      const std::string& target,
-                      std::string& error);
+// Secures room for bytes at offset in the regular file open for writing as
+// fd, now old_size bytes long, before any of its bytes is touched.  A file
+// that would grow past the file-size limit is refused (EFBIG).  The blocks
+// are allocated ahead (fallocate).  Where the file system cannot allocate
+// ahead, the part of bytes beyond old_size is written past the old end
+// instead, and cut away again if it does not fit; the part within the old
+// size is taken to fit in the blocks that the old bytes hold.  False, with
+// error ("target: reason") and the old bytes as they were, when the room
+// cannot be had: a full disk, a quota, the file-size limit.
+bool reserve_for_write(int fd,
+                       std::uint64_t old_size,
+                       std::uint64_t offset,
+                       std::string_view bytes,
+                       const std::string& target,
+                       std::string& error);
+
+// Writes all of bytes at offset; false with errno set.
+bool write_all_at(int fd, std::string_view bytes, std::uint64_t offset);
+
+// Writes text over the file's bytes from the start, and cuts the file to its
+// length.  False with error.
+bool overwrite_file(int fd, std::string_view text, const std::string& target, std::string& error);
 
 }  // namespace zam::platform

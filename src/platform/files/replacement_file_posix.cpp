@@ -1,0 +1,78 @@
+#include "platform/files/private/replacement_file_posix.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files/private/hidden_name_posix.h"
+#include "platform/process/fd_io.h"
+#include "platform/process/signals.h"
+
+namespace zam::platform {
+namespace {
+
+// Hidden names tried before giving up, should each be taken already.
+constexpr int max_name_tries = 100;
+
+bool make_unnamed_file(int dir_fd, ReplacementFile& file) {
+  // Linked in at commit through /proc/self/fd.
+  if (access("/proc/self/fd", X_OK) != 0) {
+    return false;
+  }
+  file.fd = retry_interrupted(
+      [&] { return ::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+  file.unnamed = file.fd >= 0;
+  return file.unnamed;
+}
+
+bool make_hidden_file(int dir_fd, const std::string& base, ReplacementFile& file) {
+  // Signals wait while the name is made and registered, so that a fatal one
+  // always finds it in the registry and removes it.
+  block_signals();
+  for (int attempt = 0; attempt < max_name_tries && file.fd < 0; ++attempt) {
+    const std::string name = hidden_name(base);
+    file.fd = retry_interrupted([&] {
+      return ::openat(dir_fd, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+    });
+    if (file.fd >= 0) {
+      file.name = name;
+      file.temporary_slot = register_temporary_file(dir_fd, name);
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  const int err = errno;
+  unblock_signals();
+  errno = err;
+  return file.fd >= 0;
+}
+
+}  // namespace
+
+bool make_replacement_file(int dir_fd, const std::string& base, ReplacementFile& file) {
+  return make_unnamed_file(dir_fd, file) || make_hidden_file(dir_fd, base, file);
+}
+
+void remove_replacement_file(int dir_fd, ReplacementFile& file) {
+  if (file.fd >= 0) {
+    ::close(file.fd);
+    file.fd = -1;
+  }
+  if (!file.name.empty()) {
+    block_signals();
+    unlinkat(dir_fd, file.name.c_str(), 0);
+    forget_replacement_name(file);
+    unblock_signals();
+  }
+  file.unnamed = false;
+}
+
+void forget_replacement_name(ReplacementFile& file) {
+  file.name.clear();
+  forget_temporary_file(file.temporary_slot);
+  file.temporary_slot = -1;
+}
+
+}  // namespace zam::platform
