@@ -6,10 +6,14 @@ zam_packages=(cmake g++ make libgtest-dev libvterm-dev tmux libbenchmark-dev cla
   tidy python3 python3-html5lib jq strace
   libansilove-dev libpng-dev chromium)
 
+# zam_install_packages [PACKAGE...]: installs those of the packages that are missing (by default
+# every one that the build and the tests need).
 zam_install_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -gt 0 ] || wanted=("${zam_packages[@]}")
   local missing=()
   local p
-  for p in "${zam_packages[@]}"; do
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
