@@ -102,6 +102,12 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
     failures.push_back(file->failure_message());
     return nullptr;
   }
+  // Taken again now that the writer holds the file: before, another run
+  // may have replaced it, and its old inode number may since have gone to
+  // that run's other bulletin, which would then pass for this one.
+  if (!target.resolved.empty()) {
+    target.identity = platform::identity_of(target.resolved);
+  }
   if (target.identity) {
     targets.guarded.push_back({same_file_as(kind), *target.identity});
   }
@@ -176,7 +182,8 @@ std::string bulletin_failure_message(BulletinKind kind,
   message += kind_name(kind);
   message += " ";
   message += dos_path;
-  if (!host_path.empty()) {
+  // Where no drive is mapped (Windows), the host path is the DOS path.
+  if (!host_path.empty() && host_path != dos_path) {
     message += " (";
     message += host_path;
     message += ")";
@@ -222,6 +229,12 @@ bool BulletinFile::open() {
 
 std::string BulletinFile::shown_path() const {
   return destination_ == Destination::standard_output ? "standard output" : dos_path_;
+}
+
+void BulletinFile::expect(std::size_t more_bytes) {
+  if (keep_ || destination_ != Destination::file) {
+    buffer_.reserve(buffer_.size() + more_bytes);
+  }
 }
 
 void BulletinFile::write(std::string_view text) {

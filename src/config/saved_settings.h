@@ -25,7 +25,9 @@ struct SavedSettings {
 
 // Splits text into name=value lines.  A UTF-8 byte-order mark at the start
 // (as Windows editors write it), a CR before each line feed (as a Windows
-// redirection writes it) and empty lines are skipped; the last line needs no
+// redirection writes it) and empty lines are skipped; text that starts with
+// the UTF-16LE byte-order mark (what Windows PowerShell 5's > writes) is read
+// as UTF-16; the last line needs no
 // line feed.  A line without '=' or with nothing before it refuses the whole
 // text, and so does a NUL byte.  The values are not checked here: set_field
 // does that.

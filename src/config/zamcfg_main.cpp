@@ -25,6 +25,7 @@
 #include "platform/files/file.h"
 #include "platform/process/program_file.h"
 #include "platform/process/signals.h"
+#include "platform/process/standard_text.h"
 
 namespace {
 
@@ -36,8 +37,15 @@ constexpr int exit_not_program = 1;
 constexpr int exit_usage = 2;
 constexpr int exit_file_error = 3;
 
+// Text asked for, on standard output: exit_done, or exit_file_error when it
+// could not all be written.
+int print(const std::string& text) {
+  const bool written = zam::platform::write_text(stdout, text);
+  return std::fflush(stdout) == 0 && written ? exit_done : exit_file_error;
+}
+
 void say(const std::string& line) {
-  std::fputs(("zamcfg: " + line + "\n").c_str(), stderr);
+  zam::platform::write_text(stderr, "zamcfg: " + line + "\n");
 }
 
 constexpr const char* usage_lines =
@@ -109,8 +117,7 @@ int help() {
       "Exit codes: 0 done; 1 no stored settings, or not a zam program file;\n"
       "2 bad usage or a refused value; 3 a file cannot be read or written.\n"
       "More: man zamcfg\n";
-  std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? exit_done : exit_file_error;
+  return print(text);
 }
 
 // Reads the stored record of program; on failure says why and gives the exit
@@ -166,9 +173,7 @@ int show(const std::string& program) {
   if (!stored.found) {
     return no_stored_configuration(program);
   }
-  std::string text = zam::config::record_text(stored.record);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? exit_done : exit_file_error;
+  return print(zam::config::record_text(stored.record));
 }
 
 struct Assignment {
@@ -318,8 +323,7 @@ int main(int argc, char** argv) {
     return help();
   }
   if (args.size() == 1 && args[0] == "--version") {
-    std::fputs("zamcfg 2.00 (build " ZAM_BUILD_VERSION ")\n", stdout);
-    return std::fflush(stdout) == 0 ? exit_done : exit_file_error;
+    return print("zamcfg 2.00 (build " ZAM_BUILD_VERSION ")\n");
   }
   if (args.size() < 2) {
     return usage();

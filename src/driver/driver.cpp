@@ -71,6 +71,8 @@ constexpr int exit_raised_privileges = 6;
 
 void run_program(int argc, char** argv) {
   keep_program_marker();
+  // What a save left aside goes at every start, whatever was asked.
+  platform::remove_old_program_images();
   // Before anything else: no GT file is opened and no screen is started.
   const RunOptions options = parse_run_options(argc, argv);
   switch (options.verdict) {

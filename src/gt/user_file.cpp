@@ -1,7 +1,6 @@
 #include "gt/user_file.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "platform/files/dos_path.h"
@@ -197,19 +196,11 @@ OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout) {
   result.dos_path = user_file_dos_path(paths, layout);
   result.used_lan_path = paths.lan_path.has_value();
 
-  // PATH_MAX counts the terminating NUL.
-  constexpr std::size_t host_path_limit = PATH_MAX - 1;
-  if (result.dos_path.size() > host_path_limit) {
-    return failed(result, result.dos_path.substr(0, 40) + "...: path longer than " +
-                              std::to_string(host_path_limit) + " characters");
-  }
+  // The length of the path is the system's to judge, as for GT.CNF: a limit
+  // of our own would refuse here a home whose GT.CNF opened.
   const platform::HostPath host = platform::map_dos_path(result.dos_path);
   if (!host.ok) {
     return failed(result, result.dos_path + ": " + host.error);
-  }
-  if (host.path.size() > host_path_limit) {
-    return failed(result, host.path.substr(0, 40) + "...: path longer than " +
-                              std::to_string(host_path_limit) + " characters");
   }
 
   OpenUserFile& open = open_file();

@@ -272,7 +272,7 @@ struct OpenUserFileResult {
 
 // Composes the path from paths (lan_path or gt_home, then USER.CTL or
 // _USER.CTL), maps it, and opens it read-only shared.  The open file lives until the process
-// ends.  A composed path longer than the host's limit, a path that cannot be
+// ends.  A path the system refuses (too long, say), a path that cannot be
 // mapped, and anything but a regular file count as a failure; the host's
 // reason then goes to standard error (defer_error_message).
 OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout);

@@ -58,6 +58,34 @@ TEST_F(BulletinFilesTest, FailuresNameTheBulletinAndTheReason) {
                                    (dir_ / "BBS/DIR.TXT") + "): Is a directory");
 }
 
+// The DOS path, the host path where it differs, and the reason, each once.
+TEST(BulletinFailureMessage, NamesEachPathOnce) {
+  struct Case {
+    const char* dos_path;
+    const char* host_path;
+    const char* reason;
+    const char* message;
+  };
+  const Case cases[] = {
+  // a drive mapped to a folder: both paths
+      {"C:\\BBS\\NEW.TXT", "/srv/bbs/BBS/NEW.TXT", "/srv/bbs/BBS/NEW.TXT: Permission denied",
+       "zam: cannot write ASCII bulletin C:\\BBS\\NEW.TXT (/srv/bbs/BBS/NEW.TXT): Permission "
+       "denied"                                                                               },
+ // Windows's own drive: the host path is the DOS path
+      {"Q:\\BBS\\NEW.TXT",     "Q:\\BBS\\NEW.TXT",      "Q:\\BBS: No such file or directory",
+       "zam: cannot write ASCII bulletin Q:\\BBS\\NEW.TXT: Q:\\BBS: No such file or directory"},
+      {"Q:\\BBS\\NEW.TXT",     "Q:\\BBS\\NEW.TXT",      "Q:\\BBS\\NEW.TXT: Access is denied",
+       "zam: cannot write ASCII bulletin Q:\\BBS\\NEW.TXT: Access is denied"                  },
+ // no host path at all
+      {     "Q:\\NEW.TXT",                     "",                  "drive Q: is not mapped",
+       "zam: cannot write ASCII bulletin Q:\\NEW.TXT: drive Q: is not mapped"                 },
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bulletin_failure_message(BulletinKind::ascii, c.dos_path, c.host_path, c.reason),
+              c.message);
+  }
+}
+
 // Until the commit the old bulletin is what callers read.
 TEST_F(BulletinFilesTest, TheOldBulletinStaysUntilTheCommit) {
   test::write_file(dir_ / "BBS/NEW.TXT", "yesterday");

@@ -187,8 +187,8 @@ TEST(RunRenditions, ARenditionOnAnotherOutputOrOnGtsFilesIsRefused) {
        "zam: cannot write UTF-8 bulletin c:\\bbs\\new.ans (C_DIR/BBS/new.ans): it is the same file "
        "as the ANSI bulletin",           "no rendition written; not written: c:\\bbs\\new.ans"                                                            },
       {         {"", "C_DIR/BBS/NEW.ASC", "", "", ""},
-       "zam: cannot write UTF-8 ASCII bulletin C_DIR/BBS/NEW.ASC (C_DIR/BBS/NEW.ASC): it is the "
-       "same file as the ASCII bulletin",          "no rendition written; not written: C_DIR/BBS/NEW.ASC"                                                 },
+       "zam: cannot write UTF-8 ASCII bulletin C_DIR/BBS/NEW.ASC: it is the same file as the "
+       "ASCII bulletin",          "no rendition written; not written: C_DIR/BBS/NEW.ASC"                                                                  },
  // Another rendition of the same run.
       {{"", "", "C:\\WEB\\LIST", "C:\\WEB\\LIST", ""},
        "zam: cannot write JSON list C:\\WEB\\LIST (C_DIR/WEB/LIST): it is the same file as the "

@@ -88,5 +88,34 @@ TEST(Cp437, FromUnicodeFindsTheUpperHalfOnly) {
   }
 }
 
+// A message that joins a system text (UTF-8) and a DOS path from the settings
+// (code page 437) reads as UTF-8 throughout.
+TEST(Cp437, MixedBytesBecomeUtf8Text) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+  // UTF-8 and ASCII (line ends included) kept as they are
+      {      "C:\\BBS\\NEW.TXT\r\n", "C:\\BBS\\NEW.TXT\r\n"},
+      {"Acc\xC3\xA8s refus\xC3\xA9",       "Accès refusé"},
+      {          "\xF0\x9F\x98\x80",                 "😀"},
+ // code page 437 bytes as their glyphs
+      {               "CAF\x82.TXT",            "CAFé.TXT"},
+      {         "\xC9\xCD \xB0\xBB",        "╔═ ░╗"},
+ // both in one line, and what only looks like UTF-8: cut short, overlong,
+  // a surrogate
+      { "C:\\CAF\x90: Acc\xC3\xA8s",    "C:\\CAFÉ: Accès"},
+      {                     "x\xC3",                 "x├"},
+      {                  "\xC0\xAF",                "└»"},
+      {              "\xED\xA0\x80",               "φáÇ"},
+ // the price of guessing: two CP437 bytes that form a UTF-8 sequence read as it
+      {                  "\xCD\xBB",               "\u037B"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8_or_cp437_text(c.bytes), c.text) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace zam::platform

@@ -34,6 +34,11 @@ const MapCase map_cases[] = {
     {"\\GT\\GT.CNF",            "\\GT\\GT.CNF"},
     {"GT\\GT.CNF",              "GT\\GT.CNF"},
     {"..\\GT.CNF",              "..\\GT.CNF"},
+    // a network share, which ".." does not climb above
+    {"\\\\SERVER\\BBS\\GT\\GT.CNF",  "\\\\SERVER\\BBS\\GT\\GT.CNF"},
+    {"//server/bbs/gt/",          "\\\\server\\bbs\\gt"},
+    {"\\\\SERVER\\BBS\\..\\..\\X",   "\\\\SERVER\\BBS\\X"},
+    {"\\\\SERVER\\BBS",            "\\\\SERVER\\BBS"},
 };
 // clang-format on
 
@@ -55,6 +60,14 @@ TEST(DosPathWindows, AMappedRootStaysWhole) {
   EXPECT_EQ(map_dos_path("M:\\GT\\GT.CNF").path, "D:\\GT\\GT.CNF");
   EXPECT_EQ(map_dos_path("M:\\..\\GT.CNF").path, "D:\\GT.CNF");
   set_env("ZAM_DRIVE_M", std::nullopt);
+}
+
+TEST(DosPathWindows, ANetworkPathNeedsAServerAndAShare) {
+  for (const char* path : {"\\\\", "\\\\SERVER", "\\\\SERVER\\", "\\\\\\BBS\\GT"}) {
+    const HostPath mapped = map_dos_path(path);
+    EXPECT_FALSE(mapped.ok) << path;
+    EXPECT_EQ(mapped.error, "a network path needs \\\\server\\share") << path;
+  }
 }
 
 TEST(DosPathWindows, ANonLetterDriveIsRefused) {

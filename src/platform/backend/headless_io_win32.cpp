@@ -2,7 +2,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/backend/headless_io.h"
+#include "platform/process/standard_text.h"
 
 namespace zam::platform {
 
@@ -37,6 +40,13 @@ bool input_ready(int fd) {
 }
 
 void write_output(int fd, const std::string& bytes) {
+  // Standard output may be a console while the keys come from elsewhere; it
+  // is given the screen's text as a console takes it.
+  if (fd == _fileno(stdout)) {
+    write_text(stdout, bytes);
+    std::fflush(stdout);
+    return;
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const std::size_t left = bytes.size() - done;

@@ -53,6 +53,69 @@ void append_cp437_glyph(std::string& out, std::uint8_t ch) {
   out += glyphs[ch];
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence of two or more bytes at text[at],
+// or 0 when none starts there.
+std::size_t utf8_sequence_at(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  char32_t smallest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1Fu;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0Fu;
+    smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07u;
+    smallest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0u) != 0x80u) {
+      return 0;
+    }
+    code_point = (code_point << 6) | (next & 0x3Fu);
+  }
+  if (code_point < smallest || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string utf8_or_cp437_text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x80) {
+      out.push_back(static_cast<char>(byte));
+      ++at;
+    } else if (const std::size_t length = utf8_sequence_at(bytes, at); length > 0) {
+      out.append(bytes.substr(at, length));
+      at += length;
+    } else {
+      append_cp437_glyph(out, byte);
+      ++at;
+    }
+  }
+  return out;
+}
+
 std::optional<std::uint8_t> cp437_from_unicode(char32_t code_point) {
   if (code_point < 0x80) {
     return std::nullopt;

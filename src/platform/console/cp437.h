@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zam::platform {
 
@@ -14,6 +15,13 @@ const char* cp437_glyph(std::uint8_t ch);
 
 // Appends the glyph of ch to out.
 void append_cp437_glyph(std::string& out, std::uint8_t ch);
+
+// Text for a reader of UTF-8, from bytes that mix the two encodings a message
+// meets (UTF-8 from the system, code page 437 from GT's files and the
+// settings): each valid, shortest-form UTF-8 sequence is kept, ASCII
+// included, and each other byte is taken as code page 437 and given as its
+// glyph.
+std::string utf8_or_cp437_text(std::string_view bytes);
 
 // The CP437 byte 0x80-0xFF whose glyph is the Unicode code point, for keys
 // typed as UTF-8; nullopt for anything else.

@@ -85,6 +85,27 @@ HostPath map_dos_path(std::string_view dos_path) {
     }
     root = trim_host_root(*mapped);
     dos_path.remove_prefix(2);
+  } else if (dos_path.size() >= 2 && is_separator(dos_path[0]) && is_separator(dos_path[1]) &&
+             host_has_network_paths()) {
+    // \\server\share: the share is the root, which ".." does not climb above.
+    std::size_t end = 2;
+    std::string share_root = "\\\\";
+    for (int part = 0; part < 2; ++part) {
+      const std::size_t start = end;
+      while (end < dos_path.size() && !is_separator(dos_path[end])) {
+        ++end;
+      }
+      if (end == start) {
+        result.error = "a network path needs \\\\server\\share";
+        return result;
+      }
+      share_root += std::string(dos_path.substr(start, end - start)) + (part == 0 ? "\\" : "");
+      if (end < dos_path.size()) {
+        ++end;
+      }
+    }
+    root = share_root;
+    dos_path.remove_prefix(end);
   } else if (!dos_path.empty() && is_separator(dos_path.front())) {
     root = host_root();
   } else {

@@ -29,9 +29,10 @@ struct HostPath {
 };
 
 // Maps a DOS path to a host path.  "X:" takes the directory in ZAM_DRIVE_X;
-// no drive means a host path (absolute with a leading '/' or '\', else
-// relative to the current directory).  "." is dropped and ".." never climbs
-// above the drive's root.  Each component is looked up exactly, then by an
+// no drive means a host path (absolute with a leading '/' or '\', and on
+// Windows \\server\share\... a network share, else relative to the current
+// directory).  "." is dropped and ".." never climbs above the drive's root
+// (or the share).  Each component is looked up exactly, then by an
 // ASCII case-insensitive match in its directory; two or more such matches and
 // no exact one is an error naming them.  A last component that does not exist
 // keeps the name as given, so that it can be created; so does a missing

@@ -15,6 +15,10 @@ std::string trim_host_root(std::string root);
 // Where a path that starts with a separator starts: "/", or on Windows the
 // root of the current drive ("\").
 std::string host_root();
+// Whether a path that starts with two separators names a network share
+// (\\server\share\...), as on Windows; on POSIX it starts at "/" like any
+// absolute path.
+bool host_has_network_paths();
 // directory and name joined with the host's separator; an empty directory
 // is the current directory.
 std::string join_host_path(const std::string& directory, const std::string& name);

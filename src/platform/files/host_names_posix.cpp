@@ -60,6 +60,10 @@ std::string trim_host_root(std::string root) {
   return root;
 }
 
+bool host_has_network_paths() {
+  return false;
+}
+
 std::string host_root() {
   return "/";
 }

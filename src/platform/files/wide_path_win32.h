@@ -10,6 +10,9 @@
 
 namespace zam::platform {
 
+// path for the wide Win32 functions.  A path too long for the system's
+// usual limit (MAX_PATH) comes in the \\?\ form, made full, so that every
+// file takes one rule of length, the system's own of 32,767 characters.
 std::wstring wide_path(const std::string& path);
 std::string narrow_path(const std::wstring& path);
 

@@ -11,6 +11,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/files/fd_io.h"
+#include "platform/process/standard_text.h"
 
 namespace zam::platform {
 
@@ -88,15 +89,15 @@ void end_process(int code) {
     kept_output().clear();
   }
   for (const std::string& line : deferred_lines()) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    write_text(stderr, line + "\n");
   }
   deferred_lines().clear();
   // A run that ends before its screen is used (GTPATH unset) is judged by
   // where the screen would have gone.
   const bool headless = backend_started() ? !backend().is_terminal() : bulletin_run_is_headless();
   if (stored_summary() && headless) {
-    std::fprintf(stderr, "%.*s%s exit code %d: %s\n", static_cast<int>(message_prefix.size()),
-                 message_prefix.data(), local_time_text().c_str(), code, stored_summary()->c_str());
+    write_text(stderr, std::string(message_prefix) + local_time_text() + " exit code " +
+                           std::to_string(code) + ": " + *stored_summary() + "\n");
   }
   std::fflush(stderr);
   if (end_hook()) {

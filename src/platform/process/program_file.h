@@ -27,6 +27,12 @@ File& program_image();
 // image, so that program_path() is what is read.
 void set_program_path(std::string path);
 
+// Deletes what earlier saves left aside of the running program file, where
+// nothing runs it any longer (Windows only: there a save moves the running
+// image aside, see replaced_file_win32.h).  Opens and reads nothing else, so
+// that it can come first at every start, before --help and --version.
+void remove_old_program_images();
+
 // Pure: the file that execvp runs for argv0, as it searches: argv0 itself
 // when it holds a slash, else the first "dir/argv0" for dir in path_value
 // (colon-separated; an empty entry is the current directory) that is_runnable

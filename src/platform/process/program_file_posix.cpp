@@ -70,4 +70,8 @@ ProgramFile locate_program_file(const char* argv0, File& image) {
   return found;
 }
 
+// A save on Linux renames the new file over the running one, and leaves
+// nothing aside.
+void remove_old_program_images() {}
+
 }  // namespace zam::platform
