@@ -102,6 +102,12 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
     failures.push_back(file->failure_message());
     return nullptr;
   }
+  // Taken again now that the writer holds the file: before, another run
+  // may have replaced it, and its old inode number may since have gone to
+  // that run's other bulletin, which would then pass for this one.
+  if (!target.resolved.empty()) {
+    target.identity = platform::identity_of(target.resolved);
+  }
   if (target.identity) {
     targets.guarded.push_back({same_file_as(kind), *target.identity});
   }

@@ -110,15 +110,47 @@ SaveResult refused_not_program(const std::string& host_path) {
   return result;
 }
 
+// The whole image of the file at host_path, read from the file that lock
+// holds: a file moved over the path after the lock was granted is not the
+// one tested for the marker.  nullopt with error set.
+std::optional<std::string> read_locked_image(const std::string& host_path,
+                                             const platform::FileLock& lock,
+                                             std::string& error) {
+  platform::File file;
+  if (!file.open(host_path, platform::OpenMode::read_only, true)) {
+    error = file.error();
+    return std::nullopt;
+  }
+  if (!lock.identity() || file.identity() != lock.identity()) {
+    error = host_path + ": replaced while being saved; settings not saved";
+    return std::nullopt;
+  }
+  std::string image;
+  std::array<char, 64 * 1024> block{};
+  for (;;) {
+    const long n = file.read(block.data(), block.size());
+    if (n < 0) {
+      error = file.error();
+      return std::nullopt;
+    }
+    image.append(block.data(), static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < block.size()) {
+      return image;
+    }
+  }
+}
+
 // The record written into the file itself: only the trailer's bytes change,
 // which is what a program file needs that a replacement cannot be made for
 // (its directory is not ours to write, or a new file could not keep its
 // owner, group or attributes).  A running program file cannot be opened for
 // writing (ETXTBSY), and that is the reason given.
-SaveResult write_record_in_place(const std::string& host_path, const ConfigRecord& record) {
+SaveResult write_record_in_place(const std::string& host_path,
+                                 const ConfigRecord& record,
+                                 const platform::FileLock& lock) {
   SaveResult result;
   std::string error;
-  std::optional<std::string> image = platform::read_whole_file(host_path, &error, true);
+  std::optional<std::string> image = read_locked_image(host_path, lock, error);
   if (!image) {
     result.reason = error;
     return result;
@@ -145,19 +177,22 @@ SaveResult write_record_in_place(const std::string& host_path, const ConfigRecor
 }
 
 // With the program file locked.
-SaveResult write_locked(const std::string& host_path, const ConfigRecord& record) {
+SaveResult write_locked(const std::string& host_path,
+                        const ConfigRecord& record,
+                        const platform::FileLock& lock) {
   SaveResult result;
   // The writer first: it takes the times before our read touches them.
   platform::SafeWriter writer;
-  if (!writer.open(host_path, true)) {
+  if (!writer.open(host_path, platform::SafeWriterOptions{.keep_times = true,
+                                                          .target_locked_by_caller = true})) {
     if (writer.would_lose()) {
-      return write_record_in_place(writer.target(), record);
+      return write_record_in_place(writer.target(), record, lock);
     }
     result.reason = writer.error();
     return result;
   }
   std::string error;
-  std::optional<std::string> image = platform::read_whole_file(writer.target(), &error, true);
+  std::optional<std::string> image = read_locked_image(writer.target(), lock, error);
   if (!image) {
     writer.abort();
     result.reason = error;
@@ -185,7 +220,7 @@ SaveResult write_stored_configuration(const std::string& host_path, const Config
     result.reason = lock.error();
     return result;
   }
-  return write_locked(host_path, record);
+  return write_locked(host_path, record, lock);
 }
 
 SaveResult update_stored_configuration(
@@ -205,7 +240,7 @@ SaveResult update_stored_configuration(
   }
   ConfigRecord record = stored.found ? stored.record : default_config();
   change(record, stored.found);
-  return write_locked(host_path, record);
+  return write_locked(host_path, record, lock);
 }
 
 void show_configuration_read_failure(const std::string& reason) {

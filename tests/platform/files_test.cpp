@@ -18,6 +18,7 @@
 #include "platform/files/file.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/path_resolution.h"
+#include "platform/files/private/hidden_name_posix.h"
 #include "platform/files/private/link_rule.h"
 #include "platform/files/private/write_route.h"
 #include "platform/files/safe_writer.h"
@@ -225,6 +226,36 @@ TEST(MayFollowLink, TheKernelsProtectedSymlinksRule) {
     const LinkPlace place{r.link_uid, r.directory_uid, r.directory_mode | S_IFDIR, r.our_uid};
     EXPECT_EQ(may_follow_link(place), r.follow);
   }
+}
+
+// The names a writer's hidden copies take, and so the only names that the
+// clearing of abandoned copies may remove.
+TEST(HiddenName, RecognisesExactlyTheNamesItGives) {
+  const std::string long_base(240, 'L');
+  for (const std::string& base : {std::string("NEW.TXT"), long_base}) {
+    SCOPED_TRACE(base.size());
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_TRUE(is_hidden_name_of(hidden_name(base), base)) << hidden_name(base);
+    }
+  }
+  struct Row {
+    const char* name;
+    bool hidden;
+  };
+  const Row rows[] = {
+      { ".NEW.TXT.aB3xY9",  true},
+      {  "NEW.TXT.aB3xY9", false},
+      {  ".NEW.TXT.aB3xY", false},
+      {".NEW.TXT.aB3xY90", false},
+      { ".NEW.TXT.aB-xY9", false},
+      { ".NEW.ANS.aB3xY9", false},
+      { ".new.txt.aB3xY9", false},
+      {        ".NEW.TXT", false},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(is_hidden_name_of(r.name, "NEW.TXT"), r.hidden) << r.name;
+  }
+  EXPECT_TRUE(is_hidden_name_of("." + std::string(200, 'L') + ".abcdef", long_base));
 }
 
 TEST(ChooseWriteRoute, ReplaceUnlessSomethingWouldBeLost) {

@@ -27,6 +27,8 @@ namespace {
 
 // Hidden names tried before giving up, should each be taken already.
 constexpr int max_name_tries = 10;
+// CommitChild::result until the child has said what it did.
+constexpr int result_unknown = -1;
 
 // The commit child's whole world: it reads its arguments here, writes its
 // result here and runs on this stack, all in the frame of the thread that
@@ -36,9 +38,9 @@ constexpr int max_name_tries = 10;
 struct CommitChild {
   const char* fd_path = nullptr;
   int dir_fd = -1;
-  const char* name = nullptr;  // the hidden name it is linked in under
-  const char* base = nullptr;  // the target's name, which it is renamed to
-  int result = EIO;            // 0 once renamed, else the errno of the failed step
+  const char* name = nullptr;   // the hidden name it is linked in under
+  const char* base = nullptr;   // the target's name, which it is renamed to
+  int result = result_unknown;  // 0 once renamed, else the errno of the failed step
   // Three system calls deep, with room for a sanitizer's frames.
   alignas(64) unsigned char stack[32 * 1024];
 };
@@ -68,10 +70,29 @@ __attribute__((no_sanitize_address)) int link_and_rename_steps(const CommitChild
   // a millisecond for each megabyte, is done by the child's exit and not in
   // the rename: an exit gives our memory back, which resumes the waiting
   // thread, before it closes its files.
+  //
+  // First of all it leaves our process group, so that a kill of the whole
+  // group (a timeout, a job stopped from the terminal) ends us but not it.
+  // Killed before this, it has done nothing yet.
+  setpgid(0, 0);
   const int replaced = openat(job->dir_fd, job->base, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   job->result = link_and_rename_steps(*job);
   static_cast<void>(replaced);
   _exit(0);
+}
+
+// Starts the commit child: the one place where a process is made, so that a
+// build that cannot have one (ThreadSanitizer's) has one place to say so.
+// Its pid, or -1 with errno set.
+pid_t start_commit_child(CommitChild& job) {
+#ifdef ZAM_COMMIT_IN_PROCESS
+  static_cast<void>(job);
+  errno = ENOSYS;
+  return -1;
+#else
+  return clone(link_and_rename, job.stack + sizeof job.stack, CLONE_VM | CLONE_VFORK | SIGCHLD,
+               &job);
+#endif
 }
 
 // Commit children that have not been waited for yet: reaped by a later
@@ -101,7 +122,7 @@ struct ReapAtExit {
 
 // Leaves child to be reaped later; when there is no room to keep track of
 // it, waits for it now.
-[[maybe_unused]] void reap_later(pid_t child) {
+void reap_later(pid_t child) {
   {
     const std::lock_guard<std::mutex> hold(unreaped_lock);
     for (pid_t& pid : unreaped_children) {
@@ -119,7 +140,7 @@ struct ReapAtExit {
 int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_for_exit) {
   // It shares our memory, which stays whole for as long as it runs even if
   // we are killed meanwhile, and this thread waits until it is done
-  // (CLONE_VFORK).  Whether it renamed is read from the directory.
+  // (CLONE_VFORK).  It says what it did in the job.
   struct stat mine {};
   if (fstat(fd, &mine) != 0) {
     return errno;
@@ -134,30 +155,28 @@ int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_
   for (int attempt = 0; attempt < max_name_tries; ++attempt) {
     const std::string name = hidden_name(base);
     job.name = name.c_str();
-    job.result = EIO;
-#ifdef ZAM_COMMIT_IN_PROCESS
-    static_cast<void>(wait_for_exit);
-    job.result = link_and_rename_steps(job);
-#else
-    const pid_t child = clone(link_and_rename, job.stack + sizeof job.stack,
-                              CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
+    job.result = result_unknown;
+    const pid_t child = start_commit_child(job);
     if (child < 0) {
-      return errno;
-    }
-    if (wait_for_exit) {
+      // No process to be had (no free process slot, say): the two steps are
+      // done here.  A kill between them leaves the hidden copy, which a
+      // later writer removes once its lock is free (abandoned_copies_posix.h).
+      job.result = link_and_rename_steps(job);
+    } else if (wait_for_exit) {
       retry_interrupted([&] { return waitpid(child, nullptr, 0); });
     } else {
       reap_later(child);
     }
-#endif
-    struct stat placed {};
-    if (fstatat(dir_fd, base.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
-        placed.st_dev == mine.st_dev && placed.st_ino == mine.st_ino) {
-      return 0;
+    reason = job.result;
+    if (reason == result_unknown) {
+      // The child was killed before it could say: the directory tells.
+      struct stat placed {};
+      const bool ours = fstatat(dir_fd, base.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        placed.st_dev == mine.st_dev && placed.st_ino == mine.st_ino;
+      reason = ours ? 0 : EIO;
     }
-    reason = job.result != 0 ? job.result : EIO;
     if (reason != EEXIST) {
-      break;
+      return reason;
     }
   }
   return reason;

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/files/file.h"
 
 namespace zam::platform {
 
@@ -20,6 +23,8 @@ class FileLock {
   // cannot be opened or locked.
   bool lock(const std::string& host_path);
   void unlock();
+  // The file that is locked; nullopt when none is.
+  std::optional<FileIdentity> identity() const;
   const std::string& error() const {
     return error_;
   }

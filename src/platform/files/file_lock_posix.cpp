@@ -42,6 +42,15 @@ bool FileLock::lock(const std::string& host_path) {
   }
 }
 
+std::optional<FileIdentity> FileLock::identity() const {
+  struct stat held {};
+  if (held_ < 0 || fstat(static_cast<int>(held_), &held) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<unsigned long long>(held.st_dev),
+                      static_cast<unsigned long long>(held.st_ino)};
+}
+
 void FileLock::unlock() {
   if (held_ >= 0) {
     ::close(static_cast<int>(held_));

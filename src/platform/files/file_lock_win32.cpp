@@ -44,6 +44,13 @@ bool FileLock::lock(const std::string& host_path) {
   }
 }
 
+std::optional<FileIdentity> FileLock::identity() const {
+  if (held_ == -1) {
+    return std::nullopt;
+  }
+  return identity_of_handle(reinterpret_cast<HANDLE>(held_));
+}
+
 void FileLock::unlock() {
   if (held_ != -1) {
     CloseHandle(reinterpret_cast<HANDLE>(held_));

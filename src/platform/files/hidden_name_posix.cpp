@@ -5,19 +5,22 @@
 
 #include <atomic>
 #include <ctime>
+#include <string_view>
 
 namespace zam::platform {
 namespace {
 
 // Room for the temporary name's "." and ".XXXXXX" within a 255-byte name.
 constexpr std::size_t max_temp_base_chars = 200;
+constexpr std::size_t random_chars = 6;
+constexpr std::string_view letters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 }  // namespace
 
 std::string hidden_name(const std::string& base) {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::atomic<unsigned long long> counter{0};
-  unsigned char bytes[6] = {};
+  unsigned char bytes[random_chars] = {};
   if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -31,9 +34,22 @@ std::string hidden_name(const std::string& base) {
   }
   std::string name = "." + base.substr(0, max_temp_base_chars) + ".";
   for (unsigned char b : bytes) {
-    name.push_back(letters[b % (sizeof letters - 1)]);
+    name.push_back(letters[b % letters.size()]);
   }
   return name;
+}
+
+bool is_hidden_name_of(std::string_view name, const std::string& base) {
+  const std::string stem = "." + base.substr(0, max_temp_base_chars) + ".";
+  if (name.size() != stem.size() + random_chars || name.substr(0, stem.size()) != stem) {
+    return false;
+  }
+  for (const char c : name.substr(stem.size())) {
+    if (letters.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace zam::platform

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/files/fd_io.h"
+#include "platform/files/private/abandoned_copies_posix.h"
 #include "platform/files/private/hidden_name_posix.h"
 #include "platform/process/signals.h"
 
@@ -22,8 +23,17 @@ bool make_unnamed_file(int dir_fd, ReplacementFile& file) {
   }
   file.fd = retry_interrupted(
       [&] { return ::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
-  file.unnamed = file.fd >= 0;
-  return file.unnamed;
+  if (file.fd < 0) {
+    return false;
+  }
+  file.lock_fd = lock_new_copy(dir_fd, nullptr, file.fd);
+  if (file.lock_fd < 0) {
+    ::close(file.fd);
+    file.fd = -1;
+    return false;
+  }
+  file.unnamed = true;
+  return true;
 }
 
 bool make_hidden_file(int dir_fd, const std::string& base, ReplacementFile& file) {
@@ -37,8 +47,17 @@ bool make_hidden_file(int dir_fd, const std::string& base, ReplacementFile& file
                       0600);
     });
     if (file.fd >= 0) {
-      file.name = name;
-      file.temporary_slot = register_temporary_file(dir_fd, name);
+      // A writer that found the name before we locked it takes it for
+      // abandoned and removes it: we make another.
+      file.lock_fd = lock_new_copy(dir_fd, name.c_str(), file.fd);
+      if (file.lock_fd >= 0) {
+        file.name = name;
+        file.temporary_slot = register_temporary_file(dir_fd, name);
+        break;
+      }
+      ::close(file.fd);
+      file.fd = -1;
+      errno = EEXIST;
     } else if (errno != EEXIST) {
       break;
     }
@@ -65,6 +84,10 @@ void remove_replacement_file(int dir_fd, ReplacementFile& file) {
     unlinkat(dir_fd, file.name.c_str(), 0);
     forget_replacement_name(file);
     unblock_signals();
+  }
+  if (file.lock_fd >= 0) {
+    ::close(file.lock_fd);
+    file.lock_fd = -1;
   }
   file.unnamed = false;
 }

@@ -27,6 +27,10 @@ struct SafeWriterOptions {
   // When a replacement would lose something of the target (see
   // choose_write_route), rewrite the target in place instead of refusing.
   bool rewrite_in_place = false;
+  // The caller holds a FileLock on the target already, for a read, modify
+  // and write; else open() takes one itself and holds it until the commit,
+  // so that two writers of one file never work on it at once.
+  bool target_locked_by_caller = false;
 };
 
 // Each system's part of a SafeWriter (private/writer_system.h).
@@ -56,8 +60,12 @@ class SafeWriter {
   // target has no write permission bit for us (root counts as its owner, so a
   // file without the owner's write bit is read-only even to root, like the
   // DOS attribute), when its directory cannot take the new file or the
-  // replacement would lose something (unless rewrite_in_place), or when a
-  // FIFO has no reader.  would_lose() then tells the last two apart.
+  // replacement would lose something (unless rewrite_in_place), when a
+  // FIFO has no reader, when another writer has held the target for
+  // target_lock_wait_ms, or when the target is another user's FIFO or file
+  // in a sticky world-writable folder (may_write_in_folder).  would_lose()
+  // tells a replacement that would lose something apart.  A write to a FIFO
+  // whose reader takes no bytes for 10 s fails.
   bool open(const std::string& target_host_path, SafeWriterOptions options);
   bool open(const std::string& target_host_path, bool keep_times = false) {
     return open(target_host_path, SafeWriterOptions{.keep_times = keep_times});

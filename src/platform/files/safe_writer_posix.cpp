@@ -7,10 +7,13 @@
 #include <cerrno>
 
 #include "platform/files/fd_io.h"
+#include "platform/files/private/abandoned_copies_posix.h"
 #include "platform/files/private/commit_posix.h"
 #include "platform/files/private/in_place_rewrite_posix.h"
 #include "platform/files/private/kept_metadata_posix.h"
+#include "platform/files/private/protected_files_posix.h"
 #include "platform/files/private/replacement_file_posix.h"
+#include "platform/files/private/target_lock_posix.h"
 #include "platform/files/private/write_permission_posix.h"
 #include "platform/files/private/writer_system.h"
 #include "platform/files/system_error_text.h"
@@ -18,6 +21,10 @@
 
 namespace zam::platform {
 namespace {
+
+// How long a FIFO's reader may take no bytes before the write gives up: a
+// reader that holds it open and never reads must not hold a run for ever.
+constexpr int fifo_stall_limit_ms = 10000;
 
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -81,6 +88,8 @@ class PosixWriter final : public WriterSystem {
   int fd_ = -1;
   // Its descriptor is fd_ while it is written.
   ReplacementFile replacement_;
+  // Holds the lock on the existing target until the commit is done.
+  int target_lock_fd_ = -1;
 };
 
 bool PosixWriter::examine(const std::string& target, ReplaceFacts& facts, std::string& error) {
@@ -96,6 +105,7 @@ bool PosixWriter::examine(const std::string& target, ReplaceFacts& facts, std::s
     error = system_error_text(directory, errno);
     return false;
   }
+  remove_abandoned_copies(dir_fd_, base_);
   struct stat st {};
   if (fstatat(dir_fd_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) {
@@ -103,6 +113,29 @@ bool PosixWriter::examine(const std::string& target, ReplaceFacts& facts, std::s
       return false;
     }
     return true;
+  }
+  if ((S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) &&
+      !may_write_in_folder(dir_fd_, st, target_, error)) {
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && !options_.target_locked_by_caller) {
+    // Another writer may be at it: what it is, is looked at once the lock
+    // is ours.
+    switch (
+        lock_target(dir_fd_, base_, target_, target_lock_wait_ms, &target_lock_fd_, &st, error)) {
+      case TargetLock::locked:
+        break;
+      case TargetLock::gone:
+        return true;
+      case TargetLock::other:
+        error = target_ + ": changed while being opened";
+        return false;
+      case TargetLock::failed:
+        return false;
+    }
+    if (!may_write_in_folder(dir_fd_, st, target_, error)) {
+      return false;
+    }
   }
   if (S_ISLNK(st.st_mode)) {
     error = target_ + ": became a symbolic link while being opened";
@@ -170,9 +203,8 @@ bool PosixWriter::open_direct(std::string& error) {
                                     : system_error_text(target_, errno);
     return false;
   }
-  if (fifo_) {
-    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  }
+  // A FIFO stays non-blocking, for writes that give up on a reader that
+  // has stopped reading.
   return true;
 }
 
@@ -194,7 +226,13 @@ bool PosixWriter::open_in_place(std::string& error) {
 }
 
 bool PosixWriter::write(const void* buffer, std::size_t size, std::string& error) {
-  if (!write_all(fd_, buffer, size)) {
+  if (fifo_ && !write_all_unless_stalled(fd_, buffer, size, fifo_stall_limit_ms)) {
+    error = errno == ETIMEDOUT ? target_ + ": its reader took no bytes for " +
+                                     std::to_string(fifo_stall_limit_ms / 1000) + " s"
+                               : system_error_text(target_, errno);
+    return false;
+  }
+  if (!fifo_ && !write_all(fd_, buffer, size)) {
     error = system_error_text(target_, errno);
     return false;
   }
@@ -284,6 +322,10 @@ bool PosixWriter::close(std::string& error) {
 void PosixWriter::abort() {
   discard_replacement();
   close_directory();
+  if (target_lock_fd_ >= 0) {
+    ::close(target_lock_fd_);
+    target_lock_fd_ = -1;
+  }
 }
 
 void PosixWriter::close_directory() {

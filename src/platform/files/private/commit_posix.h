@@ -8,13 +8,17 @@ namespace zam::platform {
 
 // Puts the unnamed file open as fd (O_TMPFILE) in the place of base in the
 // directory open as dir_fd: links it in under a hidden name and renames that
-// over base.  Both are done by a child process, so that a SIGKILL of ours in
-// between (which no handler sees) cannot leave the hidden name behind: the
-// child finishes the rename whatever happens to us.  Call with every signal
+// over base.  Both are done by a child process in a process group of its
+// own, so that a SIGKILL of ours, or of our whole group, in between (which
+// no handler sees) cannot leave the hidden name behind: the child finishes
+// the rename whatever happens to us.  Where no process can be made (no free
+// process slot), they are done in this one.  Call with every signal
 // blocked, so that none is handled in the child.  wait_for_exit: the child's
 // exit, which frees the replaced file, is waited for now; else it is reaped
 // by a later commit or as the process ends.  Returns 0 once the file is in
-// place, else the errno of the step that failed.
+// place, else the errno of the step that failed, as the one that did the
+// steps tells it (not what the name shows afterwards, which another writer
+// may have changed).
 int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_for_exit);
 
 // Gives the unnamed file open for writing as fd the name base in the

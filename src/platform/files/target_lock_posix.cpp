@@ -1,0 +1,99 @@
+#include "platform/files/private/target_lock_posix.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files/fd_io.h"
+#include "platform/files/system_error_text.h"
+
+namespace zam::platform {
+namespace {
+
+// How often a waiting writer tries again.
+constexpr long retry_ns = 10 * 1000 * 1000;
+
+long long monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Any descriptor will do for the lock: a file that we may only write (mode
+// 0200) is opened for writing, which neither truncates nor changes it.
+int open_for_lock(int dir_fd, const std::string& base) {
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = retry_interrupted([&] { return ::openat(dir_fd, base.c_str(), O_RDONLY | flags); });
+  if (fd < 0 && errno == EACCES) {
+    fd = retry_interrupted([&] { return ::openat(dir_fd, base.c_str(), O_WRONLY | flags); });
+  }
+  return fd;
+}
+
+}  // namespace
+
+TargetLock lock_target(int dir_fd,
+                       const std::string& base,
+                       const std::string& shown,
+                       int wait_ms,
+                       int* fd,
+                       struct stat* st,
+                       std::string& error) {
+  const long long give_up_ms = monotonic_ms() + wait_ms;
+  for (;;) {
+    const int held = open_for_lock(dir_fd, base);
+    if (held < 0) {
+      if (errno == ENOENT) {
+        return TargetLock::gone;
+      }
+      // A FIFO opened for writing has no reader; a link is not ours to open.
+      if (errno == ENXIO || errno == ELOOP) {
+        return TargetLock::other;
+      }
+      error = system_error_text(shown, errno);
+      return TargetLock::failed;
+    }
+    if (fstat(held, st) != 0) {
+      error = system_error_text(shown, errno);
+      ::close(held);
+      return TargetLock::failed;
+    }
+    if (!S_ISREG(st->st_mode)) {
+      ::close(held);
+      return TargetLock::other;
+    }
+    // A file system that has no such locks (ENOLCK) is written unlocked, as
+    // it always was.
+    int refused = 0;
+    while (retry_interrupted([&] { return flock(held, LOCK_EX | LOCK_NB); }) != 0) {
+      refused = errno;
+      if (refused != EWOULDBLOCK || monotonic_ms() >= give_up_ms) {
+        break;
+      }
+      const timespec pause{0, retry_ns};
+      nanosleep(&pause, nullptr);
+      refused = 0;
+    }
+    if (refused == EWOULDBLOCK) {
+      ::close(held);
+      error = shown + ": another writer has held it for " + std::to_string(wait_ms / 1000) +
+              " s; not written";
+      return TargetLock::failed;
+    }
+    struct stat named {};
+    if (fstatat(dir_fd, base.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == st->st_dev && named.st_ino == st->st_ino) {
+      // The file as it is now that no other writer is at it.
+      fstat(held, st);
+      *fd = held;
+      return TargetLock::locked;
+    }
+    // Replaced while we waited: lock the file that is there now.
+    ::close(held);
+  }
+}
+
+}  // namespace zam::platform

@@ -1,0 +1,153 @@
+// Hidden copies, the ".NAME.XXXXXX" files a writer renames over NAME.  A kill
+// of the whole process group in the middle of a commit must not strand one,
+// and a run removes those that an earlier writer, killed outright, left:
+// the ones whose lock nobody holds.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "child_process.h"
+#include "spawn.h"
+
+namespace zam::test {
+namespace {
+
+std::vector<std::string> hidden_in(const std::string& dir) {
+  std::vector<std::string> hidden;
+  for (const std::string& name : list_dir(dir)) {
+    if (!name.empty() && name.front() == '.') {
+      hidden.push_back(name);
+    }
+  }
+  return hidden;
+}
+
+// The process whose parent is parent, found through /proc; -1 if none.
+pid_t child_of(pid_t parent) {
+  DIR* proc = opendir("/proc");
+  pid_t found = -1;
+  while (dirent* entry = proc != nullptr ? readdir(proc) : nullptr) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) {
+      continue;
+    }
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat_line;
+    std::getline(stat_file, stat_line);
+    // pid (comm) state ppid ...
+    const std::size_t close_paren = stat_line.rfind(')');
+    if (close_paren == std::string::npos) {
+      continue;
+    }
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(stat_line.c_str() + close_paren + 1, " %c %d", &state, &ppid) == 2 &&
+        ppid == parent) {
+      found = pid;
+      break;
+    }
+  }
+  if (proc != nullptr) {
+    closedir(proc);
+  }
+  return found;
+}
+
+// strace holds each rename of the run for two seconds, which opens the
+// stretch between linking a hidden copy in and renaming it over the
+// bulletin wide enough to kill in.  zam runs in a process group of its own
+// (setsid), which is killed whole; strace, outside it, lives on and lets the
+// renames go on, for whatever survived the kill.
+TEST(LeftoverFault, KillOfTheProcessGroupDuringACommitLeavesNoHiddenCopy) {
+  if (access("/usr/bin/strace", X_OK) != 0 || access("/usr/bin/setsid", X_OK) != 0) {
+    GTEST_SKIP() << "needs strace and setsid";
+  }
+  if (sanitizer_build()) {
+    GTEST_SKIP() << "a sanitizer's run time and strace's delays make the timing meaningless";
+  }
+  Board board;
+  board.write_users(new_users(1, 2));
+  write_file(board.ascii_bulletin(), "old ascii");
+  write_file(board.ansi_bulletin(), "old ansi");
+  const pid_t tracer = start_program(
+      {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat,renameat2", "-e",
+       "inject=renameat,renameat2:delay_enter=2000000", "/usr/bin/setsid", board.program()},
+      board.env());
+  ASSERT_GT(tracer, 0);
+  const long long give_up = now_us() + 15000000;
+  pid_t zam = -1;
+  while (hidden_in(board.out_dir()).empty() && now_us() < give_up) {
+    if (zam < 0) {
+      zam = child_of(tracer);
+    }
+    usleep(1000);
+  }
+  ASSERT_FALSE(hidden_in(board.out_dir()).empty()) << "no commit was seen";
+  if (zam < 0) {
+    zam = child_of(tracer);
+  }
+  ASSERT_GT(zam, 0);
+  ASSERT_EQ(getpgid(zam), zam) << "zam is not in a process group of its own";
+  ASSERT_EQ(kill(-zam, SIGKILL), 0);
+  wait_program(tracer);  // strace ends as its command did: killed
+
+  EXPECT_EQ(hidden_in(board.out_dir()), std::vector<std::string>{});
+  const std::string ascii = read_file(board.ascii_bulletin());
+  EXPECT_TRUE(ascii == "old ascii" || ascii.find("USER 000002") != std::string::npos) << ascii;
+}
+
+// Hidden copies planted as a killed writer leaves them, beside the bulletins
+// and beside the program file.  A run, and a save, remove those whose lock
+// they can take, and leave the one whose writer (here the test) still holds
+// it, and every file that is not such a copy.
+TEST(LeftoverFault, WritersRemoveTheHiddenCopiesOfKilledWriters) {
+  Board board;
+  board.write_users(new_users(1, 2));
+  struct Planted {
+    std::string path;
+    bool locked;
+    bool removed;
+  };
+  const std::string out = board.out_dir();
+  const std::vector<Planted> planted = {
+      {        out + "/.NEW.TXT.AbC123", false,  true},
+      {        out + "/.NEW.ANS.zz9Q0x", false,  true},
+      {        out + "/.NEW.ANS.Held01",  true, false},
+      {out + "/.NEW.TXT.toolong1234567", false, false},
+      {         out + "/NEW.TXT.AbC123", false, false},
+      {        out + "/.OLD.TXT.AbC123", false, false},
+      {   board.base() + "/.zam.Killed", false,  true},
+  };
+  std::vector<int> locks;
+  for (const Planted& p : planted) {
+    write_file(p.path, "left behind");
+    if (p.locked) {
+      const int fd = open(p.path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(flock(fd, LOCK_EX), 0);
+      locks.push_back(fd);
+    }
+  }
+  const ChildResult run = board.run_zam();
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  board.set({"include_days=9"});
+  for (const Planted& p : planted) {
+    SCOPED_TRACE(p.path);
+    EXPECT_EQ(access(p.path.c_str(), F_OK) != 0, p.removed);
+  }
+  for (const int fd : locks) {
+    close(fd);
+  }
+}
+
+}  // namespace
+}  // namespace zam::test
