@@ -41,6 +41,9 @@ bool finish_bulletin(BulletinFile& file,
                      gt::UserFileLayout layout,
                      const RowPieces& pieces,
                      const std::string& footer) {
+  // A row of texts that fit their columns, and calls of up to six digits.
+  const std::size_t usual_row = pieces.blank_row.size() + pieces.tail.size() + 6;
+  file.expect(positions.size() * usual_row + 2 * footer.size());
   RowFields fields;
   for (const std::size_t position : positions) {
     format_row_fields(list[position], layout, fields);
