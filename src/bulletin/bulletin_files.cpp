@@ -231,6 +231,12 @@ std::string BulletinFile::shown_path() const {
   return destination_ == Destination::standard_output ? "standard output" : dos_path_;
 }
 
+void BulletinFile::expect(std::size_t more_bytes) {
+  if (keep_ || destination_ != Destination::file) {
+    buffer_.reserve(buffer_.size() + more_bytes);
+  }
+}
+
 void BulletinFile::write(std::string_view text) {
   append_dos_text(buffer_, text);
   if (buffer_.size() - flushed_ >= flush_bytes) {

@@ -53,6 +53,9 @@ class BulletinFile {
   void keep_text() {
     keep_ = true;
   }
+  // About this many more bytes are coming: a kept text makes room for them
+  // at once rather than growing by steps, each a copy.
+  void expect(std::size_t more_bytes);
   // Appends text, every "\n" stored as CR LF and nothing else changed.
   void write(std::string_view text);
   // Appends bytes as they are.

@@ -20,7 +20,7 @@
 #include "gt/user_file.h"
 #include "platform/backend/backend.h"
 #include "platform/process/end_process.h"
-#include "platform/process/processors.h"
+#include "platform/process/threads.h"
 
 namespace zam::bulletin {
 namespace {
@@ -41,6 +41,9 @@ bool finish_bulletin(BulletinFile& file,
                      gt::UserFileLayout layout,
                      const RowPieces& pieces,
                      const std::string& footer) {
+  // A row of texts that fit their columns, and calls of up to six digits.
+  const std::size_t usual_row = pieces.blank_row.size() + pieces.tail.size() + 6;
+  file.expect(positions.size() * usual_row + 2 * footer.size());
   RowFields fields;
   for (const std::size_t position : positions) {
     format_row_fields(list[position], layout, fields);
@@ -216,8 +219,7 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   std::thread ascii_writer;
   if (files.ansi && files.ascii) {
     try {
-      ascii_writer = std::thread(finish_ascii);
-      platform::move_to_another_processor(ascii_writer, 0);
+      ascii_writer = platform::start_thread(finish_ascii, 0);
     } catch (const std::system_error&) {
       // Written after the ANSI one instead.
     }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "bulletin/renditions/utf8_rendition.h"
 #include "child_process.h"
 #include "pty_harness.h"
 
@@ -133,6 +134,34 @@ TEST(BulletinPty, ADumbTerminalGetsTheFinalScreenAsText) {
   EXPECT_NE(pty.output().find("3 New Users Added To"), std::string::npos) << pty.output();
   EXPECT_NE(pty.output().find("Thank You For Using ZAM 2.00"), std::string::npos) << pty.output();
   EXPECT_NE(test::read_file(board.dir / "BBS/NEW.TXT").find("CY CARTER"), std::string::npos);
+}
+
+// On a terminal, a rendition on standard output comes once the run's screens
+// are over and the terminal is given back: the sysop's preview.
+TEST(BulletinPty, APreviewOnTheTerminalFollowsTheRunsScreens) {
+  const PtyBoard board;
+  test::PtyOptions options = board.options();
+  {
+    test::PtySession first(options);
+    ASSERT_EQ(first.wait_exit(), 0) << first.dump();
+  }
+  const std::string ansi = test::read_file(board.dir / "BBS/NEW.ANS");
+  options.argv = {board.program, "--dry-run", "--utf8", "-"};
+  test::PtySession pty(options);
+  ASSERT_EQ(pty.wait_exit(), 0) << pty.dump();
+  EXPECT_NE(pty.stderr_text().find("zam: dry run: would write ANSI bulletin C:\\BBS\\NEW.ANS ("),
+            std::string::npos)
+      << pty.stderr_text();
+  // The terminal's line discipline turns each LF into CR LF.
+  std::string shown;
+  for (const char c : bulletin::utf8_rendition(ansi)) {
+    shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  ASSERT_GE(pty.output().size(), shown.size());
+  EXPECT_EQ(pty.output().substr(pty.output().size() - shown.size()), shown);
+  EXPECT_NE(pty.output().find("Standby... Creating Bulletins"), std::string::npos);
+  EXPECT_LT(pty.output().rfind("Thank You For Using"), pty.output().size() - shown.size());
+  EXPECT_EQ(test::read_file(board.dir / "BBS/NEW.ANS"), ansi);
 }
 
 }  // namespace

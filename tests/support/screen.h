@@ -29,6 +29,12 @@ struct AttrRun {
   std::uint8_t attr = 0x07;
 };
 
+// A letter that stands for an attribute in a picture of the attributes.
+struct AttrLetter {
+  char letter = '.';
+  std::uint8_t attr = 0x07;
+};
+
 class Screen {
  public:
   // A blank screen in light grey on black.
@@ -107,32 +113,32 @@ class Screen {
   }
   // The same for the rows first_row to last_row alone.
   ::testing::AssertionResult rows_show(int first_row, int last_row, std::string_view want) const {
-    if (!want.empty() && want.front() == '\n') {
-      want.remove_prefix(1);
-    }
-    const std::vector<std::string> all = lines(picture());
-    const std::vector<std::string> got(all.begin() + first_row - 1, all.begin() + last_row);
-    const std::vector<std::string> wanted = lines(want);
-    if (got == wanted) {
-      return ::testing::AssertionSuccess();
-    }
-    const std::size_t rows = std::max(got.size(), wanted.size());
-    const auto row_of = [](const std::vector<std::string>& of, std::size_t i) {
-      return i < of.size() ? of[i] : std::string();
-    };
-    std::ostringstream out;
-    out << "the screen shows another picture";
-    for (const bool of_got : {true, false}) {
-      out << "\n" << (of_got ? "got" : "want") << ":";
-      for (std::size_t i = 0; i < rows; ++i) {
-        const bool same = row_of(got, i) == row_of(wanted, i);
-        const std::size_t row = static_cast<std::size_t>(first_row) + i;
-        out << "\n"
-            << (same ? ' ' : '>') << (row < 10 ? " " : "") << row << "|"
-            << row_of(of_got ? got : wanted, i);
+    return same_rows(picture(), first_row, last_row, want);
+  }
+
+  // The attributes of the whole screen as a picture: 25 lines of 80 letters, each cell the
+  // letter of its attribute in the legend, or '.' for an attribute the legend does not name.
+  std::string attr_picture(const std::vector<AttrLetter>& legend) const {
+    std::string out;
+    for (int row = 1; row <= platform::screen_rows; ++row) {
+      for (int col = 1; col <= platform::screen_cols; ++col) {
+        char letter = '.';
+        for (const AttrLetter& entry : legend) {
+          if (entry.attr == cell(col, row).attr) {
+            letter = entry.letter;
+            break;
+          }
+        }
+        out += letter;
       }
+      out += '\n';
     }
-    return ::testing::AssertionFailure() << out.str();
+    return out;
+  }
+  // Success when the attribute picture is want; a failure shows both, as shows() does.
+  ::testing::AssertionResult attrs_show(const std::vector<AttrLetter>& legend,
+                                        std::string_view want) const {
+    return same_rows(attr_picture(legend), 1, platform::screen_rows, want);
   }
 
   // Success when every cell of every run shows the run's attribute; otherwise a failure that
@@ -170,6 +176,38 @@ class Screen {
   }
   static std::size_t index(int col, int row) {
     return static_cast<std::size_t>((row - 1) * platform::screen_cols + col - 1);
+  }
+  // Rows first_row to last_row of a picture against want (which may begin with a line feed).
+  static ::testing::AssertionResult same_rows(const std::string& picture,
+                                              int first_row,
+                                              int last_row,
+                                              std::string_view want) {
+    if (!want.empty() && want.front() == '\n') {
+      want.remove_prefix(1);
+    }
+    const std::vector<std::string> all = lines(picture);
+    const std::vector<std::string> got(all.begin() + first_row - 1, all.begin() + last_row);
+    const std::vector<std::string> wanted = lines(want);
+    if (got == wanted) {
+      return ::testing::AssertionSuccess();
+    }
+    const std::size_t rows = std::max(got.size(), wanted.size());
+    const auto row_of = [](const std::vector<std::string>& of, std::size_t i) {
+      return i < of.size() ? of[i] : std::string();
+    };
+    std::ostringstream out;
+    out << "the screen shows another picture";
+    for (const bool of_got : {true, false}) {
+      out << "\n" << (of_got ? "got" : "want") << ":";
+      for (std::size_t i = 0; i < rows; ++i) {
+        const bool same = row_of(got, i) == row_of(wanted, i);
+        const std::size_t row = static_cast<std::size_t>(first_row) + i;
+        out << "\n"
+            << (same ? ' ' : '>') << (row < 10 ? " " : "") << row << "|"
+            << row_of(of_got ? got : wanted, i);
+      }
+    }
+    return ::testing::AssertionFailure() << out.str();
   }
   static std::vector<std::string> lines(std::string_view text) {
     std::vector<std::string> out;

@@ -10,6 +10,7 @@
 #include "memory_console.h"
 #include "platform/console/console.h"
 #include "screen.h"
+#include "screen_pattern.h"
 
 namespace zam::textwin {
 namespace {
@@ -19,21 +20,14 @@ using test::attr;
 using test::AttrRun;
 using test::Screen;
 
-// What the screen holds before a window is drawn: dots in cyan on black, so that the picture
-// shows every cell that was drawn and the attributes tell the old cells from the new.
-constexpr std::uint8_t old_attr = 0x03;
+// Before a window is drawn the screen holds dots, so that the picture shows every cell that was
+// drawn, and their attribute tells the old cells from the new.
+constexpr std::uint8_t old_attr = testing::dots_attr;
 
 class PopupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::use_memory_backend();
-  }
-  static void fill_with_dots() {
-    for (int row = 1; row <= platform::screen_rows; ++row) {
-      for (int col = 1; col <= platform::screen_cols; ++col) {
-        platform::console().set_cell(col, row, {'.', old_attr});
-      }
-    }
   }
   // Whether the screen in use shows the picture.
   static ::testing::AssertionResult shows(std::string_view picture) {
@@ -209,7 +203,7 @@ TEST_F(PopupTest, ShadowGeometry) {
   for (const ShadowCase& c : cases) {
     SCOPED_TRACE(c.name);
     test::use_memory_backend();
-    fill_with_dots();
+    testing::paint_dots();
     popup_window(c.x1, c.y1, c.x2, c.y2, c.background, c.text, c.frame, c.shadow);
     EXPECT_TRUE(shows(c.picture));
     EXPECT_TRUE(Screen::capture().has_attrs(c.attrs));
@@ -232,7 +226,7 @@ TEST_F(PopupTest, LeavesOutputWindowColoursAndCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frame);
     test::use_memory_backend();
-    fill_with_dots();
+    testing::paint_dots();
     popup_window(5, 3, 20, 8, 1, 14, c.frame, 0);
     EXPECT_EQ(con().window(), c.window);
     EXPECT_EQ(con().cursor_x(), 1);
@@ -249,7 +243,7 @@ TEST_F(PopupTest, LeavesOutputWindowColoursAndCursor) {
 }
 
 TEST_F(PopupTest, NoFrameClearsTheWholeRectangle) {
-  fill_with_dots();
+  testing::paint_dots();
   popup_window(5, 3, 20, 8, 6, 15, -1, -1);
   EXPECT_TRUE(shows(R"(
 ................................................................................
@@ -289,7 +283,7 @@ TEST_F(PopupTest, NoFrameClearsTheWholeRectangle) {
 
 // The backdrop: the last cell of the screen is drawn and nothing scrolls.
 TEST_F(PopupTest, FullScreenFrameDoesNotScroll) {
-  fill_with_dots();
+  testing::paint_dots();
   popup_window(1, 1, 80, 25, 15, 0, 1, -1);
   EXPECT_TRUE(shows(R"(
 ┌──────────────────────────────────────────────────────────────────────────────┐
@@ -338,7 +332,7 @@ TEST_F(PopupTest, BlinkingTextColourIsKept) {
 
 // Rectangles the callers never ask for are clipped to the screen, and nothing scrolls.
 TEST_F(PopupTest, OffScreenRectanglesAreClipped) {
-  fill_with_dots();
+  testing::paint_dots();
   popup_window(70, 20, 90, 30, 1, 15, 2, -1);
   EXPECT_TRUE(shows(R"(
 ................................................................................
@@ -376,7 +370,7 @@ TEST_F(PopupTest, OffScreenRectanglesAreClipped) {
 
 // The right part of the shadow has one column left on the screen.
 TEST_F(PopupTest, ShadowAtTheScreenEdgeIsCutWithoutScrolling) {
-  fill_with_dots();
+  testing::paint_dots();
   popup_window(60, 20, 79, 24, 1, 15, 2, 8);
   EXPECT_TRUE(shows(R"(
 ................................................................................
@@ -416,7 +410,7 @@ TEST_F(PopupTest, ShadowAtTheScreenEdgeIsCutWithoutScrolling) {
 }
 
 TEST_F(PopupTest, RectangleWhollyOffTheScreenDrawsNothing) {
-  fill_with_dots();
+  testing::paint_dots();
   const Screen before = Screen::capture();
   con().set_window(3, 3, 40, 10);
   popup_window(81, 3, 90, 5, 1, 15, 2, 8);
@@ -475,7 +469,7 @@ TEST_F(PopupTest, CentredLinePlacement) {
   for (const CentredCase& c : cases) {
     SCOPED_TRACE(c.name);
     test::use_memory_backend();
-    fill_with_dots();
+    testing::paint_dots();
     con().set_window(11, 6, 10 + c.width, 9);
     con().set_background(1);
     con().set_text_colour(14);
@@ -500,7 +494,7 @@ TEST_F(PopupTest, CentredLineLeavesCursorAfterText) {
 }
 
 TEST_F(PopupTest, CentredLineWithLeadingLfLeavesTheCurrentRowAlone) {
-  fill_with_dots();
+  testing::paint_dots();
   con().set_window(11, 6, 40, 9);
   con().go_to(1, 2);
   centred_line("\nNext");
@@ -611,7 +605,7 @@ TEST_F(PopupTest, CentredLineOfAViewIsTheSameAsOfItsText) {
     Screen shown[2];
     for (int pass = 0; pass < 2; ++pass) {
       test::use_memory_backend();
-      fill_with_dots();
+      testing::paint_dots();
       con().set_window(35, 10, 66, 14);
       con().go_to(1, 2);
       if (pass == 0) {

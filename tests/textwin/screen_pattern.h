@@ -1,5 +1,6 @@
-// A screen where every cell differs from its neighbours, so that a test can
-// tell a cell that was drawn from one that was left alone.
+// Screens to draw over: one where every cell differs from its neighbours, so
+// that a test can tell a cell that was drawn from one that was left alone, and
+// one of dots, which shows the same in a picture.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,19 @@ inline void paint_pattern() {
   for (int row = 1; row <= platform::screen_rows; ++row) {
     for (int col = 1; col <= platform::screen_cols; ++col) {
       con.set_cell(col, row, pattern_cell(col, row));
+    }
+  }
+}
+
+// Never attribute 7, which the dim shadow uses.
+inline constexpr std::uint8_t dots_attr = 0x03;
+
+// Every cell a dot in cyan on black.
+inline void paint_dots() {
+  platform::Console& con = platform::console();
+  for (int row = 1; row <= platform::screen_rows; ++row) {
+    for (int col = 1; col <= platform::screen_cols; ++col) {
+      con.set_cell(col, row, {'.', dots_attr});
     }
   }
 }
