@@ -234,17 +234,20 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
       {"only GT's record",           1, mixed_user_file(1, 1, "X").substr(0, 176)},
   };
   // clang-format on
-  // Mapped (the default) and copied.
+  // Mapped (the default) and copied.  Laid out by hand: clang-format 14
+  // crashes aligning designated initialisers as columns.
+  // clang-format off
   const ScanOptions ways[] = {
-      {                    },
-      { .readers = 3,   .range_records = 7},
-      { .readers = 4,              .range_records = 1},
-      { .readers = 1,                      .range_records = 64},
-      { .readers = 2,           .range_records = 1000},
-      { .map = false                               },
-      { .readers = 3,     .range_records = 7, .map = false},
-      { .readers = 1, .range_records = 64, .map = false},
+      {},
+      {.readers = 3, .range_records = 7},
+      {.readers = 4, .range_records = 1},
+      {.readers = 1, .range_records = 64},
+      {.readers = 2, .range_records = 1000},
+      {.map = false},
+      {.readers = 3, .range_records = 7, .map = false},
+      {.readers = 1, .range_records = 64, .map = false},
   };
+  // clang-format on
   for (const BoardCase& b : boards) {
     SCOPED_TRACE(b.what);
     Board board(b.layout);
