@@ -23,7 +23,7 @@
 #include "config/trailer.h"
 #include "fuzz_check.h"
 #include "memory_console.h"
-#include "platform/process/program_file.h"
+#include "platform/files/program_file.h"
 
 namespace {
 

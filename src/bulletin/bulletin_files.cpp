@@ -2,11 +2,11 @@
 
 #include "bulletin/bulletin_text.h"
 #include "gt/gt_home.h"
+#include "platform/backend/end_process.h"
 #include "platform/console/ascii.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/path_resolution.h"
-#include "platform/process/end_process.h"
-#include "platform/process/program_file.h"
+#include "platform/files/program_file.h"
 
 namespace zam::bulletin {
 namespace {

@@ -19,8 +19,8 @@
 #include "config/config_record.h"
 #include "gt/user_file.h"
 #include "platform/backend/backend.h"
-#include "platform/process/end_process.h"
-#include "platform/process/processors.h"
+#include "platform/backend/end_process.h"
+#include "platform/process/threads.h"
 
 namespace zam::bulletin {
 namespace {
@@ -219,8 +219,7 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   std::thread ascii_writer;
   if (files.ansi && files.ascii) {
     try {
-      ascii_writer = std::thread(finish_ascii);
-      platform::move_to_another_processor(ascii_writer, 0);
+      ascii_writer = platform::start_thread(finish_ascii, 0);
     } catch (const std::system_error&) {
       // Written after the ANSI one instead.
     }

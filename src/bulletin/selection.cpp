@@ -11,8 +11,8 @@ constexpr std::size_t name_chars = 30;
 constexpr std::size_t city_chars = 30;
 constexpr std::size_t first_call_chars = 8;
 
-// Character codes of the configuration widen with their sign, as the DOS
-// program's signed char did.
+// A character code of the configuration is a signed byte, and keeps its sign
+// when widened: codes from 0x80 up become 0xFFFFFF80 and above.
 std::uint32_t widened_code(char c) {
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(c)));
 }
@@ -57,7 +57,7 @@ SelectionSettings selection_settings(const config::ConfigRecord& record, const D
 }
 
 bool is_new_user(const gt::UserRecord& record, const SelectionSettings& settings) {
-  return joined_lately(record, settings) && passes_the_other_tests(record, settings);
+  return joined_lately(record, settings) && account_may_be_listed(record, settings);
 }
 
 bool joined_lately(const gt::UserRecord& record, const SelectionSettings& settings) {
@@ -65,7 +65,7 @@ bool joined_lately(const gt::UserRecord& record, const SelectionSettings& settin
   return count_days_since(record.first_call_date, settings.dates, d) && d <= settings.include_days;
 }
 
-bool passes_the_other_tests(const gt::UserRecord& record, const SelectionSettings& settings) {
+bool account_may_be_listed(const gt::UserRecord& record, const SelectionSettings& settings) {
   if (record.zero_skip_byte == 0) {
     return false;
   }

@@ -41,11 +41,13 @@ SelectionSettings selection_settings(const config::ConfigRecord& record, const D
 // first-call text that does not read as a date (see read_first_call) skips
 // the record as the first test does.
 bool is_new_user(const gt::UserRecord& record, const SelectionSettings& settings);
-// The same in two halves, since none of the tests depends on another: the
-// first call alone (what gt::decode_name_and_first_call gives), then the
-// other five.  is_new_user is both.
+// The same in two halves, since none of the tests depends on another:
+// joined_lately is the first, of the first call alone (what
+// gt::decode_name_and_first_call gives), and account_may_be_listed the
+// other five, of the account's skip flags and access level.  is_new_user is
+// both.
 bool joined_lately(const gt::UserRecord& record, const SelectionSettings& settings);
-bool passes_the_other_tests(const gt::UserRecord& record, const SelectionSettings& settings);
+bool account_may_be_listed(const gt::UserRecord& record, const SelectionSettings& settings);
 
 // joined_lately, remembered for each first-call text: a board's users share
 // a few thousand days, and looking one up costs less than reading the text.

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <bit>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "bulletin/ordered_queue.h"
 #include "gt/user_file.h"
 #include "platform/files/file_map.h"
-#include "platform/process/processors.h"
+#include "platform/process/threads.h"
 
 namespace zam::bulletin {
 namespace {
@@ -22,9 +21,6 @@ namespace {
 struct RangeResult {
   UserList users;
   std::vector<ExaminedNames::Name> names;
-  // The file ended within the range (or could not be read): no range after
-  // it counts.
-  bool last = false;
 };
 
 // A range's bytes, on a page boundary: the kernel copies into a buffer that
@@ -47,17 +43,48 @@ class RangeBuffer {
   std::uint8_t* data_;
 };
 
-// Reads and judges one range: records first..first+count-1 of the file, the
-// first record (GT's own) never examined.  A range that the file held when
+// The first step: how the file is cut into ranges, and how many threads
+// read them.
+struct RangePlan {
+  long range_records = 0;
+  int readers = 1;
+};
+
+// About range_bytes, in whole records, and a whole number of the system's
+// 64 KiB windows: a page fault maps the cached pages of the window around
+// it, and a window that reached into the range before would map pages that
+// the reader of that range has already let go of, for good.
+long default_range_records(long record_size) {
+  constexpr long window = 64 * 1024;
+  const long unit = window / std::gcd(record_size, window);  // records
+  return std::max(1L, range_bytes / (unit * record_size)) * unit;
+}
+
+RangePlan size_ranges(gt::UserFileLayout layout, long records, const ScanOptions& options) {
+  RangePlan plan;
+  plan.range_records = options.range_records > 0
+                           ? options.range_records
+                           : default_range_records(gt::record_size_for(layout));
+  plan.readers =
+      options.readers > 0 ? options.readers : std::min(platform::threads_at_once(), max_readers);
+  // A file of a few ranges is read before threads would have started.
+  if (records / plan.range_records + 1 < 4) {
+    plan.readers = 1;
+  }
+  return plan;
+}
+
+// The second step: one range read and its records judged, the file's first
+// record (GT's own) never examined.  A range that the file held when
 // the run began is read where it is mapped; the others (records GT has added
 // since, and the end of the file) are copied as they are read.
-class RangeReader {
+class RangeJudge {
  public:
-  RangeReader(gt::UserFileLayout layout,
-              const SelectionSettings& settings,
-              int window_width,
-              long range_records,
-              const platform::FileMap* map)
+  RangeJudge(gt::UserFileLayout layout,
+             const SelectionSettings& settings,
+             int window_width,
+             long range_records,
+             const platform::FileMap* map)
       : layout_(layout),
         record_size_(gt::record_size_for(layout)),
         rest_(gt::rest_of_record_span(layout)),
@@ -67,14 +94,17 @@ class RangeReader {
         joined_lately_(settings),
         map_(map) {}
 
-  void read(long range, RangeResult& result) {
+  // Fills result with what range number range gave; true when the file
+  // ended within it (or could not be read), so that no range after it
+  // counts.
+  bool judge_range(long range, RangeResult& result) {
     const long want = range_records_ * record_size_;
     const long offset = range * want;
     if (map_ != nullptr && static_cast<std::uint64_t>(offset + want) <= map_->size() &&
         read_mapped(range, offset, want, result)) {
-      return;
+      return false;
     }
-    read_copied(range, offset, want, result);
+    return read_copied(range, offset, want, result);
   }
 
  private:
@@ -109,7 +139,7 @@ class RangeReader {
       for (; lately != 0; lately &= lately - 1) {
         const std::uint8_t* stored = bytes + (first + std::countr_zero(lately)) * record_size_;
         gt::decode_user_record(stored, layout_, record_);
-        if (passes_the_other_tests(record_, settings_)) {
+        if (account_may_be_listed(record_, settings_)) {
           result.users.push_back(make_entry(record_));
         }
       }
@@ -142,19 +172,19 @@ class RangeReader {
       return false;
     }
     finish(result);
-    result.last = false;
     return true;
   }
 
-  void read_copied(long range, long offset, long want, RangeResult& result) {
+  // True when the file ended within the range.
+  bool read_copied(long range, long offset, long want, RangeResult& result) {
     if (!buffer_) {
       buffer_ = std::make_unique<RangeBuffer>(want);
     }
     const long got = gt::read_user_file_at(offset, buffer_->data(), want);
     start(result);
-    result.last = got < want;
     judge(range, buffer_->data(), got > 0 ? got / record_size_ : 0, result);
     finish(result);
+    return got < want;
   }
 
   gt::UserFileLayout layout_;
@@ -169,129 +199,44 @@ class RangeReader {
   gt::UserRecord record_;
 };
 
-// Ranges read by several threads and joined in file order by the calling
-// thread, which reads ranges too whenever the next one to join is not ready:
-// a run then goes on however late the others are scheduled, as on a busy
-// machine.  Ranges are taken in turn; a reader waits when the ranges read but
-// not yet joined fill every slot, so that memory does not grow with the file.
-class ParallelScan {
- public:
-  explicit ParallelScan(int readers)
-      : slots_(static_cast<std::size_t>(slots_per_reader * readers)) {}
-
-  // Reads with readers - 1 threads and the calling one until the range that
-  // ends the file has been joined.
-  template <class MakeReader, class Join>
-  void run(int readers, const MakeReader& make_reader, const Join& join) {
-    std::vector<std::thread> threads;
-    try {
-      for (int i = 1; i < readers; ++i) {
-        threads.emplace_back([this, &make_reader] {
-          const std::unique_ptr<RangeReader> reader = make_reader();
-          read_ranges(*reader);
-        });
-        platform::move_to_another_processor(threads.back(), i - 1);
-      }
-    } catch (const std::system_error&) {
-      // Fewer threads than asked for still read every range.
-    }
-    const std::unique_ptr<RangeReader> reader = make_reader();
-    join_ranges(*reader, join);
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      finished_ = true;
-    }
-    slot_free_.notify_all();
-    for (std::thread& thread : threads) {
-      thread.join();
-    }
-  }
-
- private:
-  static constexpr int slots_per_reader = 16;
-
-  struct Slot {
-    RangeResult result;
-    bool ready = false;
+// The third step: the ranges judged by plan.readers threads at once, the
+// calling one among them, and each range's result handed to join in file
+// order on the calling thread, which judges ranges too whenever the next
+// one to join is not ready: a run then goes on however late the others get
+// a processor, as on a busy machine.  A thread waits while the ranges judged
+// and not yet joined fill its share of slots, so that memory does not grow
+// with the file.
+template <class MakeJudge, class Join>
+void join_in_order(const RangePlan& plan, const MakeJudge& make_judge, const Join& join) {
+  constexpr int slots_per_reader = 16;
+  OrderedQueue<RangeResult> queue(static_cast<std::size_t>(slots_per_reader * plan.readers));
+  const auto judging_with = [](RangeJudge& judge) {
+    return [&judge](std::size_t range, RangeResult& result) {
+      return judge.judge_range(static_cast<long>(range), result);
+    };
   };
-
-  Slot& slot_for(long range) {
-    return slots_[static_cast<std::size_t>(range % static_cast<long>(slots_.size()))];
-  }
-  // Under the lock: whether a range may be taken now.
-  bool may_take() const {
-    return !finished_ && next_ <= last_range_ && next_ < joined_ + static_cast<long>(slots_.size());
-  }
-  // Reads a range taken under the lock, which is let go meanwhile.
-  void read_taken(RangeReader& reader, long range, std::unique_lock<std::mutex>& lock) {
-    Slot& slot = slot_for(range);
-    lock.unlock();
-    reader.read(range, slot.result);
-    lock.lock();
-    slot.ready = true;
-    if (slot.result.last) {
-      last_range_ = std::min(last_range_, range);
+  std::vector<std::thread> threads;
+  try {
+    for (int i = 1; i < plan.readers; ++i) {
+      threads.push_back(platform::start_thread(
+          [&] {
+            RangeJudge judge = make_judge();
+            const auto judge_ranges = judging_with(judge);
+            while (queue.make_next(judge_ranges)) {
+            }
+          },
+          i - 1));
     }
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for still judge every range.
   }
-
-  void read_ranges(RangeReader& reader) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      slot_free_.wait(lock, [&] { return finished_ || next_ > last_range_ || may_take(); });
-      if (!may_take()) {
-        return;
-      }
-      read_taken(reader, next_++, lock);
-      range_ready_.notify_one();
-    }
+  RangeJudge judge = make_judge();
+  const auto judge_ranges = judging_with(judge);
+  while (queue.consume_next(judge_ranges, join)) {
   }
-
-  template <class Join>
-  void join_ranges(RangeReader& reader, const Join& join) {
-    for (long range = 0;; ++range) {
-      Slot& slot = slot_for(range);
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!slot.ready) {
-          if (may_take()) {
-            read_taken(reader, next_++, lock);
-          } else {
-            range_ready_.wait(lock);
-          }
-        }
-      }
-      join(slot.result);
-      const bool last = slot.result.last;
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        slot.ready = false;
-        joined_ = range + 1;
-      }
-      slot_free_.notify_all();
-      if (last) {
-        return;
-      }
-    }
+  for (std::thread& thread : threads) {
+    thread.join();
   }
-
-  std::vector<Slot> slots_;
-  std::mutex mutex_;
-  std::condition_variable range_ready_;
-  std::condition_variable slot_free_;
-  long next_ = 0;                                   // the next range to read
-  long joined_ = 0;                                 // ranges joined so far
-  long last_range_ = static_cast<long>(~0ul >> 1);  // the range that ends the file
-  bool finished_ = false;
-};
-
-// About range_bytes, in whole records, and a whole number of the system's
-// 64 KiB windows: a page fault maps the cached pages of the window around
-// it, and a window that reached into the range before would map pages that
-// the reader of that range has already let go of, for good.
-long default_range_records(long record_size) {
-  constexpr long window = 64 * 1024;
-  const long unit = window / std::gcd(record_size, window);  // records
-  return std::max(1L, range_bytes / (unit * record_size)) * unit;
 }
 
 }  // namespace
@@ -305,16 +250,11 @@ UserList scan_user_file(gt::UserFileLayout layout,
   if (options.one_by_one) {
     return select_new_users(gt::next_user_record, settings, draw_name, records);
   }
-  const long record_size = gt::record_size_for(layout);
-  const long range_records =
-      options.range_records > 0 ? options.range_records : default_range_records(record_size);
-  const long ranges = records / range_records + 1;
-  int readers =
-      options.readers > 0 ? options.readers : std::min(platform::usable_processors(), max_readers);
-  // A file of a few ranges is read before threads would have started.
-  if (ranges < 4) {
-    readers = 1;
-  }
+  const RangePlan plan = size_ranges(layout, records, options);
+  const platform::FileMap* map = options.map ? gt::map_user_file() : nullptr;
+  const auto make_judge = [&] {
+    return RangeJudge(layout, settings, window_width, plan.range_records, map);
+  };
 
   UserList list;
   if (records > 0) {
@@ -327,25 +267,8 @@ UserList scan_user_file(gt::UserFileLayout layout,
       draw_name(name.view());
     }
   };
-  const platform::FileMap* map = options.map ? gt::map_user_file() : nullptr;
-  const auto make_reader = [&] {
-    return std::make_unique<RangeReader>(layout, settings, window_width, range_records, map);
-  };
-
-  if (readers > 1) {
-    ParallelScan scan(readers);
-    scan.run(readers, make_reader, join);
-    return list;
-  }
-  const std::unique_ptr<RangeReader> reader = make_reader();
-  RangeResult result;
-  for (long range = 0;; ++range) {
-    reader->read(range, result);
-    join(result);
-    if (result.last) {
-      return list;
-    }
-  }
+  join_in_order(plan, make_judge, join);
+  return list;
 }
 
 }  // namespace zam::bulletin

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/backend/end_process.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file.h"
 #include "platform/files/file_map.h"
-#include "platform/process/end_process.h"
 
 namespace zam::gt {
 namespace {

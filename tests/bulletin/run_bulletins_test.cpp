@@ -234,24 +234,27 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
       {"only GT's record",           1, mixed_user_file(1, 1, "X").substr(0, 176)},
   };
   // clang-format on
-  // Mapped (the default) and copied.
+  // Mapped (the default) and copied.  Laid out by hand: clang-format 14
+  // crashes aligning designated initialisers as columns.
+  // clang-format off
   const ScanOptions ways[] = {
-      {     },
-      { 3,   7, false},
-      { 4,   1, false},
-      { 1,     64, false},
-      { 2,     1000, false},
-      { 0,        0, false, false},
-      { 3,        7, false, false},
-      { 1, 64, false, false},
+      {},
+      {.readers = 3, .range_records = 7},
+      {.readers = 4, .range_records = 1},
+      {.readers = 1, .range_records = 64},
+      {.readers = 2, .range_records = 1000},
+      {.map = false},
+      {.readers = 3, .range_records = 7, .map = false},
+      {.readers = 1, .range_records = 64, .map = false},
   };
+  // clang-format on
   for (const BoardCase& b : boards) {
     SCOPED_TRACE(b.what);
     Board board(b.layout);
     test::write_file(board.user_file_path(), b.user_file);
     board.record().sort_order = '3';
     board.record().include_days = 30;
-    const RunOutcome plain = run_with(board, march_15_2024, ScanOptions{0, 0, true});
+    const RunOutcome plain = run_with(board, march_15_2024, ScanOptions{.one_by_one = true});
     ASSERT_EQ(plain.exit_code, 0);
     for (const ScanOptions& way : ways) {
       SCOPED_TRACE("readers " + std::to_string(way.readers) + ", range " +

@@ -3,6 +3,7 @@
 set(bulletin_unit_tests_sources
   bulletin_rows_test.cpp
   days_since_test.cpp
+  ordered_queue_test.cpp
   selection_test.cpp
   user_sort_test.cpp
 )

@@ -8,11 +8,11 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
 #include "platform/files/private/writer_system.h"
 #include "platform/files/replaced_file_win32.h"
 #include "platform/files/system_error_text.h"
 #include "platform/files/wide_path_win32.h"
+#include "platform/process/fd_io.h"
 
 namespace zam::platform {
 namespace {
