@@ -5,7 +5,6 @@
 
 #include "platform/files/dos_path.h"
 #include "platform/files/file.h"
-#include "platform/files/file_map.h"
 #include "platform/process/end_process.h"
 
 namespace zam::gt {
@@ -40,7 +39,6 @@ std::uint32_t le32(const std::uint8_t* p) {
 // The user file opened by open_user_file, kept until the process ends.
 struct OpenUserFile {
   platform::File file;
-  platform::FileMap map;
   std::unique_ptr<UserFileReader> reader;
 };
 
@@ -205,7 +203,6 @@ OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout) {
 
   OpenUserFile& open = open_file();
   open.reader.reset();
-  open.map.unmap();
   open.file.close();
   if (!open.file.open(host.path, platform::OpenMode::read_shared)) {
     return failed(result, open.file.error() + other_layout_hint(paths, layout));
@@ -221,17 +218,6 @@ OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout) {
   result.records = size > 0 ? size / record_size_for(layout) : 0;
   result.ok = true;
   return result;
-}
-
-const platform::FileMap* map_user_file() {
-  OpenUserFile& open = open_file();
-  if (open.map.size() == 0) {
-    const long size = open.file.size();
-    if (size <= 0 || !open.map.map(open.file, static_cast<std::uint64_t>(size))) {
-      return nullptr;
-    }
-  }
-  return &open.map;
 }
 
 bool next_user_record(UserRecord& record) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "gt/gt_home.h"
-#include "platform/files/file_map.h"
 
 namespace zam::gt {
 
@@ -283,10 +282,5 @@ bool next_user_record(UserRecord& record);
 // next_user_record's place alone, and threads may read separate ranges at
 // once.
 long read_user_file_at(long offset, void* buffer, long size);
-// The file opened by open_user_file mapped as far as it reached when first
-// asked for, or null where it cannot be mapped.  Its visits say when the file
-// has been cut shorter meanwhile.
-// Not for several threads at once the first time.
-const platform::FileMap* map_user_file();
 
 }  // namespace zam::gt
