@@ -1,7 +1,6 @@
 #include "bulletin/user_scan.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <numeric>
 #include <system_error>
@@ -83,7 +82,6 @@ class RangeJudge {
              long range_records)
       : layout_(layout),
         record_size_(gt::record_size_for(layout)),
-        rest_(gt::rest_of_record_span(layout)),
         range_records_(range_records),
         settings_(settings),
         names_(window_width),
@@ -106,36 +104,16 @@ class RangeJudge {
   }
 
  private:
-  // Judges the first `whole` records at bytes.  The records come in
-  // batches: the name and first call of each, which is all that most records
-  // need, and then the rest of those that joined lately, fetched from memory
-  // meanwhile.
+  // Judges the first `whole` records at bytes.  Of each record the name and
+  // the first call, which is all that most records need, are decoded first,
+  // and the rest only of those who joined lately.
   void judge(long range, const std::uint8_t* bytes, long whole, RangeResult& result) {
-    constexpr long batch = 32;
-    // Records this far ahead are fetched from memory meanwhile: most of a
-    // scan's time would otherwise go in waiting for them.
-    constexpr long ahead = 32;
-    for (long first = range == 0 ? 1 : 0; first < whole; first += batch) {
-      const long end = std::min(whole, first + batch);
-      std::uint32_t lately = 0;  // bit i: record first + i joined lately
-      for (long i = first; i < end; ++i) {
-        const std::uint8_t* stored = bytes + i * record_size_;
-        if (i + ahead < whole) {
-          __builtin_prefetch(stored + ahead * record_size_);
-        }
-        gt::decode_name_and_first_call(stored, record_);
-        names_.examine(record_.user_name);
-        if (joined_lately_(record_)) {
-          lately |= std::uint32_t{1} << (i - first);
-          for (std::size_t at = rest_.begin; at < rest_.end; at += 64) {
-            __builtin_prefetch(stored + at);
-          }
-          __builtin_prefetch(stored + rest_.end - 1);
-        }
-      }
-      for (; lately != 0; lately &= lately - 1) {
-        const std::uint8_t* stored = bytes + (first + std::countr_zero(lately)) * record_size_;
-        gt::decode_user_record(stored, layout_, record_);
+    for (long i = range == 0 ? 1 : 0; i < whole; ++i) {
+      const std::uint8_t* stored = bytes + i * record_size_;
+      gt::decode_name_and_first_call(stored, record_);
+      names_.examine(record_.user_name);
+      if (joined_lately_(record_)) {
+        gt::decode_rest_of_record(stored, layout_, record_);
         if (account_may_be_listed(record_, settings_)) {
           result.users.push_back(make_entry(record_));
         }
@@ -145,7 +123,6 @@ class RangeJudge {
 
   gt::UserFileLayout layout_;
   long record_size_;
-  gt::ByteSpan rest_;  // what is read only of users who joined lately
   long range_records_;
   const SelectionSettings& settings_;
   ExaminedNames names_;

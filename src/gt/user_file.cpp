@@ -1,6 +1,5 @@
 #include "gt/user_file.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/files/dos_path.h"
@@ -81,19 +80,6 @@ int record_size_for(UserFileLayout layout) {
 long block_size_for(UserFileLayout layout) {
   const long record = record_size_for(layout);
   return target_block_bytes / record * record;
-}
-
-ByteSpan rest_of_record_span(UserFileLayout layout) {
-  const LayoutOffsets& at = layout == UserFileLayout::layout1 ? layout1_offsets : layout2_offsets;
-  const std::size_t fields[] = {at.call_count + 2,     at.skip_flag_b + 1,
-                                at.calling_from,       at.calling_from + calling_from_chars,
-                                at.zero_skip_byte + 1, at.access_level + 4};
-  ByteSpan span{at.skip_flag_b, 0};
-  for (const std::size_t field : fields) {
-    span.begin = std::min(span.begin, field);
-    span.end = std::max(span.end, field);
-  }
-  return span;
 }
 
 UserRecord decode_user_record(const std::uint8_t* bytes, UserFileLayout layout) {

@@ -208,14 +208,6 @@ void decode_user_record(const std::uint8_t* bytes, UserFileLayout layout, UserRe
 // is needed only of those that joined lately.
 void decode_name_and_first_call(const std::uint8_t* bytes, UserRecord& record);
 void decode_rest_of_record(const std::uint8_t* bytes, UserFileLayout layout, UserRecord& record);
-// Where the fields that decode_rest_of_record reads lie, skip_flag_a apart
-// (the record's first byte): from begin to end, in bytes from the record's
-// start.
-struct ByteSpan {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-};
-ByteSpan rest_of_record_span(UserFileLayout layout);
 
 // The record size of a layout: 176 for layout 1, 512 for layout 2.
 int record_size_for(UserFileLayout layout);
