@@ -16,8 +16,8 @@
 #include "fuzz_check.h"
 #include "gt/gt_home.h"
 #include "memory_console.h"
+#include "platform/backend/end_process.h"
 #include "platform/files/text_reader.h"
-#include "platform/process/end_process.h"
 #include "platform/process/environment.h"
 
 namespace {

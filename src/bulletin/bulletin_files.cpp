@@ -2,11 +2,11 @@
 
 #include "bulletin/bulletin_text.h"
 #include "gt/gt_home.h"
+#include "platform/backend/end_process.h"
 #include "platform/console/ascii.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/path_resolution.h"
-#include "platform/process/end_process.h"
-#include "platform/process/program_file.h"
+#include "platform/files/program_file.h"
 
 namespace zam::bulletin {
 namespace {
@@ -281,7 +281,9 @@ bool BulletinFile::commit() {
     case Destination::standard_output: {
       std::string error;
       if (!platform::write_in_place_of_final_screen(buffer_, error)) {
-        fail(error);
+        // The message names standard output already.
+        constexpr std::string_view named = "standard output: ";
+        fail(std::string_view(error).starts_with(named) ? error.substr(named.size()) : error);
         return false;
       }
       return true;

@@ -19,7 +19,7 @@
 #include "config/config_record.h"
 #include "gt/user_file.h"
 #include "platform/backend/backend.h"
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 #include "platform/process/threads.h"
 
 namespace zam::bulletin {

@@ -1,7 +1,7 @@
 #include "bulletin/run_screens.h"
 
 #include "platform/backend/backend.h"
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 #include "textwin/popup.h"
 #include "textwin/style.h"
 

@@ -67,7 +67,7 @@ std::string field_text(const std::array<char, N>& field) {
 }
 
 // Stores text into a field, cut to N-1 bytes and NUL-ended.  Bytes behind the
-// new NUL keep what they held, as the DOS editor left them.
+// new NUL keep what they held, so that a save changes no byte it was not asked to.
 template <std::size_t N>
 void set_field_text(std::array<char, N>& field, std::string_view text) {
   std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
@@ -86,9 +86,8 @@ extern const std::array<const char*, 16> ansi_foreground;
 extern const std::array<const char*, 8> ansi_background;
 
 // Slot values outside the tables come only from trailers written by other
-// tools.  They are masked into range (value & 15, value & 7), the same
-// wrap-around a DOS table lookup of the low bits would give, so the writers
-// never index outside a table.
+// tools.  They are masked into range (value & 15, value & 7): the low bits
+// pick the entry, so the writers never index outside a table.
 const char* foreground_for(std::int16_t slot_value);
 const char* background_for(std::int16_t slot_value);
 

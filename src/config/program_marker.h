@@ -2,7 +2,7 @@
 // executable, and the test that recognises a zam program file by it.
 //
 // The zam image holds the 24 bytes "Zamrite program file:v1\x7F" (no NUL)
-// once: src/driver/program_marker.cpp defines them as a constant array that
+// once: program_marker_image.cpp defines them as a constant array that
 // start-up refers to, so that neither the linker nor `strip` removes them, in
 // an ELF image as in a PE image.  The marker lies in the image's read-only
 // data, before any settings trailer, and does not change between builds, so
@@ -47,5 +47,13 @@ struct ProgramFileCheck {
 };
 // Reads the file at host_path whole and tests it with holds_program_marker.
 ProgramFileCheck check_program_file(const std::string& host_path);
+
+// The marker in plain form, only in the zam executable.
+extern const std::array<char, program_marker_size> program_marker;
+
+// Refers to program_marker in a way no optimiser can see through, so that
+// the array stays in the image whatever the build type or linker.  Only zam's
+// start-up calls it.
+void keep_program_marker();
 
 }  // namespace zam::config

@@ -6,14 +6,14 @@
 #include <functional>
 
 #include "config/program_marker.h"
+#include "platform/backend/end_process.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
 #include "platform/files/file.h"
 #include "platform/files/file_lock.h"
+#include "platform/files/program_file.h"
 #include "platform/files/safe_writer.h"
 #include "platform/files/write_in_place.h"
-#include "platform/process/end_process.h"
-#include "platform/process/program_file.h"
 
 namespace zam::config {
 namespace {

@@ -23,7 +23,7 @@
 #include "config/saved_settings.h"
 #include "config/trailer.h"
 #include "platform/files/file.h"
-#include "platform/process/program_file.h"
+#include "platform/files/program_file.h"
 #include "platform/process/signals.h"
 #include "platform/process/standard_text.h"
 

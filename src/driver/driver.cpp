@@ -10,17 +10,17 @@
 #include "bulletin/renditions/png_rendition.h"
 #include "bulletin/run_bulletins.h"
 #include "config/config_record.h"
+#include "config/program_marker.h"
 #include "config/trailer.h"
 #include "driver/command_words.h"
 #include "driver/first_run_notice.h"
 #include "driver/program_info.h"
-#include "driver/program_marker.h"
 #include "driver/run_options.h"
 #include "editor/edit_configuration.h"
 #include "gt/gt_home.h"
 #include "platform/backend/backend.h"
-#include "platform/process/end_process.h"
-#include "platform/process/program_file.h"
+#include "platform/backend/end_process.h"
+#include "platform/files/program_file.h"
 #include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
 
@@ -70,7 +70,7 @@ constexpr int exit_raised_privileges = 6;
 }  // namespace
 
 void run_program(int argc, char** argv) {
-  keep_program_marker();
+  config::keep_program_marker();
   // What a save left aside goes at every start, whatever was asked.
   platform::remove_old_program_images();
   // Before anything else: no GT file is opened and no screen is started.

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/backend/keyboard.h"
+#include "platform/backend/speaker.h"
 #include "platform/console/console.h"
-#include "platform/process/program_file.h"
-#include "platform/process/speaker.h"
+#include "platform/files/program_file.h"
 #include "textwin/popup.h"
 #include "textwin/style.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/backend/command.h"
 #include "platform/console/console.h"
-#include "platform/process/command.h"
 #include "platform/process/environment.h"
 
 namespace zam::editor {

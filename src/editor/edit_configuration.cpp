@@ -8,9 +8,9 @@
 #include "editor/main_screen.h"
 #include "editor/pickers.h"
 #include "editor/value_prompts.h"
+#include "platform/backend/end_process.h"
 #include "platform/backend/keyboard.h"
 #include "platform/console/console.h"
-#include "platform/process/end_process.h"
 
 namespace zam::editor {
 

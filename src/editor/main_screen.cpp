@@ -6,9 +6,9 @@
 #include "config/config_record.h"
 #include "editor/editor_keys.h"
 #include "platform/backend/keyboard.h"
+#include "platform/backend/speaker.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
-#include "platform/process/speaker.h"
 #include "textwin/popup.h"
 #include "textwin/style.h"
 

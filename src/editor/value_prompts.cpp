@@ -5,10 +5,10 @@
 #include "config/config_record.h"
 #include "editor/read_field.h"
 #include "platform/backend/keyboard.h"
+#include "platform/backend/speaker.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
 #include "platform/files/dos_path.h"
-#include "platform/process/speaker.h"
 
 namespace zam::editor {
 

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/end_process.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/text_reader.h"
-#include "platform/process/end_process.h"
 #include "platform/process/environment.h"
 
 namespace zam::gt {

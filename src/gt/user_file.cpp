@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "platform/backend/end_process.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file.h"
-#include "platform/process/end_process.h"
 
 namespace zam::gt {
 namespace {

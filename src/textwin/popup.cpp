@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/backend/end_process.h"
 #include "platform/console/console.h"
-#include "platform/process/end_process.h"
 #include "textwin/frame_chars.h"
 
 namespace zam::textwin {

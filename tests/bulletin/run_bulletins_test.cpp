@@ -234,6 +234,8 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
       {"only GT's record",           1, mixed_user_file(1, 1, "X").substr(0, 176)},
   };
   // clang-format on
+  // Laid out by hand: clang-format 14 crashes aligning designated
+  // initialisers as columns.
   // clang-format off
   const ScanOptions ways[] = {
       {},

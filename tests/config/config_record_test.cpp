@@ -95,7 +95,7 @@ TEST(ConfigRecord, TextWithoutNulIsCutAtFieldEnd) {
 TEST(ConfigRecord, SetFieldTextCutsAndKeepsBytesBehindTheNul) {
   ConfigRecord record = default_config();
   set_field_text(record.bbs_name, "Short");
-  // What lay behind the new end stays, as the DOS editor left it.
+  // What lay behind the new end stays: a save changes only the bytes it was asked to.
   EXPECT_EQ(std::string(record.bbs_name.data(), 12), std::string("Short\0n BBS\0", 12));
   set_field_text(record.bbs_name, std::string(50, 'L'));
   EXPECT_EQ(field_text(record.bbs_name), std::string(36, 'L'));

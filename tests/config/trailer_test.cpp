@@ -18,9 +18,9 @@
 #include "child_process.h"
 #include "exit_code.h"
 #include "memory_console.h"
+#include "platform/backend/end_process.h"
 #include "platform/console/console.h"
-#include "platform/process/end_process.h"
-#include "platform/process/program_file.h"
+#include "platform/files/program_file.h"
 
 namespace zam::config {
 namespace {

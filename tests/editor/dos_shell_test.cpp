@@ -11,7 +11,7 @@
 
 #include "case_name.h"
 #include "editor_harness.h"
-#include "platform/process/command.h"
+#include "platform/backend/command.h"
 
 namespace zam::editor {
 namespace {

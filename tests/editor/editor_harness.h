@@ -27,8 +27,8 @@
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/keyboard.h"
 #include "platform/console/console.h"
+#include "platform/files/program_file.h"
 #include "platform/process/environment.h"
-#include "platform/process/program_file.h"
 #include "screen.h"
 
 namespace zam::editor::testing {

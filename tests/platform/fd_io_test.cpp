@@ -1,4 +1,4 @@
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 
 #include "exit_code.h"
 #include "memory_console.h"
-#include "platform/process/end_process.h"
-#include "platform/process/program_file.h"
-#include "platform/process/speaker.h"
+#include "platform/backend/end_process.h"
+#include "platform/backend/speaker.h"
+#include "platform/files/program_file.h"
 
 namespace zam::platform {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/files/program_file.h"
 #include "platform/process/processors.h"
-#include "platform/process/program_file.h"
 
 namespace zam::platform {
 namespace {

@@ -14,11 +14,11 @@
 #include <cstdlib>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/end_process.h"
 #include "platform/backend/keyboard.h"
+#include "platform/backend/speaker.h"
 #include "platform/console/console.h"
-#include "platform/process/end_process.h"
-#include "platform/process/program_file.h"
-#include "platform/process/speaker.h"
+#include "platform/files/program_file.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/end_process.h"
 #include "platform/backend/memory_backend.h"
 #include "platform/console/console.h"
-#include "platform/process/end_process.h"
 
 namespace zam::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/end_process.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/terminal_backend.h"
-#include "platform/process/end_process.h"
 #include "platform/process/environment.h"
 
 namespace zam::platform {

@@ -4,9 +4,9 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/console_backend_win32.h"
+#include "platform/backend/end_process.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/files/wide_path_win32.h"
-#include "platform/process/end_process.h"
 
 namespace zam::platform {
 

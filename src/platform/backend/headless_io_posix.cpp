@@ -1,7 +1,7 @@
 #include <poll.h>
 
 #include "platform/backend/headless_io.h"
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 
 namespace zam::platform {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/backend/backend.h"
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 
 namespace zam::platform {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/fd_io.h"
 #include "platform/process/clock.h"
 #include "platform/process/environment.h"
+#include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
 
 namespace zam::platform {

@@ -19,9 +19,9 @@ inline std::string ascii_upper(std::string_view text) {
   return out;
 }
 
-// Whether text begins with word, letters compared without regard to case:
-// the DOS strnicmp(text, word, strlen(word)) test.  A text shorter than the
-// word never matches.
+// Whether text begins with word, ASCII letters compared without regard to
+// case and every other byte exactly.  A text shorter than the word never
+// matches.
 constexpr bool starts_with_word(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) {
     return false;

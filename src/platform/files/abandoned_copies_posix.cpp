@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/fd_io.h"
 #include "platform/files/private/hidden_name_posix.h"
+#include "platform/process/fd_io.h"
 
 namespace zam::platform {
 

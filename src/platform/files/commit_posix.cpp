@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <mutex>
 
-#include "platform/files/fd_io.h"
 #include "platform/files/private/hidden_name_posix.h"
+#include "platform/process/fd_io.h"
 
 // ThreadSanitizer takes a child that shares our memory for a fork and breaks
 // on it, so a build for it links and renames in the process instead: the

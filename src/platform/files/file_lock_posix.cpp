@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/system_error_text.h"
+#include "platform/process/fd_io.h"
 
 namespace zam::platform {
 

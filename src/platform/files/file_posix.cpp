@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
 #include "platform/files/file.h"
+#include "platform/process/fd_io.h"
 
 namespace zam::platform {
 

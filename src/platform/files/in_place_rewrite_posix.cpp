@@ -6,8 +6,9 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
+#include "platform/files/private/kept_metadata_posix.h"
 #include "platform/files/system_error_text.h"
+#include "platform/process/fd_io.h"
 
 namespace zam::platform {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
 #include "platform/files/private/abandoned_copies_posix.h"
 #include "platform/files/private/hidden_name_posix.h"
+#include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
 
 namespace zam::platform {

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
 #include "platform/files/private/abandoned_copies_posix.h"
 #include "platform/files/private/commit_posix.h"
 #include "platform/files/private/in_place_rewrite_posix.h"
@@ -17,6 +16,7 @@
 #include "platform/files/private/write_permission_posix.h"
 #include "platform/files/private/writer_system.h"
 #include "platform/files/system_error_text.h"
+#include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
 
 namespace zam::platform {

@@ -5,11 +5,11 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
 #include "platform/files/private/in_place_rewrite_posix.h"
 #include "platform/files/private/kept_metadata_posix.h"
 #include "platform/files/system_error_text.h"
 #include "platform/files/write_in_place.h"
+#include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
 
 namespace zam::platform {

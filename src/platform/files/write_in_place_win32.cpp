@@ -6,10 +6,10 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
 #include "platform/files/system_error_text.h"
 #include "platform/files/wide_path_win32.h"
 #include "platform/files/write_in_place.h"
+#include "platform/process/fd_io.h"
 
 namespace zam::platform {
 

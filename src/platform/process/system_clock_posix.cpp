@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 #include "platform/process/system_clock.h"
 
 namespace zam::platform {

@@ -1,4 +1,4 @@
-#include "platform/process/speaker.h"
+#include "platform/backend/speaker.h"
 
 #include "platform/backend/backend.h"
 

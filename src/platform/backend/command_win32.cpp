@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/command.h"
 #include "platform/files/wide_path_win32.h"
-#include "platform/process/command.h"
 #include "platform/process/environment.h"
 
 namespace zam::platform {

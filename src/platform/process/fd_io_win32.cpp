@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 
 namespace zam::platform {
 namespace {

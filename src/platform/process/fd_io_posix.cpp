@@ -3,7 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 
 namespace zam::platform {
 

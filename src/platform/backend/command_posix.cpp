@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/command.h"
 #include "platform/files/dos_path.h"
-#include "platform/files/fd_io.h"
-#include "platform/process/command.h"
 #include "platform/process/environment.h"
+#include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
 
 namespace zam::platform {

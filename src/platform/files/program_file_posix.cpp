@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/private/locate_program_file.h"
+#include "platform/files/program_file.h"
 #include "platform/process/environment.h"
-#include "platform/process/private/locate_program_file.h"
-#include "platform/process/program_file.h"
 
 namespace zam::platform {
 

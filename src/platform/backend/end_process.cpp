@@ -1,4 +1,4 @@
-#include "platform/process/end_process.h"
+#include "platform/backend/end_process.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/files/fd_io.h"
+#include "platform/process/fd_io.h"
 #include "platform/process/standard_text.h"
 
 namespace zam::platform {

@@ -1,6 +1,6 @@
-#include "platform/process/program_file.h"
+#include "platform/files/program_file.h"
 
-#include "platform/process/private/locate_program_file.h"
+#include "platform/files/private/locate_program_file.h"
 
 namespace zam::platform {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "platform/files/private/locate_program_file.h"
 #include "platform/files/replaced_file_win32.h"
 #include "platform/files/wide_path_win32.h"
-#include "platform/process/private/locate_program_file.h"
 
 namespace zam::platform {
 
