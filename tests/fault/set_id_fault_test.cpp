@@ -12,6 +12,7 @@
 
 #include "board.h"
 #include "child_process.h"
+#include "spawn.h"
 
 namespace zam::test {
 namespace {
@@ -67,6 +68,7 @@ TEST(SetIdFault, SetIdCopyRefusesToStartForAnotherUser) {
                       board.program()};
       options.argv.insert(options.argv.end(), args.begin(), args.end());
       options.env = board.env();
+      without_leak_check(options.env);
       options.env["COMSPEC"] = "/usr/bin/id";
       options.stdin_data = "D\rexit\r\x1By";
       const ChildResult r = run_child(options);
