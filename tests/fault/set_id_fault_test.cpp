@@ -27,6 +27,12 @@ TEST(SetIdFault, SetIdCopyRefusesToStartForAnotherUser) {
   if (access("/usr/bin/setpriv", X_OK) != 0) {
     GTEST_SKIP() << "needs setpriv (util-linux) to drop to another user";
   }
+  if (sanitizer_build()) {
+    // A set-id process reads no sanitizer options and cannot run the leak
+    // check, so it would fail on the sanitizer's account; the plain build
+    // runs this test.
+    GTEST_SKIP() << "a sanitizer build cannot run set-id";
+  }
   {
     const TempDir probe;
     struct statvfs mount {};
@@ -68,7 +74,6 @@ TEST(SetIdFault, SetIdCopyRefusesToStartForAnotherUser) {
                       board.program()};
       options.argv.insert(options.argv.end(), args.begin(), args.end());
       options.env = board.env();
-      without_leak_check(options.env);
       options.env["COMSPEC"] = "/usr/bin/id";
       options.stdin_data = "D\rexit\r\x1By";
       const ChildResult r = run_child(options);

@@ -37,7 +37,7 @@ long long now_us();
 bool sanitizer_build();
 // env with the leak check turned off for a sanitizer build's child: LeakSanitizer
 // stops the process's threads from a thread of its own at exit, which a process
-// with no free process slot cannot start and a set-id process may not do.
+// with no free process slot cannot start.
 // Other runs of the suite check for leaks.
 void without_leak_check(std::map<std::string, std::string>& env);
 
