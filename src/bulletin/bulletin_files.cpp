@@ -279,7 +279,9 @@ bool BulletinFile::commit() {
     case Destination::standard_output: {
       std::string error;
       if (!platform::write_in_place_of_final_screen(buffer_, error)) {
-        fail(error);
+        // The message names standard output already.
+        constexpr std::string_view named = "standard output: ";
+        fail(std::string_view(error).starts_with(named) ? error.substr(named.size()) : error);
         return false;
       }
       return true;

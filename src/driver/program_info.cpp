@@ -51,7 +51,8 @@ std::string help_text() {
          "  3  GTPATH is not set, or GT.CNF cannot be opened\n"
          "  4  the editor has no terminal and no more keys on standard input, or\n"
          "     its terminal cannot place the cursor (TERM=dumb or unset)\n"
-         "  5  the command line is refused, or this text cannot be written\n"
+         "  5  the command line is refused (also --png in a build without it), or\n"
+         "     this text cannot be written\n"
          "  6  started with raised ids (set-user-ID or set-group-ID): refused\n"
          "\n"
          "More: man zam, man zamcfg\n";

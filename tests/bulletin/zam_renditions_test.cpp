@@ -87,6 +87,23 @@ TEST(ZamRenditions, EveryRenditionBesideTheBulletins) {
   }
 }
 
+// Standard output that takes nothing: the rendition is named like a bulletin
+// that cannot be written, and the bulletins are written all the same.
+TEST(ZamRenditions, StandardOutputThatCannotBeWrittenIsNamed) {
+  RenditionsBoard board;
+  test::ChildOptions options;
+  options.argv = {"/bin/sh", "-c", "exec \"$0\" --json - >/dev/full", board.program()};
+  options.env = board.env();
+  const test::ChildResult result = test::run_child(options);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  std::string before;
+  EXPECT_EQ(test::run_summary(result.err, &before),
+            "exit code 0: 2 users listed; bulletins written: C:\\OUT\\NEW.TXT, C:\\OUT\\NEW.ANS; "
+            "no rendition written; not written: standard output");
+  EXPECT_EQ(before, "zam: cannot write JSON list standard output: No space left on device\n");
+  EXPECT_NE(test::read_file(board.ansi_bulletin()).find("BOB ADAMS"), std::string::npos);
+}
+
 #if ZAM_HAS_PNG
 // libansilove, and the fifty libraries it needs, are loaded by the run that
 // draws a picture and by no other: a run starts as fast as it always did.

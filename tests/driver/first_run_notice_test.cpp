@@ -9,9 +9,9 @@
 
 #include "exit_code.h"
 #include "memory_console.h"
-#include "platform/backend/headless_backend.h"
 #include "platform/backend/keys.h"
 #include "platform/console/console.h"
+#include "screen.h"
 
 namespace zam::driver {
 namespace {
@@ -57,7 +57,7 @@ TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
 
   // A single frame round the whole screen, unscrolled; the notice window in a
   // double frame with its texts centred in its 59 columns, and its shadow.
-  EXPECT_EQ("\n" + platform::final_screen_text(console()), R"(
+  EXPECT_TRUE(test::Screen::capture().shows(R"(
 ┌──────────────────────────────────────────────────────────────────────────────┐
 │                                                                              │
 │                                                                              │
@@ -83,7 +83,7 @@ TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
 │                                                                              │
 │                                                                              │
 └──────────────────────────────────────────────────────────────────────────────┘
-)");
+)"));
 
   const std::pair<int, int> backdrop_cells[] = {
       { 1,  1},

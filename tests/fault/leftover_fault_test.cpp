@@ -74,6 +74,11 @@ TEST(LeftoverFault, KillOfTheProcessGroupDuringACommitLeavesNoHiddenCopy) {
   if (sanitizer_build()) {
     GTEST_SKIP() << "a sanitizer's run time and strace's delays make the timing meaningless";
   }
+  // A container may forbid tracing.
+  if (wait_program(start_program({"/usr/bin/strace", "-qq", "-o", "/dev/null", "/bin/true"}, {})) !=
+      0) {
+    GTEST_SKIP() << "strace may not trace here";
+  }
   Board board;
   board.write_users(new_users(1, 2));
   write_file(board.ascii_bulletin(), "old ascii");

@@ -4,6 +4,7 @@
 // touches nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <string>
@@ -24,6 +25,13 @@ TEST(SetIdFault, SetIdCopyRefusesToStartForAnotherUser) {
   }
   if (access("/usr/bin/setpriv", X_OK) != 0) {
     GTEST_SKIP() << "needs setpriv (util-linux) to drop to another user";
+  }
+  {
+    const TempDir probe;
+    struct statvfs mount {};
+    if (statvfs(probe.path().c_str(), &mount) == 0 && (mount.f_flag & ST_NOSUID) != 0) {
+      GTEST_SKIP() << "the temporary directory is mounted nosuid: no set-id bit takes effect";
+    }
   }
   struct Install {
     const char* what;

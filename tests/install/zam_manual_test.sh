@@ -53,7 +53,9 @@ while IFS= read -r line; do
 done <<<"$faketime_lines"
 
 # The README's example, run: the run's summary carries the faked date.
-if command -v faketime >/dev/null; then
+# A sanitizer's runtime must be loaded first, which faketime's LD_PRELOAD forbids: the example is
+# run only with a plain build.
+if command -v faketime >/dev/null && [ -z "${ZAM_SANITIZED:-}" ]; then
   board=$(mktemp -d /tmp/zam-manual-board.XXXXXX)
   trap 'rm -rf "$board"' EXIT
   mkdir -p "$board/GT" "$board/BBS"

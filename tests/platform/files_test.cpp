@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -20,6 +23,7 @@
 #include "platform/files/path_resolution.h"
 #include "platform/files/private/hidden_name_posix.h"
 #include "platform/files/private/link_rule.h"
+#include "platform/files/private/target_lock_posix.h"
 #include "platform/files/private/write_route.h"
 #include "platform/files/safe_writer.h"
 #include "platform/files/text_reader.h"
@@ -259,6 +263,55 @@ TEST(HiddenName, RecognisesExactlyTheNamesItGives) {
     EXPECT_EQ(is_hidden_name_of(r.name, "NEW.TXT"), r.hidden) << r.name;
   }
   EXPECT_TRUE(is_hidden_name_of("." + std::string(200, 'L') + ".abcdef", long_base));
+}
+
+// A writer that finds the file held waits, for a bounded time, and then
+// says why it gave up; one whose file is replaced while it waits locks the
+// file that is there once it is let in.
+TEST(LockTarget, WaitsBoundedAndLocksTheFileThatIsThereWhenLetIn) {
+  constexpr int wait_ms = 300;
+  TempDir dir;
+  write_file(dir / "NEW.TXT", "old");
+  const int dir_fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir_fd, 0);
+  const int other = open((dir / "NEW.TXT").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+
+  int fd = -1;
+  struct stat st {};
+  std::string error;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(lock_target(dir_fd, "NEW.TXT", dir / "NEW.TXT", wait_ms, &fd, &st, error),
+            TargetLock::failed);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(wait_ms));
+  EXPECT_EQ(error, dir / "NEW.TXT" + ": another writer has held it for 1 s; not written");
+  EXPECT_EQ(fd, -1);
+
+  // The holder puts a new file in place, then lets go of the old one.
+  std::thread holder([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    write_file(dir / "new", "new text");
+    rename((dir / "new").c_str(), (dir / "NEW.TXT").c_str());
+    close(other);
+  });
+  error.clear();
+  EXPECT_EQ(lock_target(dir_fd, "NEW.TXT", dir / "NEW.TXT", 10000, &fd, &st, error),
+            TargetLock::locked)
+      << error;
+  holder.join();
+  struct stat named {};
+  ASSERT_EQ(stat((dir / "NEW.TXT").c_str(), &named), 0);
+  EXPECT_EQ(st.st_ino, named.st_ino);
+  EXPECT_EQ(st.st_size, 8);
+  const int third = open((dir / "NEW.TXT").c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(flock(third, LOCK_EX | LOCK_NB), -1) << "the new file is not locked";
+  close(third);
+  close(fd);
+
+  ASSERT_EQ(unlink((dir / "NEW.TXT").c_str()), 0);
+  EXPECT_EQ(lock_target(dir_fd, "NEW.TXT", dir / "NEW.TXT", wait_ms, &fd, &st, error),
+            TargetLock::gone);
+  close(dir_fd);
 }
 
 TEST(ChooseWriteRoute, ReplaceUnlessSomethingWouldBeLost) {

@@ -266,7 +266,15 @@ bool WindowsWriter::reserve(std::string_view text, std::string& error) {
   room.AllocationSize.QuadPart = static_cast<LONGLONG>(text.size());
   if (SetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)), FileAllocationInfo,
                                  &room, sizeof room) == 0) {
-    error = win32_error_text(target_, GetLastError());
+    const DWORD code = GetLastError();
+    // A file system that cannot set clusters aside (Wine's, some network
+    // shares) is written as before, without the reservation: refusing would
+    // leave such a bulletin never rewritten.
+    if (code == ERROR_CALL_NOT_IMPLEMENTED || code == ERROR_NOT_SUPPORTED ||
+        code == ERROR_INVALID_FUNCTION) {
+      return true;
+    }
+    error = win32_error_text(target_, code);
     return false;
   }
   return true;

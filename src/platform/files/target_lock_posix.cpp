@@ -33,6 +33,27 @@ int open_for_lock(int dir_fd, const std::string& base) {
   return fd;
 }
 
+// Takes an exclusive flock on fd, trying again for up to wait_ms while
+// another holds it: 0 once it is ours, EWOULDBLOCK when the wait ran out,
+// else the errno of the failure.
+int lock_within(int fd, int wait_ms) {
+  const long long give_up_ms = monotonic_ms() + wait_ms;
+  while (retry_interrupted([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+    const int refused = errno;
+    if (refused != EWOULDBLOCK || monotonic_ms() >= give_up_ms) {
+      return refused;
+    }
+    const timespec pause{0, retry_ns};
+    nanosleep(&pause, nullptr);
+  }
+  return 0;
+}
+
+std::string held_too_long_text(const std::string& shown, int wait_ms) {
+  return shown + ": another writer has held it for " + std::to_string((wait_ms + 999) / 1000) +
+         " s; not written";
+}
+
 }  // namespace
 
 TargetLock lock_target(int dir_fd,
@@ -42,7 +63,6 @@ TargetLock lock_target(int dir_fd,
                        int* fd,
                        struct stat* st,
                        std::string& error) {
-  const long long give_up_ms = monotonic_ms() + wait_ms;
   for (;;) {
     const int held = open_for_lock(dir_fd, base);
     if (held < 0) {
@@ -67,20 +87,9 @@ TargetLock lock_target(int dir_fd,
     }
     // A file system that has no such locks (ENOLCK) is written unlocked, as
     // it always was.
-    int refused = 0;
-    while (retry_interrupted([&] { return flock(held, LOCK_EX | LOCK_NB); }) != 0) {
-      refused = errno;
-      if (refused != EWOULDBLOCK || monotonic_ms() >= give_up_ms) {
-        break;
-      }
-      const timespec pause{0, retry_ns};
-      nanosleep(&pause, nullptr);
-      refused = 0;
-    }
-    if (refused == EWOULDBLOCK) {
+    if (lock_within(held, wait_ms) == EWOULDBLOCK) {
       ::close(held);
-      error = shown + ": another writer has held it for " + std::to_string(wait_ms / 1000) +
-              " s; not written";
+      error = held_too_long_text(shown, wait_ms);
       return TargetLock::failed;
     }
     struct stat named {};
