@@ -236,12 +236,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(days && *days <= settings.include_days, "every listed user joined lately");
   }
 
-  // The run's reading: ranges of a few records, one to four threads, the
-  // file mapped or copied; the fail byte's other values pick the way.
+  // The run's reading: ranges of a few records, one to four threads; the
+  // fail byte's other values pick the way.
   if (source.fail_at < 0) {
     bulletin::ScanOptions way;
     way.readers = 1 + (fail_byte & 3);
-    way.map = (fail_byte & 4) != 0;
     way.range_records = 1 + (fail_byte >> 3) % 8;
     FUZZ_CHECK(scanned_list(layout, file, settings, way) == list,
                "the run's scan selects the list that one record at a time selects");

@@ -4,7 +4,10 @@
 // byte, a save must change nothing but the trailer, and the colour lookups
 // must stay inside their tables whatever a slot holds.  An input whose first
 // byte has its top bit set stands behind a generated image of 4 KiB or more,
-// as a real program file is far longer than libFuzzer's inputs.
+// as a real program file is far longer than libFuzzer's inputs; with its next
+// bit set too, the head holds the zam program marker, so that the save is
+// made.  Saves go to an in-memory file layer, not the disk, so that an input
+// costs no sync.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "config/trailer.h"
 #include "fuzz_check.h"
 #include "memory_console.h"
+#include "memory_file_layer.h"
 #include "platform/files/program_file.h"
 
 namespace {
@@ -38,8 +42,12 @@ std::string made_dir;
 
 const std::string& scratch_dir() {
   static const std::string dir = [] {
-    char templ[] = "/tmp/zamfuzz-trailer.XXXXXX";
+    char templ[] = "/dev/shm/zamfuzz-trailer.XXXXXX";
+    char fallback[] = "/tmp/zamfuzz-trailer.XXXXXX";
     const char* made = mkdtemp(templ);
+    if (made == nullptr) {
+      made = mkdtemp(fallback);
+    }
     FUZZ_CHECK(made != nullptr, "mkdtemp");
     made_dir = made;
     std::atexit([] {
@@ -49,11 +57,6 @@ const std::string& scratch_dir() {
     return made_dir;
   }();
   return dir;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The image an input stands for: itself, or behind a generated head.
@@ -69,6 +72,11 @@ FUZZ_NO_COVERAGE std::string image_for(const std::uint8_t* data, std::size_t siz
     while (image.size() < head) {
       state = state * 1103515245u + 12345u;
       image += static_cast<char>(state >> 24);
+    }
+    if ((data[0] & 0x40) != 0) {
+      for (std::size_t i = 0; i < config::program_marker_size; ++i) {
+        image[head / 2 + i] = static_cast<char>(~config::program_marker_inverted[i]);
+      }
     }
   }
   image.append(reinterpret_cast<const char*>(data), size);
@@ -191,13 +199,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "load_configuration replaces the whole record, or nothing");
 
     // Only a zam program file takes settings; any other is left as it was.
-    config::SaveResult result = config::write_stored_configuration(path, record);
+    test::MemoryFileLayer layer;
+    layer.put(path, std::string(image));
+    const config::SaveResult result = config::write_stored_configuration(path, record);
+    const std::optional<std::string> after = layer.read(path);
     if (config::holds_program_marker(image)) {
       FUZZ_CHECK(result.saved, "a writable program file in a writable directory is saved");
-      FUZZ_CHECK(slurp(path) == saved, "the saved file is the saved image");
+      FUZZ_CHECK(after == saved, "the saved file is the saved image");
     } else {
       FUZZ_CHECK(!result.saved && result.not_program, "a file without the marker is refused");
-      FUZZ_CHECK(slurp(path) == image, "a refused file is left as it was");
+      FUZZ_CHECK(after == std::string(image), "a refused file is left as it was");
     }
   }
   return 0;

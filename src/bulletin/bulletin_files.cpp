@@ -214,11 +214,9 @@ bool BulletinFile::open() {
   }
   // Synced before the rename and the directory after it, so that a power cut
   // leaves yesterday's bulletin or today's, whole, and never an empty one.
-  // The run goes on while the commit child frees the file replaced.  A
-  // bulletin that a new file could not stand in for (another owner or group,
-  // hard links, a directory we may not write) is written in place.
-  const platform::SafeWriterOptions options{
-      .durable = true, .free_replaced_later = true, .rewrite_in_place = true};
+  // A bulletin that a new file could not stand in for (another owner or
+  // group, hard links, a directory we may not write) is written in place.
+  const platform::SafeWriterOptions options{.durable = true, .rewrite_in_place = true};
   if (!writer_.open(host_path_, options)) {
     fail(writer_.error());
     return false;

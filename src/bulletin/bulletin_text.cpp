@@ -1,7 +1,6 @@
 #include "bulletin/bulletin_text.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -89,41 +88,6 @@ ColumnText printed_date_column(std::string_view first_call) {
   set_size(column, put_decimal(end, date.year, 2, '0'));
   return column;
 }
-
-// Layout-2 first-call columns remembered by their stored texts: the new
-// users of a run joined on a few days, so the rows print a few dates again and
-// again.  Direct-mapped by the text's eight bytes; a text whose slot holds
-// another, or that is not eight bytes long, is read afresh.
-class FirstCallColumns {
- public:
-  const ColumnText& column_for(std::string_view first_call) {
-    if (first_call.size() != sizeof(std::uint64_t)) {
-      other_ = printed_date_column(first_call);
-      return other_;
-    }
-    std::uint64_t key = 0;
-    std::memcpy(&key, first_call.data(), sizeof key);
-    // The day's digits are the high bytes: folded down before the multiply,
-    // whose top bits are the slot.
-    Slot& slot = slots_[((key ^ (key >> 32)) * 0x9E3779B97F4A7C15u) >> (64 - slot_bits)];
-    if (!slot.used || slot.key != key) {
-      slot.column = printed_date_column(first_call);
-      slot.key = key;
-      slot.used = true;
-    }
-    return slot.column;
-  }
-
- private:
-  static constexpr int slot_bits = 6;
-  struct Slot {
-    std::uint64_t key = 0;
-    bool used = false;
-    ColumnText column;
-  };
-  std::array<Slot, std::size_t{1} << slot_bits> slots_{};
-  ColumnText other_;
-};
 
 }  // namespace
 
@@ -272,9 +236,7 @@ void format_row_fields(const BulletinEntry& entry, gt::UserFileLayout layout, Ro
   fields.city = entry.city;
   ColumnText& first_call = fields.first_call;
   if (layout == gt::UserFileLayout::layout2) {
-    // One for each thread, as the two bulletins are written at once.
-    static thread_local FirstCallColumns columns;
-    first_call = columns.column_for(entry.first_call);
+    first_call = printed_date_column(entry.first_call);
   } else {
     // "%+8s": the plus flag does nothing to text, and a stored text has at
     // most 8 characters, so the column is always 8 wide.

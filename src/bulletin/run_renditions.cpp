@@ -11,7 +11,7 @@
 #include "bulletin/renditions/list_facts.h"
 #include "bulletin/renditions/png_rendition.h"
 #include "bulletin/renditions/utf8_rendition.h"
-#include "platform/process/processors.h"
+#include "platform/process/threads.h"
 
 namespace zam::bulletin {
 
@@ -85,8 +85,9 @@ void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
   std::thread drawer;
   if (html != nullptr || png != nullptr) {
     try {
-      drawer = std::thread(write_drawn, std::ref(files), html, png, facts ? &*facts : nullptr);
-      platform::move_to_another_processor(drawer, 0);
+      const ListFacts* const drawn_facts = facts ? &*facts : nullptr;
+      drawer = platform::start_thread(
+          [&files, html, png, drawn_facts] { write_drawn(files, html, png, drawn_facts); }, 0);
     } catch (const std::system_error&) {
       // Drawn after the others instead.
     }

@@ -1,9 +1,7 @@
 #include "bulletin/user_scan.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <memory>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -11,7 +9,6 @@
 
 #include "bulletin/ordered_queue.h"
 #include "gt/user_file.h"
-#include "platform/files/file_map.h"
 #include "platform/process/threads.h"
 
 namespace zam::bulletin {
@@ -50,13 +47,12 @@ struct RangePlan {
   int readers = 1;
 };
 
-// About range_bytes, in whole records, and a whole number of the system's
-// 64 KiB windows: a page fault maps the cached pages of the window around
-// it, and a window that reached into the range before would map pages that
-// the reader of that range has already let go of, for good.
+// About range_bytes, in whole records, and a whole number of pages: every
+// range then starts on a page of the file, whose pages the kernel copies to
+// page boundaries of the range's buffer, as fast as a copy goes.
 long default_range_records(long record_size) {
-  constexpr long window = 64 * 1024;
-  const long unit = window / std::gcd(record_size, window);  // records
+  constexpr long page = 4096;
+  const long unit = page / std::gcd(record_size, page);  // records
   return std::max(1L, range_bytes / (unit * record_size)) * unit;
 }
 
@@ -75,70 +71,49 @@ RangePlan size_ranges(gt::UserFileLayout layout, long records, const ScanOptions
 }
 
 // The second step: one range read and its records judged, the file's first
-// record (GT's own) never examined.  A range that the file held when
-// the run began is read where it is mapped; the others (records GT has added
-// since, and the end of the file) are copied as they are read.
+// record (GT's own) never examined.  Each range is read afresh, so records
+// that GT adds meanwhile are read while the reading has not yet passed them,
+// and a file cut shorter ends where it ends now.
 class RangeJudge {
  public:
   RangeJudge(gt::UserFileLayout layout,
              const SelectionSettings& settings,
              int window_width,
-             long range_records,
-             const platform::FileMap* map)
+             long range_records)
       : layout_(layout),
         record_size_(gt::record_size_for(layout)),
-        rest_(gt::rest_of_record_span(layout)),
         range_records_(range_records),
         settings_(settings),
         names_(window_width),
         joined_lately_(settings),
-        map_(map) {}
+        buffer_(range_records * record_size_) {}
 
   // Fills result with what range number range gave; true when the file
   // ended within it (or could not be read), so that no range after it
   // counts.
   bool judge_range(long range, RangeResult& result) {
     const long want = range_records_ * record_size_;
-    const long offset = range * want;
-    if (map_ != nullptr && static_cast<std::uint64_t>(offset + want) <= map_->size() &&
-        read_mapped(range, offset, want, result)) {
-      return false;
-    }
-    return read_copied(range, offset, want, result);
+    const long got = gt::read_user_file_at(range * want, buffer_.data(), want);
+    result.users.clear();
+    names_.forget();
+    judge(range, buffer_.data(), got > 0 ? got / record_size_ : 0, result);
+    names_.close();
+    result.names = names_.kept();
+    names_.clear_kept();
+    return got < want;
   }
 
  private:
-  // Judges the first `whole` records at bytes.  Reads the bytes with nothing
-  // to clean up at hand, as a visit of mapped bytes may be stopped at any of
-  // them (platform::FileMap::visit).  The records come in batches: the
-  // name and first call of each, which is all that most records need, and
-  // then the rest of those that joined lately, fetched from memory meanwhile.
+  // Judges the first `whole` records at bytes.  Of each record the name and
+  // the first call, which is all that most records need, are decoded first,
+  // and the rest only of those who joined lately.
   void judge(long range, const std::uint8_t* bytes, long whole, RangeResult& result) {
-    constexpr long batch = 32;
-    // Records this far ahead are fetched from memory meanwhile: most of a
-    // scan's time would otherwise go in waiting for them.
-    constexpr long ahead = 32;
-    for (long first = range == 0 ? 1 : 0; first < whole; first += batch) {
-      const long end = std::min(whole, first + batch);
-      std::uint32_t lately = 0;  // bit i: record first + i joined lately
-      for (long i = first; i < end; ++i) {
-        const std::uint8_t* stored = bytes + i * record_size_;
-        if (i + ahead < whole) {
-          __builtin_prefetch(stored + ahead * record_size_);
-        }
-        gt::decode_name_and_first_call(stored, record_);
-        names_.examine(record_.user_name);
-        if (joined_lately_(record_)) {
-          lately |= std::uint32_t{1} << (i - first);
-          for (std::size_t at = rest_.begin; at < rest_.end; at += 64) {
-            __builtin_prefetch(stored + at);
-          }
-          __builtin_prefetch(stored + rest_.end - 1);
-        }
-      }
-      for (; lately != 0; lately &= lately - 1) {
-        const std::uint8_t* stored = bytes + (first + std::countr_zero(lately)) * record_size_;
-        gt::decode_user_record(stored, layout_, record_);
+    for (long i = range == 0 ? 1 : 0; i < whole; ++i) {
+      const std::uint8_t* stored = bytes + i * record_size_;
+      gt::decode_name_and_first_call(stored, record_);
+      names_.examine(record_.user_name);
+      if (joined_lately_(record_)) {
+        gt::decode_rest_of_record(stored, layout_, record_);
         if (account_may_be_listed(record_, settings_)) {
           result.users.push_back(make_entry(record_));
         }
@@ -146,56 +121,13 @@ class RangeJudge {
     }
   }
 
-  void start(RangeResult& result) {
-    result.users.clear();
-    result.names.clear();
-    names_.forget();
-  }
-  void finish(RangeResult& result) {
-    names_.close();
-    result.names = names_.kept();
-    names_.clear_kept();
-  }
-
-  // False when the file was cut shorter than the range meanwhile: what was
-  // read may then hold the zeros that a page past the new end reads as, and
-  // the range is copied instead, which stops where the file ends now.
-  bool read_mapped(long range, long offset, long want, RangeResult& result) {
-    start(result);
-    auto judge_range = [&](const std::uint8_t* bytes) {
-      judge(range, bytes, want / record_size_, result);
-    };
-    const bool read_whole = map_->visit(static_cast<std::uint64_t>(offset),
-                                        static_cast<std::uint64_t>(want), judge_range);
-    map_->release(static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(want));
-    if (!read_whole) {
-      return false;
-    }
-    finish(result);
-    return true;
-  }
-
-  // True when the file ended within the range.
-  bool read_copied(long range, long offset, long want, RangeResult& result) {
-    if (!buffer_) {
-      buffer_ = std::make_unique<RangeBuffer>(want);
-    }
-    const long got = gt::read_user_file_at(offset, buffer_->data(), want);
-    start(result);
-    judge(range, buffer_->data(), got > 0 ? got / record_size_ : 0, result);
-    finish(result);
-    return got < want;
-  }
-
   gt::UserFileLayout layout_;
   long record_size_;
-  gt::ByteSpan rest_;  // what is read only of users who joined lately
   long range_records_;
   const SelectionSettings& settings_;
   ExaminedNames names_;
   JoinedLately joined_lately_;
-  const platform::FileMap* map_;
-  std::unique_ptr<RangeBuffer> buffer_;  // made when a range is first copied
+  RangeBuffer buffer_;
   gt::UserRecord record_;
 };
 
@@ -251,9 +183,8 @@ UserList scan_user_file(gt::UserFileLayout layout,
     return select_new_users(gt::next_user_record, settings, draw_name, records);
   }
   const RangePlan plan = size_ranges(layout, records, options);
-  const platform::FileMap* map = options.map ? gt::map_user_file() : nullptr;
   const auto make_judge = [&] {
-    return RangeJudge(layout, settings, window_width, plan.range_records, map);
+    return RangeJudge(layout, settings, window_width, plan.range_records);
   };
 
   UserList list;

@@ -23,9 +23,6 @@ struct ScanOptions {
   // Instead, one record after another on the calling thread, with every name
   // drawn: the plain way, which the others are measured against.
   bool one_by_one = false;
-  // The ranges that the file held when the run began are read where the
-  // file is mapped, where it can be; false copies every range as it is read.
-  bool map = true;
 };
 
 inline constexpr int max_readers = 4;

@@ -1,12 +1,10 @@
 #include "gt/user_file.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/backend/end_process.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file.h"
-#include "platform/files/file_map.h"
 
 namespace zam::gt {
 namespace {
@@ -40,7 +38,6 @@ std::uint32_t le32(const std::uint8_t* p) {
 // The user file opened by open_user_file, kept until the process ends.
 struct OpenUserFile {
   platform::File file;
-  platform::FileMap map;
   std::unique_ptr<UserFileReader> reader;
 };
 
@@ -83,19 +80,6 @@ int record_size_for(UserFileLayout layout) {
 long block_size_for(UserFileLayout layout) {
   const long record = record_size_for(layout);
   return target_block_bytes / record * record;
-}
-
-ByteSpan rest_of_record_span(UserFileLayout layout) {
-  const LayoutOffsets& at = layout == UserFileLayout::layout1 ? layout1_offsets : layout2_offsets;
-  const std::size_t fields[] = {at.call_count + 2,     at.skip_flag_b + 1,
-                                at.calling_from,       at.calling_from + calling_from_chars,
-                                at.zero_skip_byte + 1, at.access_level + 4};
-  ByteSpan span{at.skip_flag_b, 0};
-  for (const std::size_t field : fields) {
-    span.begin = std::min(span.begin, field);
-    span.end = std::max(span.end, field);
-  }
-  return span;
 }
 
 UserRecord decode_user_record(const std::uint8_t* bytes, UserFileLayout layout) {
@@ -205,7 +189,6 @@ OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout) {
 
   OpenUserFile& open = open_file();
   open.reader.reset();
-  open.map.unmap();
   open.file.close();
   if (!open.file.open(host.path, platform::OpenMode::read_shared)) {
     return failed(result, open.file.error() + other_layout_hint(paths, layout));
@@ -221,17 +204,6 @@ OpenUserFileResult open_user_file(const GtPaths& paths, UserFileLayout layout) {
   result.records = size > 0 ? size / record_size_for(layout) : 0;
   result.ok = true;
   return result;
-}
-
-const platform::FileMap* map_user_file() {
-  OpenUserFile& open = open_file();
-  if (open.map.size() == 0) {
-    const long size = open.file.size();
-    if (size <= 0 || !open.map.map(open.file, static_cast<std::uint64_t>(size))) {
-      return nullptr;
-    }
-  }
-  return &open.map;
 }
 
 bool next_user_record(UserRecord& record) {

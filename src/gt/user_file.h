@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "gt/gt_home.h"
-#include "platform/files/file_map.h"
 
 namespace zam::gt {
 
@@ -209,14 +208,6 @@ void decode_user_record(const std::uint8_t* bytes, UserFileLayout layout, UserRe
 // is needed only of those that joined lately.
 void decode_name_and_first_call(const std::uint8_t* bytes, UserRecord& record);
 void decode_rest_of_record(const std::uint8_t* bytes, UserFileLayout layout, UserRecord& record);
-// Where the fields that decode_rest_of_record reads lie, skip_flag_a apart
-// (the record's first byte): from begin to end, in bytes from the record's
-// start.
-struct ByteSpan {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-};
-ByteSpan rest_of_record_span(UserFileLayout layout);
 
 // The record size of a layout: 176 for layout 1, 512 for layout 2.
 int record_size_for(UserFileLayout layout);
@@ -283,10 +274,5 @@ bool next_user_record(UserRecord& record);
 // next_user_record's place alone, and threads may read separate ranges at
 // once.
 long read_user_file_at(long offset, void* buffer, long size);
-// The file opened by open_user_file mapped as far as it reached when first
-// asked for, or null where it cannot be mapped.  Its visits say when the file
-// has been cut shorter meanwhile.
-// Not for several threads at once the first time.
-const platform::FileMap* map_user_file();
 
 }  // namespace zam::gt

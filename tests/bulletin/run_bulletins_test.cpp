@@ -234,8 +234,8 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
       {"only GT's record",           1, mixed_user_file(1, 1, "X").substr(0, 176)},
   };
   // clang-format on
-  // Mapped (the default) and copied.  Laid out by hand: clang-format 14
-  // crashes aligning designated initialisers as columns.
+  // Laid out by hand: clang-format 14 crashes aligning designated
+  // initialisers as columns.
   // clang-format off
   const ScanOptions ways[] = {
       {},
@@ -243,9 +243,9 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
       {.readers = 4, .range_records = 1},
       {.readers = 1, .range_records = 64},
       {.readers = 2, .range_records = 1000},
-      {.map = false},
-      {.readers = 3, .range_records = 7, .map = false},
-      {.readers = 1, .range_records = 64, .map = false},
+      {.readers = 4, .range_records = 3},
+      {.readers = 2, .range_records = 1},
+      {.readers = 3, .range_records = 64},
   };
   // clang-format on
   for (const BoardCase& b : boards) {
@@ -258,7 +258,7 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
     ASSERT_EQ(plain.exit_code, 0);
     for (const ScanOptions& way : ways) {
       SCOPED_TRACE("readers " + std::to_string(way.readers) + ", range " +
-                   std::to_string(way.range_records) + (way.map ? ", mapped" : ", copied"));
+                   std::to_string(way.range_records));
       const RunOutcome ranges = run_with(board, march_15_2024, way);
       EXPECT_EQ(ranges.exit_code, 0);
       EXPECT_EQ(ranges.ascii, plain.ascii);

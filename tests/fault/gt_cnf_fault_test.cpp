@@ -113,7 +113,11 @@ TEST(GtCnfFault, HugeGtCnfIsReadInBoundedMemory) {
   ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_LT(usage.ru_maxrss, max_rss_kib) << "KiB at most";
+  // A sanitizer's shadow memory and quarantine grow with every allocation,
+  // freed or not, so the bound says something only of a plain build.
+  if (!sanitizer_build()) {
+    EXPECT_LT(usage.ru_maxrss, max_rss_kib) << "KiB at most";
+  }
   EXPECT_NE(read_file(board.ascii_bulletin()).find("LAN USER"), std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 
 #include "board.h"
 #include "child_process.h"
+#include "spawn.h"
 
 namespace zam::test {
 namespace {
@@ -50,6 +51,7 @@ TEST(ProcessSlotFault, NoFreeProcessSlotStillWritesEverything) {
   run.argv = limited;
   run.argv.push_back(board.program());
   run.env = board.env();
+  without_leak_check(run.env);
   const ChildResult ran = run_child(run);
   EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
   EXPECT_EQ(ran.err.find("cannot write"), std::string::npos) << ran.err;
@@ -60,6 +62,7 @@ TEST(ProcessSlotFault, NoFreeProcessSlotStillWritesEverything) {
   set.argv = limited;
   set.argv.insert(set.argv.end(), {zamcfg_binary(), "set", board.program(), "include_days=14"});
   set.env = board.env();
+  without_leak_check(set.env);
   const ChildResult saved = run_child(set);
   EXPECT_EQ(saved.exit_code, 0) << saved.err;
   EXPECT_NE(board.run_zamcfg("show", {}).out.find("include_days=14\n"), std::string::npos);

@@ -12,6 +12,7 @@
 
 #include "board.h"
 #include "child_process.h"
+#include "spawn.h"
 
 namespace zam::test {
 namespace {
@@ -25,6 +26,12 @@ TEST(SetIdFault, SetIdCopyRefusesToStartForAnotherUser) {
   }
   if (access("/usr/bin/setpriv", X_OK) != 0) {
     GTEST_SKIP() << "needs setpriv (util-linux) to drop to another user";
+  }
+  if (sanitizer_build()) {
+    // A set-id process reads no sanitizer options and cannot run the leak
+    // check, so it would fail on the sanitizer's account; the plain build
+    // runs this test.
+    GTEST_SKIP() << "a sanitizer build cannot run set-id";
   }
   {
     const TempDir probe;

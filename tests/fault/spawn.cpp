@@ -91,6 +91,11 @@ long long now_us() {
   return static_cast<long long>(now.tv_sec) * 1000000LL + now.tv_nsec / 1000;
 }
 
+void without_leak_check(std::map<std::string, std::string>& env) {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  env["ASAN_OPTIONS"] = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
+
 bool sanitizer_build() {
 #if defined(__SANITIZE_ADDRESS__)
   return true;

@@ -35,5 +35,10 @@ int wait_program(pid_t pid);
 long long now_us();
 // A sanitizer's run time reads /proc, so hide_proc runs cannot work there.
 bool sanitizer_build();
+// env with the leak check turned off for a sanitizer build's child: LeakSanitizer
+// stops the process's threads from a thread of its own at exit, which a process
+// with no free process slot cannot start.
+// Other runs of the suite check for leaks.
+void without_leak_check(std::map<std::string, std::string>& env);
 
 }  // namespace zam::test

@@ -227,7 +227,10 @@ TEST(MayFollowLink, TheKernelsProtectedSymlinksRule) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    const LinkPlace place{r.link_uid, r.directory_uid, r.directory_mode | S_IFDIR, r.our_uid};
+    const LinkPlace place{.link_uid = r.link_uid,
+                          .directory_uid = r.directory_uid,
+                          .directory_mode = r.directory_mode | S_IFDIR,
+                          .our_uid = r.our_uid};
     EXPECT_EQ(may_follow_link(place), r.follow);
   }
 }

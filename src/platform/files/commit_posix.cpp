@@ -6,9 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <mutex>
 
 #include "platform/files/private/hidden_name_posix.h"
 #include "platform/process/fd_io.h"
@@ -65,19 +63,11 @@ __attribute__((no_sanitize_address)) int link_and_rename_steps(const CommitChild
 // leave its marks for this frame on a stack that is not a thread's.
 [[maybe_unused]] __attribute__((no_sanitize_address)) int link_and_rename(void* argument) {
   CommitChild* job = static_cast<CommitChild*>(argument);
-  // The file that the rename replaces is held open until the child has
-  // exited, so that freeing its pages and blocks, which takes a good part of
-  // a millisecond for each megabyte, is done by the child's exit and not in
-  // the rename: an exit gives our memory back, which resumes the waiting
-  // thread, before it closes its files.
-  //
   // First of all it leaves our process group, so that a kill of the whole
   // group (a timeout, a job stopped from the terminal) ends us but not it.
   // Killed before this, it has done nothing yet.
   setpgid(0, 0);
-  const int replaced = openat(job->dir_fd, job->base, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   job->result = link_and_rename_steps(*job);
-  static_cast<void>(replaced);
   _exit(0);
 }
 
@@ -95,49 +85,9 @@ pid_t start_commit_child(CommitChild& job) {
 #endif
 }
 
-// Commit children that have not been waited for yet: reaped by a later
-// commit, and at the latest when we exit.  A mutex, so that no pid is waited
-// for once it may have been reaped and given to another child of ours.
-std::mutex unreaped_lock;
-std::array<pid_t, 8> unreaped_children{};
-
-void reap_commit_children(bool wait) {
-  const std::lock_guard<std::mutex> hold(unreaped_lock);
-  for (pid_t& pid : unreaped_children) {
-    if (pid > 0 &&
-        retry_interrupted([&] { return waitpid(pid, nullptr, wait ? 0 : WNOHANG); }) != 0) {
-      pid = 0;
-    }
-  }
-}
-
-// Waits for them as the process ends, so that none is left for init to reap
-// (which a process at the top of a container may never do), and nothing of
-// ours is still at work once we are gone.
-struct ReapAtExit {
-  ~ReapAtExit() {
-    reap_commit_children(true);
-  }
-} reap_at_exit;
-
-// Leaves child to be reaped later; when there is no room to keep track of
-// it, waits for it now.
-void reap_later(pid_t child) {
-  {
-    const std::lock_guard<std::mutex> hold(unreaped_lock);
-    for (pid_t& pid : unreaped_children) {
-      if (pid == 0) {
-        pid = child;
-        return;
-      }
-    }
-  }
-  retry_interrupted([&] { return waitpid(child, nullptr, 0); });
-}
-
 }  // namespace
 
-int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_for_exit) {
+int commit_through_child(int dir_fd, int fd, const std::string& base) {
   // It shares our memory, which stays whole for as long as it runs even if
   // we are killed meanwhile, and this thread waits until it is done
   // (CLONE_VFORK).  It says what it did in the job.
@@ -146,7 +96,6 @@ int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_
     return errno;
   }
   const std::string fd_path = "/proc/self/fd/" + std::to_string(fd);
-  reap_commit_children(false);
   int reason = EIO;
   CommitChild job;
   job.fd_path = fd_path.c_str();
@@ -162,10 +111,8 @@ int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_
       // done here.  A kill between them leaves the hidden copy, which a
       // later writer removes once its lock is free (abandoned_copies_posix.h).
       job.result = link_and_rename_steps(job);
-    } else if (wait_for_exit) {
-      retry_interrupted([&] { return waitpid(child, nullptr, 0); });
     } else {
-      reap_later(child);
+      retry_interrupted([&] { return waitpid(child, nullptr, 0); });
     }
     reason = job.result;
     if (reason == result_unknown) {
@@ -182,11 +129,7 @@ int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_
   return reason;
 }
 
-int link_into_place(int dir_fd,
-                    int& fd,
-                    const std::string& base,
-                    bool replacing,
-                    bool wait_for_exit) {
+int link_into_place(int dir_fd, int& fd, const std::string& base, bool replacing) {
   // The writing descriptor is closed before the file has a name.  The one
   // kept is a path descriptor, which needs no permission to read the file:
   // a file of mode 0200 is replaced like any other.
@@ -213,7 +156,7 @@ int link_into_place(int dir_fd,
       return errno;
     }
   }
-  return commit_through_child(dir_fd, fd, base, wait_for_exit);
+  return commit_through_child(dir_fd, fd, base);
 }
 
 }  // namespace zam::platform

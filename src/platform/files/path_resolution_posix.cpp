@@ -85,7 +85,10 @@ bool resolve_path(const std::string& path, std::string& resolved, std::string& e
       error = system_error_text(directory, errno);
       return false;
     }
-    const LinkPlace place{st.st_uid, dir.st_uid, dir.st_mode, geteuid()};
+    const LinkPlace place{.link_uid = st.st_uid,
+                          .directory_uid = dir.st_uid,
+                          .directory_mode = dir.st_mode,
+                          .our_uid = geteuid()};
     if (!may_follow_link(place)) {
       error = refused_link_text(next, st.st_uid, dir.st_uid);
       return false;

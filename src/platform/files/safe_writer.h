@@ -19,11 +19,6 @@ struct SafeWriterOptions {
   // a process that dies before commit() still leaves the old file; only a
   // crash of the whole machine soon after the commit may lose the new text.
   bool durable = true;
-  // commit() returns before the file that the replacement took the place of
-  // is freed, which takes a good part of a millisecond for each megabyte:
-  // the commit child frees it as it exits, and is waited for later.  For a
-  // writer that goes on with other work meanwhile.
-  bool free_replaced_later = false;
   // When a replacement would lose something of the target (see
   // choose_write_route), rewrite the target in place instead of refusing.
   bool rewrite_in_place = false;

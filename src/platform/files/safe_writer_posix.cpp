@@ -259,11 +259,8 @@ bool PosixWriter::put_in_place(std::string& error) {
   // From the moment the new file has a name until it is renamed over the
   // target, a fatal signal waits, and then removes nothing that matters.
   block_signals();
-  // Without free_replaced_later the commit child's exit, which frees the
-  // replaced file, is waited for now.
-  const int linked = replacement_.unnamed ? link_into_place(dir_fd_, fd_, base_, have_original_,
-                                                            !options_.free_replaced_later)
-                                          : 0;
+  const int linked =
+      replacement_.unnamed ? link_into_place(dir_fd_, fd_, base_, have_original_) : 0;
   bool placed = linked == 0;
   if (!placed) {
     error = system_error_text(target_, linked);

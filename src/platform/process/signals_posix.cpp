@@ -7,13 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
-#include "platform/process/private/bus_error_handler.h"
-#include "platform/process/private/fault_guard.h"
 #include "platform/process/signals.h"
 
 namespace zam::platform {
@@ -127,36 +123,7 @@ void save_inherited(int sig) {
   }
 }
 
-// SIGBUS is what touching a mapped page past a file's end gives.  Inside a
-// guarded read it only ends that read; anywhere else it is fatal as ever.
-void on_bus_error(int sig, siginfo_t* info, void*) {
-  leave_faulted_read(info != nullptr ? info->si_addr : nullptr);
-  on_fatal_signal(sig);
-}
-
-std::atomic<bool> bus_handler_installed{false};
-
 }  // namespace
-
-void install_bus_error_handler() {
-  if (bus_handler_installed.load()) {
-    return;
-  }
-  static std::mutex installing;
-  const std::lock_guard<std::mutex> lock(installing);
-  if (bus_handler_installed.load()) {
-    return;
-  }
-  save_inherited(SIGBUS);
-  if (inherited_saved[SIGBUS] && inherited_actions[SIGBUS].sa_handler != SIG_IGN) {
-    struct sigaction action {};
-    sigfillset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_SIGINFO;
-    action.sa_sigaction = on_bus_error;
-    sigaction(SIGBUS, &action, nullptr);
-  }
-  bus_handler_installed.store(true);
-}
 
 void install_fatal_signal_handlers() {
   if (handlers_installed) {
@@ -168,10 +135,6 @@ void install_fatal_signal_handlers() {
   action.sa_flags = SA_RESTART;
   action.sa_handler = on_fatal_signal;
   for (const int sig : fatal_signals()) {
-    if (sig == SIGBUS) {
-      install_bus_error_handler();
-      continue;
-    }
     save_inherited(sig);
     // A signal our parent told us to ignore (nohup, a background job) stays ignored.
     if (inherited_saved[sig] && inherited_actions[sig].sa_handler != SIG_IGN) {

@@ -13,13 +13,13 @@ namespace zam::platform {
 // no handler sees) cannot leave the hidden name behind: the child finishes
 // the rename whatever happens to us.  Where no process can be made (no free
 // process slot), they are done in this one.  Call with every signal
-// blocked, so that none is handled in the child.  wait_for_exit: the child's
-// exit, which frees the replaced file, is waited for now; else it is reaped
-// by a later commit or as the process ends.  Returns 0 once the file is in
+// blocked, so that none is handled in the child.  The child's exit is waited
+// for, so that nothing of ours is at work once this returns.  Returns 0 once
+// the file is in
 // place, else the errno of the step that failed, as the one that did the
 // steps tells it (not what the name shows afterwards, which another writer
 // may have changed).
-int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_for_exit);
+int commit_through_child(int dir_fd, int fd, const std::string& base);
 
 // Gives the unnamed file open for writing as fd the name base in the
 // directory open as dir_fd: straight in when no file of that name is there
@@ -28,10 +28,6 @@ int commit_through_child(int dir_fd, int fd, const std::string& base, bool wait_
 // file, for the caller to close: a program file still open for writing when it
 // appears at its path could not be started (ETXTBSY).  Returns 0 once the
 // file is in place, else the errno of the step that failed.
-int link_into_place(int dir_fd,
-                    int& fd,
-                    const std::string& base,
-                    bool replacing,
-                    bool wait_for_exit);
+int link_into_place(int dir_fd, int& fd, const std::string& base, bool replacing);
 
 }  // namespace zam::platform
