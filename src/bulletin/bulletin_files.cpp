@@ -300,14 +300,18 @@ bool BulletinFile::commit() {
   return true;
 }
 
-bool BulletinFile::commit_with(std::string_view bytes) {
+void BulletinFile::write_from(std::string_view bytes) {
   if (destination_ != Destination::file || keep_) {
     write_bytes(bytes);
-    return commit();
+    return;
   }
   if (flush() && !bytes.empty() && !writer_.write(bytes)) {
     fail(writer_.error());
   }
+}
+
+bool BulletinFile::commit_with(std::string_view bytes) {
+  write_from(bytes);
   return commit();
 }
 

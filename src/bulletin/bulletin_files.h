@@ -60,9 +60,11 @@ class BulletinFile {
   void write(std::string_view text);
   // Appends bytes as they are.
   void write_bytes(std::string_view bytes);
-  // The whole output at once: bytes as they are, after what is buffered,
-  // and then commit().  A file's bytes are written from where they lie,
-  // not copied into the buffer.
+  // Appends bytes as they are, after what is buffered.  A file's bytes are
+  // written from where they lie, not copied into the buffer, so that an
+  // output made a part at a time is never held whole.
+  void write_from(std::string_view bytes);
+  // The whole output at once: write_from(bytes), and then commit().
   bool commit_with(std::string_view bytes);
   // Appends one row already in the file's form: pieces from dos_row_pieces,
   // fields from format_row_fields, which never hold a line feed.  The rows

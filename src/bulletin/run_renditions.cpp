@@ -30,11 +30,33 @@ Rendition* asked(BulletinFiles& files, BulletinKind kind) {
   return nullptr;
 }
 
-// The page and the picture: both drawn from the ANSI bulletin's grid.
+// The ANSI bytes that each UTF-8 piece is made from, and the art's rows in
+// each piece of the page: a piece is made in memory that stays in the cache
+// and written at once, and the whole rendition is never held.
+constexpr std::size_t utf8_piece_bytes = 64 * 1024;
+constexpr int art_piece_rows = 256;
+
+// A UTF-8 rendition, made a piece at a time: each byte's text is its own.
+void write_utf8(Rendition& rendition, std::string_view cp437_bytes) {
+  for (std::size_t at = 0; at < cp437_bytes.size(); at += utf8_piece_bytes) {
+    rendition.file->write_from(utf8_rendition(cp437_bytes.substr(at, utf8_piece_bytes)));
+  }
+  rendition.written = rendition.file->commit();
+}
+
+// The page and the picture: both drawn from the ANSI bulletin's grid.  The
+// page is written up to its art's last row; the rest, the table, is made
+// meanwhile on the other thread and written after.
 void write_drawn(BulletinFiles& files, Rendition* html, Rendition* png, const ListFacts* facts) {
   const CellGrid grid = interpret_ansi(files.ansi->text());
   if (html != nullptr) {
-    put(*html, html_rendition(grid, *facts));
+    html->file->write_from(html_page_start(*facts));
+    std::string piece;
+    for (int row = 0; row < grid.rows(); row += art_piece_rows) {
+      piece.clear();
+      append_html_art(piece, grid, row, row + art_piece_rows);
+      html->file->write_from(piece);
+    }
   }
   if (png != nullptr) {
     const PngPicture picture = png_rendition(grid);
@@ -71,18 +93,25 @@ void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
     }
   }
   if (utf8 != nullptr) {
-    put(*utf8, utf8_rendition(files.ansi->text()));
+    write_utf8(*utf8, files.ansi->text());
   }
   if (utf8_ascii != nullptr) {
-    put(*utf8_ascii, utf8_rendition(files.ascii->text()));
+    write_utf8(*utf8_ascii, files.ascii->text());
   }
   if (json != nullptr) {
     put(*json, json_rendition(*facts));
+  }
+  std::string page_end;
+  if (html != nullptr) {
+    page_end = html_page_end(*facts);
   }
   if (drawer.joinable()) {
     drawer.join();
   } else if (html != nullptr || png != nullptr) {
     write_drawn(files, html, png, facts ? &*facts : nullptr);
+  }
+  if (html != nullptr) {
+    put(*html, page_end);
   }
   for (const Rendition& rendition : files.renditions) {
     if (rendition.file != nullptr && !rendition.written) {

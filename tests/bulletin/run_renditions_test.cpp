@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bulletin/renditions/ansi_interpreter.h"
+#include "bulletin/renditions/html_rendition.h"
 #include "bulletin/renditions/pc_palette.h"
 #include "bulletin/renditions/png_rendition.h"
 #include "bulletin/renditions/utf8_rendition.h"
@@ -122,8 +123,16 @@ TEST(RunRenditions, EveryGoldenBoardGivesEveryRendition) {
     EXPECT_EQ(test::read_file(board.path("BBS/NEW.ANS")), ansi) << c.golden;
     EXPECT_EQ(test::read_file(board.path("WEB/NEW.UTF")), utf8_rendition(ansi)) << c.golden;
     EXPECT_EQ(test::read_file(board.path("WEB/new-ascii.utf")), utf8_rendition(ascii)) << c.golden;
-    EXPECT_TRUE(test::read_file(board.path("WEB/new.html")).starts_with("<!DOCTYPE html>"))
-        << c.golden;
+    const std::string page = test::read_file(board.path("WEB/new.html"));
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>")) << c.golden;
+    // The art, written a block of rows at a time, is the whole grid's, and
+    // the table follows it.
+    const CellGrid page_grid = interpret_ansi(ansi);
+    std::string art = "<pre aria-hidden=\"true\">";
+    append_html_art(art, page_grid, 0, page_grid.rows());
+    art += "</pre>\n<table>";
+    EXPECT_NE(page.find(art), std::string::npos) << c.golden;
+    EXPECT_TRUE(page.ends_with("</table>\n</main>\n</body>\n</html>\n")) << c.golden;
     EXPECT_TRUE(test::read_file(board.path("WEB/NEW.JSON")).starts_with("{")) << c.golden;
     if (png_supported()) {
       const CellGrid grid = interpret_ansi(ansi);

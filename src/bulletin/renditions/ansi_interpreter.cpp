@@ -25,27 +25,32 @@ class Terminal {
     grid_.reserve_rows(expected_rows);
   }
 
-  // Draws the glyphs of a run of printable bytes; a row's cells are found
-  // once for each row the run reaches.
+  // Draws the glyphs of a run of printable bytes, as much of the run at a
+  // time as its row has room for: most of a bulletin's bytes are glyphs.
   void glyphs(std::string_view run) {
     const Cell pen{' ', colour(), background_, blink_};
-    Cell* cells = nullptr;
-    for (const char ch : run) {
+    const char* bytes = run.data();
+    std::size_t left = run.size();
+    while (left > 0) {
       if (wrap_waits_) {
         column_ = 0;
         ++row_;
         wrap_waits_ = false;
-        cells = nullptr;
       }
-      if (cells == nullptr) {
-        cells = grid_.row_cells(row_);
+      Cell* const cells = grid_.row_cells(row_) + column_;
+      const std::size_t count =
+          std::min(left, static_cast<std::size_t>(CellGrid::columns - column_));
+      for (std::size_t i = 0; i < count; ++i) {
+        cells[i] = pen;
+        cells[i].glyph = static_cast<std::uint8_t>(bytes[i]);
       }
-      cells[column_] = pen;
-      cells[column_].glyph = static_cast<std::uint8_t>(ch);
-      if (column_ == last_column) {
+      bytes += count;
+      left -= count;
+      column_ += static_cast<int>(count);
+      if (column_ > last_column) {
+        // The last column holds the cursor until the next glyph wraps it.
+        column_ = last_column;
         wrap_waits_ = true;
-      } else {
-        ++column_;
       }
     }
   }

@@ -1,7 +1,9 @@
 #include "bulletin/renditions/html_rendition.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -101,47 +103,92 @@ int colour_key(const Cell& cell) {
   return (cell.fg & 15) | (cell.bg & 7) << 4 | (cell.blink ? 128 : 0);
 }
 
+// The opening tag of a span, kept in place so that it is copied whole and
+// its length added after, like a glyph's text.
+struct SpanStart {
+  char bytes[31] = {};
+  std::uint8_t size = 0;
+};
+
 // The opening tag of a span in a cell's colours, for each colour_key.
-const std::array<std::string, 256>& span_starts() {
-  static const std::array<std::string, 256> starts = [] {
-    std::array<std::string, 256> table;
+const std::array<SpanStart, 256>& span_starts() {
+  static const std::array<SpanStart, 256> starts = [] {
+    std::array<SpanStart, 256> table;
     for (int key = 0; key < 256; ++key) {
-      table[static_cast<std::size_t>(key)] = "<span class=\"f" + std::to_string(key & 15) + " b" +
-                                             std::to_string((key >> 4) & 7) +
-                                             ((key & 128) != 0 ? " k\">" : "\">");
+      const std::string tag = "<span class=\"f" + std::to_string(key & 15) + " b" +
+                              std::to_string((key >> 4) & 7) + ((key & 128) != 0 ? " k\">" : "\">");
+      SpanStart& entry = table[static_cast<std::size_t>(key)];
+      tag.copy(entry.bytes, sizeof entry.bytes);
+      entry.size = static_cast<std::uint8_t>(tag.size());
     }
     return table;
   }();
   return starts;
 }
 
-// One line of the <pre> for each row, each run of cells in the same colours
-// one span, every column written so that each cell's background shows.
-void append_art(std::string& out, const CellGrid& grid) {
+constexpr std::string_view span_end = "</span>";
+// Room past a row's last byte for the whole-entry copies, which may write
+// beyond the text they put.
+constexpr std::size_t copy_slack = sizeof(SpanStart);
+
+std::string page_heading(const ListFacts& facts) {
+  std::string heading = "New Users Joining ";
+  append_caller_text(heading, facts.bbs_name);
+  heading += " In The Past " + std::to_string(facts.include_days) + " Days";
+  return heading;
+}
+
+}  // namespace
+
+// Each run of cells in the same colours one span, every column written so
+// that each cell's background shows.  The art is most of the page: each row
+// is measured, made room for once, and its texts copied whole into place,
+// not appended one by one.
+void append_html_art(std::string& out, const CellGrid& grid, int first_row, int end_row) {
   const GlyphTexts& glyphs = art_glyphs();
-  const std::array<std::string, 256>& starts = span_starts();
-  out += "<pre aria-hidden=\"true\">";
-  for (int row = 0; row < grid.rows(); ++row) {
-    if (row > 0) {
-      out += '\n';
-    }
+  const std::array<SpanStart, 256>& starts = span_starts();
+  end_row = std::min(end_row, grid.rows());
+  for (int row = std::max(first_row, 0); row < end_row; ++row) {
     const Cell* cells = grid.row_cells(row);
+    std::size_t size = (row > 0 ? 1 : 0) + span_end.size();
     int key = -1;
     for (int column = 0; column < CellGrid::columns; ++column) {
       const int cell_key = colour_key(cells[column]);
       if (cell_key != key) {
-        if (key >= 0) {
-          out += "</span>";
-        }
-        out += starts[static_cast<std::size_t>(cell_key)];
+        size += (key >= 0 ? span_end.size() : 0) + starts[static_cast<std::size_t>(cell_key)].size;
         key = cell_key;
       }
-      append_glyph_text(out, glyphs[cells[column].glyph]);
+      size += glyphs[cells[column].glyph].size;
     }
-    out += "</span>";
+    const std::size_t row_at = out.size();
+    out.resize(row_at + size + copy_slack);
+    char* at = out.data() + row_at;
+    if (row > 0) {
+      *at++ = '\n';
+    }
+    key = -1;
+    for (int column = 0; column < CellGrid::columns; ++column) {
+      const int cell_key = colour_key(cells[column]);
+      if (cell_key != key) {
+        if (key >= 0) {
+          std::memcpy(at, span_end.data(), span_end.size());
+          at += span_end.size();
+        }
+        const SpanStart& start = starts[static_cast<std::size_t>(cell_key)];
+        std::memcpy(at, start.bytes, sizeof start.bytes);
+        at += start.size;
+        key = cell_key;
+      }
+      const GlyphText& glyph = glyphs[cells[column].glyph];
+      std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
+      at += glyph.size;
+    }
+    std::memcpy(at, span_end.data(), span_end.size());
+    out.resize(row_at + size);
   }
-  out += "</pre>\n";
 }
+
+namespace {
 
 void append_table(std::string& out, const ListFacts& facts, std::string_view heading) {
   out += "<table>\n<caption>";
@@ -169,24 +216,35 @@ void append_table(std::string& out, const ListFacts& facts, std::string_view hea
 
 }  // namespace
 
-std::string html_rendition(const CellGrid& grid, const ListFacts& facts) {
-  std::string heading = "New Users Joining ";
-  append_caller_text(heading, facts.bbs_name);
-  heading += " In The Past " + std::to_string(facts.include_days) + " Days";
-
+std::string html_page_start(const ListFacts& facts) {
+  const std::string heading = page_heading(facts);
   std::string out;
-  out.reserve(4096 + static_cast<std::size_t>(grid.rows()) * CellGrid::columns * 4 +
-              facts.users.size() * 128);
   out +=
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   out += heading;
   out += "</title>\n<style>\n";
   append_styles(out);
-  out += "</style>\n</head>\n<body>\n<main>\n";
-  append_art(out, grid);
-  append_table(out, facts, heading);
+  out += "</style>\n</head>\n<body>\n<main>\n<pre aria-hidden=\"true\">";
+  return out;
+}
+
+std::string html_page_end(const ListFacts& facts) {
+  std::string out;
+  out.reserve(256 + facts.users.size() * 256);
+  out += "</pre>\n";
+  append_table(out, facts, page_heading(facts));
   out += "</main>\n</body>\n</html>\n";
+  return out;
+}
+
+std::string html_rendition(const CellGrid& grid, const ListFacts& facts) {
+  std::string out = html_page_start(facts);
+  // Room for more than the art takes: memory set aside but never written
+  // costs nothing, and growing the page would copy it.
+  out.reserve(out.size() + static_cast<std::size_t>(grid.rows()) * CellGrid::columns * 8);
+  append_html_art(out, grid, 0, grid.rows());
+  out += html_page_end(facts);
   return out;
 }
 

@@ -17,4 +17,13 @@ namespace zam::bulletin {
 // as the bulletins print them.
 std::string html_rendition(const CellGrid& grid, const ListFacts& facts);
 
+// The same page in pieces, for writing it a part at a time: the start (up to
+// the <pre>'s opening tag), the lines of the art's rows from first_row up to
+// end_row (each row after the first one on a new line), and the end (the
+// rest, from the <pre>'s closing tag).  Joined, all the rows in order give
+// html_rendition's bytes.
+std::string html_page_start(const ListFacts& facts);
+void append_html_art(std::string& out, const CellGrid& grid, int first_row, int end_row);
+std::string html_page_end(const ListFacts& facts);
+
 }  // namespace zam::bulletin

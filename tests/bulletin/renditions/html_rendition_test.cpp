@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "bulletin/renditions/ansi_interpreter.h"
@@ -48,6 +49,39 @@ TEST(HtmlRendition, TheArtIsOneLinePerRowInSpansOfOneColour) {
             "<span class=\"f15 b1\">A&lt;</span><span class=\"f7 b0\">" + std::string(78, ' ') +
                 "</span>\n<span class=\"f4 b6 k\">█</span><span class=\"f7 b0\">" +
                 std::string(78, ' ') + "\u00A0</span>");
+}
+
+// The run writes the page in pieces, a block of rows at a time: joined, they
+// must give the page made whole, wherever the blocks split the rows.
+TEST(HtmlRendition, ThePageInPiecesIsThePageMadeWhole) {
+  CellGrid grid;
+  for (int row = 0; row < 600; ++row) {
+    for (int column = 0; column < CellGrid::columns; column += 1 + (row + column) % 7) {
+      const int mix = row * 31 + column * 7;
+      grid.paint(row, column,
+                 Cell{static_cast<std::uint8_t>(mix), static_cast<std::uint8_t>(mix % 16),
+                      static_cast<std::uint8_t>((mix / 16) % 8), mix % 5 == 0});
+    }
+  }
+  const ListFacts facts = facts_of({
+      {"A&B \"x\"", "<Here>", "03-15-24", 7}
+  });
+  const std::string whole = html_rendition(grid, facts);
+  for (const int block : {1, 7, 255, 256, 599, 600, 1000}) {
+    std::string pieces = html_page_start(facts);
+    for (int row = 0; row < grid.rows(); row += block) {
+      std::string piece;
+      append_html_art(piece, grid, row, row + block);
+      pieces += piece;
+    }
+    pieces += html_page_end(facts);
+    EXPECT_EQ(pieces, whole) << block;
+  }
+  // Rows outside the grid add nothing.
+  std::string outside;
+  append_html_art(outside, grid, 600, 700);
+  append_html_art(outside, grid, -5, 0);
+  EXPECT_EQ(outside, "");
 }
 
 TEST(HtmlRendition, ThePaletteTheBlinkAndNothingFetched) {
