@@ -148,7 +148,8 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
 
   const config::ConfigRecord& record = config::live_config();
   BulletinFiles& files = open_files();
-  files = open_bulletin_files(record, OutputOptions{request.dry_run, request.renditions});
+  files = open_bulletin_files(
+      record, OutputOptions{.dry_run = request.dry_run, .renditions = request.renditions});
   for (const std::string& failure : files.failures) {
     platform::defer_error_message(failure);
   }
