@@ -45,21 +45,27 @@ void write_utf8(Rendition& rendition, std::string_view cp437_bytes) {
 }
 
 // The page and the picture: both drawn from the ANSI bulletin's grid.  The
-// page is written up to its art's last row; the rest, the table, is made
-// meanwhile on the other thread and written after.
+// page is written up to its art's last row, a block of rows at a time as the
+// bulletin is read, so that the grid is never held whole; the rest, the
+// table, is made meanwhile on the other thread and written after.  The
+// picture needs the whole grid.
 void write_drawn(BulletinFiles& files, Rendition* html, Rendition* png, const ListFacts* facts) {
-  const CellGrid grid = interpret_ansi(files.ansi->text());
   if (html != nullptr) {
     html->file->write_from(html_page_start(*facts));
     std::string piece;
-    for (int row = 0; row < grid.rows(); row += art_piece_rows) {
+    bool first = true;
+    interpret_ansi_rows(files.ansi->text(), art_piece_rows, [&](const CellGrid& rows, int count) {
       piece.clear();
-      append_html_art(piece, grid, row, row + art_piece_rows);
+      if (!first) {
+        piece += '\n';
+      }
+      first = false;
+      append_html_art(piece, rows, 0, count);
       html->file->write_from(piece);
-    }
+    });
   }
   if (png != nullptr) {
-    const PngPicture picture = png_rendition(grid);
+    const PngPicture picture = png_rendition(interpret_ansi(files.ansi->text()));
     if (picture.ok) {
       put(*png, picture.bytes);
     } else {

@@ -21,8 +21,11 @@ constexpr std::uint8_t pc_from_sgr[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class Terminal {
  public:
-  explicit Terminal(int expected_rows) {
-    grid_.reserve_rows(expected_rows);
+  // Without a sink, every row is held until the end; with one, the rows are
+  // given to it a block at a time once no clear is left to forget them.
+  Terminal(int expected_rows, int clears, int block_rows, const AnsiRowSink* sink)
+      : clears_left_(clears), block_rows_(block_rows), sink_(sink) {
+    grid_.reserve_rows(sink == nullptr ? expected_rows : block_rows + 1);
   }
 
   // Draws the glyphs of a run of printable bytes, as much of the run at a
@@ -37,7 +40,7 @@ class Terminal {
         ++row_;
         wrap_waits_ = false;
       }
-      Cell* const cells = grid_.row_cells(row_) + column_;
+      Cell* const cells = grid_.row_cells(row_ - first_held_) + column_;
       const std::size_t count =
           std::min(left, static_cast<std::size_t>(CellGrid::columns - column_));
       for (std::size_t i = 0; i < count; ++i) {
@@ -63,6 +66,9 @@ class Terminal {
   void line_feed() {
     ++row_;
     wrap_waits_ = false;
+    if (sink_ != nullptr && clears_left_ == 0 && row_ - first_held_ >= block_rows_) {
+      send_rows();
+    }
   }
 
   // A control sequence: its parameter bytes, whether it was well formed, and
@@ -84,6 +90,8 @@ class Terminal {
       case 'J':
         if (number == 2) {
           grid_.clear();
+          --clears_left_;
+          first_held_ = 0;
           row_ = 0;
           column_ = 0;
           wrap_waits_ = false;
@@ -92,7 +100,7 @@ class Terminal {
       case 'K':
         if (number <= 0) {
           const Cell blank{' ', colour(), background_, false};
-          Cell* cells = grid_.row_cells(row_);
+          Cell* cells = grid_.row_cells(row_ - first_held_);
           for (int column = column_; column <= last_column; ++column) {
             cells[column] = blank;
           }
@@ -112,6 +120,19 @@ class Terminal {
 
   CellGrid take_grid() {
     return std::move(grid_);
+  }
+
+  // Gives the sink the rows above the cursor that are painted, or at the
+  // end every row held: none of them can change any more.  A row not yet
+  // painted is held, since a later one painted would show it as blank.
+  void send_rows(bool at_end = false) {
+    const int count = at_end ? grid_.rows() : std::min(grid_.rows(), row_ - first_held_);
+    if (count <= 0) {
+      return;
+    }
+    (*sink_)(grid_, count);
+    grid_.forget_first_rows(count);
+    first_held_ += count;
   }
 
  private:
@@ -183,7 +204,11 @@ class Terminal {
     blink_ = false;
   }
 
-  CellGrid grid_;
+  CellGrid grid_;  // the rows from first_held_ on
+  int clears_left_ = 0;
+  int block_rows_ = 0;
+  const AnsiRowSink* sink_ = nullptr;
+  int first_held_ = 0;
   int row_ = 0;
   int column_ = 0;
   bool wrap_waits_ = false;
@@ -218,12 +243,52 @@ bool is_final(std::uint8_t byte) {
   return byte >= 0x40 && byte <= 0x7E;
 }
 
+// The ESC[2J sequences in the bytes, each of which clears the screen: an
+// ESC always starts a sequence, and one of a CSI, digits that read as 2 and
+// J is a clear, wherever it is.
+int clear_count(std::string_view bytes) {
+  int clears = 0;
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  const char* at = begin;
+  while ((at = static_cast<const char*>(
+              std::memchr(at, 'J', static_cast<std::size_t>(end - at)))) != nullptr) {
+    const char* digit = at;
+    if (digit != begin && digit[-1] == '2') {
+      --digit;
+      while (digit != begin && digit[-1] == '0') {
+        --digit;
+      }
+      if (digit - begin >= 2 && digit[-1] == '[' && digit[-2] == esc) {
+        ++clears;
+      }
+    }
+    ++at;
+  }
+  return clears;
+}
+
+void interpret(std::string_view bulletin_bytes, Terminal& terminal);
+
 }  // namespace
 
 CellGrid interpret_ansi(std::string_view bulletin_bytes) {
   // A bulletin's rows are about its lines; growing the grid row by row would
   // copy it again and again.
-  Terminal terminal(line_count(bulletin_bytes) + 1);
+  Terminal terminal(line_count(bulletin_bytes) + 1, 0, 0, nullptr);
+  interpret(bulletin_bytes, terminal);
+  return terminal.take_grid();
+}
+
+void interpret_ansi_rows(std::string_view bulletin_bytes, int block_rows, const AnsiRowSink& sink) {
+  Terminal terminal(0, clear_count(bulletin_bytes), std::max(block_rows, 1), &sink);
+  interpret(bulletin_bytes, terminal);
+  terminal.send_rows(true);
+}
+
+namespace {
+
+void interpret(std::string_view bulletin_bytes, Terminal& terminal) {
   const std::size_t size = bulletin_bytes.size();
   std::size_t at = 0;
   while (at < size) {
@@ -278,7 +343,8 @@ CellGrid interpret_ansi(std::string_view bulletin_bytes) {
       at = end;
     }
   }
-  return terminal.take_grid();
 }
+
+}  // namespace
 
 }  // namespace zam::bulletin

@@ -1,6 +1,7 @@
 // Reading a bulletin's bytes as a caller's ANSI terminal does.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "bulletin/renditions/cell_grid.h"
@@ -24,5 +25,13 @@ namespace zam::bulletin {
 // afresh.  Other controls (0x00-0x1F, 0x7F) are ignored; every other byte is
 // drawn as its glyph.
 CellGrid interpret_ansi(std::string_view bulletin_bytes);
+
+// Is given the first count rows of rows, which it may not keep.
+using AnsiRowSink = std::function<void(const CellGrid& rows, int count)>;
+
+// The same grid's rows, in order, given to sink about block_rows at a time
+// as soon as nothing that follows can change them, so that the whole grid
+// is never held: the blocks joined are interpret_ansi's grid.
+void interpret_ansi_rows(std::string_view bulletin_bytes, int block_rows, const AnsiRowSink& sink);
 
 }  // namespace zam::bulletin

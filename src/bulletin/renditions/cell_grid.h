@@ -2,6 +2,7 @@
 // and as many rows as the bulletin paints.  The renditions draw from it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,6 +44,12 @@ class CellGrid {
   // Room for this many rows without growing again; no row is added.
   void reserve_rows(int rows) {
     cells_.reserve(static_cast<std::size_t>(rows < 0 ? 0 : rows) * columns);
+  }
+  // Forgets the first count rows; the others move up.
+  void forget_first_rows(int count) {
+    const std::size_t cells = static_cast<std::size_t>(count < 0 ? 0 : count) * columns;
+    cells_.erase(cells_.begin(),
+                 cells_.begin() + static_cast<std::ptrdiff_t>(std::min(cells, cells_.size())));
   }
   // Forgets every row.
   void clear() {

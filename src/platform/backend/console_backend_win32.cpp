@@ -215,10 +215,23 @@ WORD Win32ConsoleBackend::shown_attribute(std::uint8_t attr) const {
   return static_cast<WORD>(0x07 | bright);
 }
 
+void Win32ConsoleBackend::show_cursor(bool visible) {
+  if (sent_cursor_visible_ != (visible ? 1 : 0)) {
+    CONSOLE_CURSOR_INFO shape{underline_cursor_percent, visible ? TRUE : FALSE};
+    SetConsoleCursorInfo(output_, &shape);
+    sent_cursor_visible_ = visible ? 1 : 0;
+  }
+}
+
 void Win32ConsoleBackend::draw(const std::vector<ChangedRun>& runs,
                                const FrameCursor& cursor,
                                bool bell) {
   const Utf16Glyphs& glyphs = utf16_glyphs();
+  // A cursor that goes is hidden before the cells change, and one that comes
+  // is shown after them, so that no frame is seen with a cursor it lacks.
+  if (!cursor.visible) {
+    show_cursor(false);
+  }
   CHAR_INFO line[screen_cols];
   for (const ChangedRun& run : runs) {
     const int length = static_cast<int>(run.cells.size());
@@ -239,10 +252,8 @@ void Win32ConsoleBackend::draw(const std::vector<ChangedRun>& runs,
     sent_cursor_col_ = cursor.col;
     sent_cursor_row_ = cursor.row;
   }
-  if (sent_cursor_visible_ != (cursor.visible ? 1 : 0)) {
-    CONSOLE_CURSOR_INFO shape{underline_cursor_percent, cursor.visible ? TRUE : FALSE};
-    SetConsoleCursorInfo(output_, &shape);
-    sent_cursor_visible_ = cursor.visible ? 1 : 0;
+  if (cursor.visible) {
+    show_cursor(true);
   }
   if (bell) {
     DWORD written = 0;

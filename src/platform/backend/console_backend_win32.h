@@ -44,6 +44,8 @@ class Win32ConsoleBackend : public InteractiveBackend {
   bool read_keys(bool wait, std::vector<std::uint16_t>& keys) override;
   void draw(const std::vector<ChangedRun>& runs, const FrameCursor& cursor, bool bell) override;
   WORD shown_attribute(std::uint8_t attr) const;
+  // Shows or hides the cursor, unless it is so already.
+  void show_cursor(bool visible);
 
   HANDLE input_ = INVALID_HANDLE_VALUE;
   HANDLE output_ = INVALID_HANDLE_VALUE;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,77 @@ TEST(InterpretAnsi, ACallersEscapeIsShownAsText) {
 
 // The golden ANSI bulletin of the default settings, at the cells its rules
 // fix: the title row's frame, words, name and shadow, and the table.
+// The blocks of rows that interpret_ansi_rows gives, joined into one grid.
+CellGrid joined_blocks(const std::string& bytes, int block_rows, int* blocks) {
+  CellGrid joined;
+  int next_row = 0;
+  *blocks = 0;
+  interpret_ansi_rows(bytes, block_rows, [&](const CellGrid& rows, int count) {
+    EXPECT_GT(count, 0);
+    EXPECT_LE(count, rows.rows());
+    for (int row = 0; row < count; ++row) {
+      for (int column = 0; column < CellGrid::columns; ++column) {
+        joined.paint(next_row + row, column, rows.at(row, column));
+      }
+    }
+    next_row += count;
+    ++*blocks;
+  });
+  return joined;
+}
+
+// The page is written from the rows as they are read, a block at a time:
+// whatever the bytes, and above all a clear that forgets the rows before
+// it, the blocks must be the grid read whole.
+TEST(InterpretAnsi, TheRowsInBlocksAreTheGridReadWhole) {
+  std::vector<std::string> inputs = {
+      "",
+      "A",
+      "A\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG",
+      "A\r\nB\r\nC\r\n\x1B[2JD\r\nE",
+      "A\r\nB\r\nC\r\nD\x1B[02JE\r\n\r\nF\r\n",
+      "A\r\nB\r\nC\r\nD\x1B[0002JE\r\nF",
+      // Not clears: these rows stay.
+      "A\r\nB\r\nC\r\nD\x1B[20JE\r\nF\x1B[12JG\r\nH\x1B[2;JI\r\nJ\x1B[?2JK\x1B[ 2JL\r\n2J",
+      // A clear cut short and begun again.
+      "A\r\nB\r\nC\r\n\x1B[1\x1B[2JD\r\nE\r\nF",
+      "A\r\nB\r\nC\r\n\x1B\x1B[2JD\r\nE\r\nF\r\nG\x1B[2J",
+      // Rows passed and never painted, then painted below.
+      "A\n\n\n\n\n\n\n\nB\n\n\n\n",
+      "\x1B[2J\n\n\n\n\n\x1B[44m\x1B[K\n\n\n\n\nX",
+      // Wraps, erases and moves across the blocks.
+      std::string(400, 'w') + "\r\n\x1B[1;33;45mxy\x1B[K\n\x1B[5C\x1B[Kz" + std::string(170, 'v'),
+  };
+  for (const test::GoldenBoard& board : test::golden_boards()) {
+    inputs.push_back(test::golden_ansi(board));
+  }
+  // Bytes of every kind, the sequences and line ends most of all.
+  const std::string alphabet = "\x1B\x1B\x1B[[[02J;;mKCC\r\n\n\n\r13457xy\xB3\x07";
+  std::uint32_t seed = 12345;
+  for (int input = 0; input < 200; ++input) {
+    std::string bytes;
+    const int size = 1 + input * 7;
+    for (int i = 0; i < size; ++i) {
+      seed = seed * 1664525 + 1013904223;
+      bytes += alphabet[(seed >> 16) % alphabet.size()];
+    }
+    inputs.push_back(bytes);
+  }
+  for (const std::string& bytes : inputs) {
+    const CellGrid whole = interpret_ansi(bytes);
+    for (const int block_rows : {1, 2, 3, 5, 256}) {
+      SCOPED_TRACE("block of " + std::to_string(block_rows) + ": \"" + quoted(bytes) + "\"");
+      int blocks = 0;
+      EXPECT_EQ(joined_blocks(bytes, block_rows, &blocks), whole);
+      if (block_rows == 1 && whole.rows() > 3 && bytes.find("2J") == std::string::npos &&
+          bytes.find('\n') != std::string::npos) {
+        // Given as read, not all at the end.
+        EXPECT_GT(blocks, 1);
+      }
+    }
+  }
+}
+
 TEST(InterpretAnsi, TheDefaultGoldenBulletin) {
   const test::GoldenBoard& board = test::golden_boards()[0];
   ASSERT_EQ(board.name, "l1_8bit");
