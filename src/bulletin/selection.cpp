@@ -1,8 +1,6 @@
 #include "bulletin/selection.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 namespace zam::bulletin {
 namespace {
@@ -79,32 +77,6 @@ bool account_may_be_listed(const gt::UserRecord& record, const SelectionSettings
     return false;
   }
   return !is_excluded(record, settings);
-}
-
-JoinedLately::JoinedLately(const SelectionSettings& settings)
-    : settings_(settings), slots_(std::size_t{1} << slot_bits) {}
-
-bool JoinedLately::operator()(const gt::UserRecord& record) {
-  static_assert(gt::first_call_chars == 8, "a first-call text is one word");
-  // The storage holds eight bytes or more: the text, then bytes that may be
-  // anything, which the key leaves out.
-  std::uint64_t text = 0;
-  std::memcpy(&text, record.first_call_date.data(), sizeof text);
-  const std::size_t length = record.first_call_date.size();
-  if constexpr (std::endian::native == std::endian::little) {
-    text &= length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
-  } else {
-    text &= length >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * length));
-  }
-  const auto size = static_cast<std::int8_t>(length);
-  Slot& slot =
-      slots_[(text * 0x9E3779B97F4A7C15u + static_cast<std::uint64_t>(size)) >> (64 - slot_bits)];
-  if (slot.size != size || slot.text != text) {
-    slot.text = text;
-    slot.size = size;
-    slot.lately = joined_lately(record, settings_);
-  }
-  return slot.lately;
 }
 
 BulletinEntry make_entry(const gt::UserRecord& record) {

@@ -49,25 +49,6 @@ bool is_new_user(const gt::UserRecord& record, const SelectionSettings& settings
 bool joined_lately(const gt::UserRecord& record, const SelectionSettings& settings);
 bool account_may_be_listed(const gt::UserRecord& record, const SelectionSettings& settings);
 
-// joined_lately, remembered for each first-call text: a board's users share
-// a few thousand days, and looking one up costs less than reading the text.
-// One for each thread.
-class JoinedLately {
- public:
-  explicit JoinedLately(const SelectionSettings& settings);
-  bool operator()(const gt::UserRecord& record);
-
- private:
-  struct Slot {
-    std::uint64_t text = 0;  // the text's bytes, zeros after it
-    std::int8_t size = -1;   // -1: nothing remembered here
-    bool lately = false;
-  };
-  static constexpr int slot_bits = 12;
-  const SelectionSettings& settings_;
-  std::vector<Slot> slots_;
-};
-
 // The entry for a selected record.
 BulletinEntry make_entry(const gt::UserRecord& record);
 

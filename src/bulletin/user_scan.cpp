@@ -85,7 +85,6 @@ class RangeJudge {
         range_records_(range_records),
         settings_(settings),
         names_(window_width),
-        joined_lately_(settings),
         buffer_(range_records * record_size_) {}
 
   // Fills result with what range number range gave; true when the file
@@ -112,7 +111,7 @@ class RangeJudge {
       const std::uint8_t* stored = bytes + i * record_size_;
       gt::decode_name_and_first_call(stored, record_);
       names_.examine(record_.user_name);
-      if (joined_lately_(record_)) {
+      if (joined_lately(record_, settings_)) {
         gt::decode_rest_of_record(stored, layout_, record_);
         if (account_may_be_listed(record_, settings_)) {
           result.users.push_back(make_entry(record_));
@@ -126,7 +125,6 @@ class RangeJudge {
   long range_records_;
   const SelectionSettings& settings_;
   ExaminedNames names_;
-  JoinedLately joined_lately_;
   RangeBuffer buffer_;
   gt::UserRecord record_;
 };
