@@ -99,11 +99,7 @@ class Terminal {
         break;
       case 'K':
         if (number <= 0) {
-          const Cell blank{' ', colour(), background_, false};
-          Cell* cells = grid_.row_cells(row_ - first_held_);
-          for (int column = column_; column <= last_column; ++column) {
-            cells[column] = blank;
-          }
+          erase_to_end_of_row();
         }
         break;
       case 'C': {
@@ -116,6 +112,21 @@ class Terminal {
       default:
         break;
     }
+  }
+
+  void erase_to_end_of_row() {
+    const Cell blank{' ', colour(), background_, false};
+    Cell* cells = grid_.row_cells(row_ - first_held_);
+    for (int column = column_; column <= last_column; ++column) {
+      cells[column] = blank;
+    }
+  }
+
+  // ESC[n;3f;4bm with one digit each, the form the bulletins colour with.
+  void select_colours(int first, int foreground, int background) {
+    select(first);
+    foreground_ = pc_from_sgr[foreground];
+    background_ = pc_from_sgr[background];
   }
 
   CellGrid take_grid() {
@@ -233,6 +244,12 @@ int line_count(std::string_view bytes) {
 bool is_printable(std::uint8_t byte) {
   return byte >= 0x20 && byte != 0x7F;
 }
+bool is_digit(char byte) {
+  return byte >= '0' && byte <= '9';
+}
+bool is_colour_digit(char byte) {
+  return byte >= '0' && byte <= '7';
+}
 bool is_intermediate(std::uint8_t byte) {
   return byte >= 0x20 && byte <= 0x2F;
 }
@@ -301,6 +318,21 @@ void interpret(std::string_view bulletin_bytes, Terminal& terminal) {
       ++at;
     } else if (byte == static_cast<std::uint8_t>(esc)) {
       std::size_t next = at + 1;
+      // Nearly every sequence of a bulletin is one of two forms, read here
+      // without the general parse.
+      const char* const sequence = bulletin_bytes.data() + at;
+      if (size - at >= 3 && sequence[1] == '[' && sequence[2] == 'K') {
+        terminal.erase_to_end_of_row();
+        at += 3;
+        continue;
+      }
+      if (size - at >= 10 && sequence[1] == '[' && is_digit(sequence[2]) && sequence[3] == ';' &&
+          sequence[4] == '3' && is_colour_digit(sequence[5]) && sequence[6] == ';' &&
+          sequence[7] == '4' && is_colour_digit(sequence[8]) && sequence[9] == 'm') {
+        terminal.select_colours(sequence[2] - '0', sequence[5] - '0', sequence[8] - '0');
+        at += 10;
+        continue;
+      }
       if (next < size && bulletin_bytes[next] == '[') {
         // CSI: parameter bytes, then intermediate bytes, then the final byte.
         const std::size_t parameters_at = ++next;

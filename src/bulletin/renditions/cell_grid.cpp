@@ -16,12 +16,9 @@ void CellGrid::paint(int row, int column, const Cell& cell) {
   row_cells(row)[column] = cell;
 }
 
-Cell* CellGrid::row_cells(int row) {
-  const std::size_t start = static_cast<std::size_t>(row) * columns;
-  if (start >= cells_.size()) {
-    cells_.resize(start + columns);
-  }
-  return cells_.data() + start;
+Cell* CellGrid::grow_to(std::size_t cells) {
+  cells_.resize(cells);
+  return cells_.data() + cells - columns;
 }
 
 }  // namespace zam::bulletin

@@ -36,7 +36,10 @@ class CellGrid {
   void paint(int row, int column, const Cell& cell);
   // The 80 cells of a 0-based row (non-negative), for painting a row at a
   // time: the grid grows to hold it.  Valid until the grid grows again.
-  Cell* row_cells(int row);
+  Cell* row_cells(int row) {
+    const std::size_t start = static_cast<std::size_t>(row) * columns;
+    return start < cells_.size() ? cells_.data() + start : grow_to(start + columns);
+  }
   // The 80 cells of a row of the grid (0 to rows() - 1).
   const Cell* row_cells(int row) const {
     return cells_.data() + static_cast<std::size_t>(row) * columns;
@@ -58,6 +61,9 @@ class CellGrid {
   bool operator==(const CellGrid&) const = default;
 
  private:
+  // Grows the grid to this many cells and gives the last row's first.
+  Cell* grow_to(std::size_t cells);
+
   std::vector<Cell> cells_;  // row by row
 };
 
