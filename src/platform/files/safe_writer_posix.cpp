@@ -1,20 +1,16 @@
-// A SafeWriter's part on POSIX: a descriptor of the target's directory, and
-// O_TMPFILE with linkat, or a hidden name, and a rename.
+// The steps of a SafeWriter's routes on POSIX (private/safe_writer_posix.h).
+#include "platform/files/private/safe_writer_posix.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/files/private/abandoned_copies_posix.h"
 #include "platform/files/private/commit_posix.h"
 #include "platform/files/private/in_place_rewrite_posix.h"
 #include "platform/files/private/kept_metadata_posix.h"
-#include "platform/files/private/protected_files_posix.h"
 #include "platform/files/private/replacement_file_posix.h"
-#include "platform/files/private/target_lock_posix.h"
-#include "platform/files/private/write_permission_posix.h"
-#include "platform/files/private/writer_system.h"
 #include "platform/files/system_error_text.h"
 #include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
@@ -26,144 +22,17 @@ namespace {
 // reader that holds it open and never reads must not hold a run for ever.
 constexpr int fifo_stall_limit_ms = 10000;
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  if (slash == 0) {
-    return "/";
-  }
-  return path.substr(0, slash);
-}
-
-std::string base_name_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 mode_t current_umask() {
   mode_t mask = umask(0);
   umask(mask);
   return mask;
 }
 
-class PosixWriter final : public WriterSystem {
- public:
-  explicit PosixWriter(const SafeWriterOptions& options) : options_(options) {}
-  ~PosixWriter() override {
-    abort();
-  }
-  PosixWriter(const PosixWriter&) = delete;
-  PosixWriter& operator=(const PosixWriter&) = delete;
-
-  bool examine(const std::string& target, ReplaceFacts& facts, std::string& error) override;
-  bool make_replacement(ReplaceFacts& facts, std::string& error) override;
-  void discard_replacement() override;
-  bool write(const void* buffer, std::size_t size, std::string& error) override;
-  bool finish_replacement(std::uint64_t written, std::string& error) override;
-  bool put_in_place(std::string& error) override;
-  bool open_in_place(std::string& error) override;
-  bool reserve(std::string_view text, std::string& error) override;
-  bool overwrite(std::string_view text, std::string& error) override;
-  bool finish_rewrite(std::string& error) override;
-  bool open_direct(std::string& error) override;
-  bool sync_file(std::string& error) override;
-  void sync_directory() override;
-  bool close(std::string& error) override;
-  void abort() override;
-
- private:
-  void close_directory();
-
-  SafeWriterOptions options_;
-  std::string target_;
-  std::string base_;
-  bool fifo_ = false;
-  // What the existing target had, to be given to its replacement.
-  bool have_original_ = false;
-  struct stat original_ {};
-  Privileges privileges_;  // on the in-place route, read before the rewrite
-  int dir_fd_ = -1;
-  int fd_ = -1;
-  // Its descriptor is fd_ while it is written.
-  ReplacementFile replacement_;
-  // Holds the lock on the existing target until the commit is done.
-  int target_lock_fd_ = -1;
-};
-
-bool PosixWriter::examine(const std::string& target, ReplaceFacts& facts, std::string& error) {
-  install_fatal_signal_handlers();
-  target_ = target;
-  base_ = base_name_of(target);
-  const std::string directory = directory_of(target);
-  // Everything from here on is done relative to the directory, so that no
-  // link planted in the path meanwhile can send the writes elsewhere.
-  dir_fd_ = retry_interrupted(
-      [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (dir_fd_ < 0) {
-    error = system_error_text(directory, errno);
-    return false;
-  }
-  remove_abandoned_copies(dir_fd_, base_);
-  struct stat st {};
-  if (fstatat(dir_fd_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) {
-      error = system_error_text(target_, errno);
-      return false;
-    }
-    return true;
-  }
-  if ((S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) &&
-      !may_write_in_folder(dir_fd_, st, target_, error)) {
-    return false;
-  }
-  if (S_ISREG(st.st_mode) && !options_.target_locked_by_caller) {
-    // Another writer may be at it: what it is, is looked at once the lock
-    // is ours.
-    switch (
-        lock_target(dir_fd_, base_, target_, target_lock_wait_ms, &target_lock_fd_, &st, error)) {
-      case TargetLock::locked:
-        break;
-      case TargetLock::gone:
-        return true;
-      case TargetLock::other:
-        error = target_ + ": changed while being opened";
-        return false;
-      case TargetLock::failed:
-        return false;
-    }
-    if (!may_write_in_folder(dir_fd_, st, target_, error)) {
-      return false;
-    }
-  }
-  if (S_ISLNK(st.st_mode)) {
-    error = target_ + ": became a symbolic link while being opened";
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    error = system_error_text(target_, EISDIR);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    facts.special = true;
-    fifo_ = S_ISFIFO(st.st_mode);
-    return true;
-  }
-  if (!mode_allows_write(st)) {
-    error = system_error_text(target_, EACCES);
-    return false;
-  }
-  have_original_ = true;
-  original_ = st;
-  facts.target_exists = true;
-  facts.links = static_cast<unsigned>(st.st_nlink);
-  return true;
-}
+}  // namespace
 
 bool PosixWriter::make_replacement(ReplaceFacts& facts, std::string& error) {
   if (!make_replacement_file(dir_fd_, base_, replacement_)) {
-    error = system_error_text(directory_of(target_), errno);
+    error = system_error_text(directory_, errno);
     facts.replacement_made = false;
     return false;
   }
@@ -331,8 +200,6 @@ void PosixWriter::close_directory() {
     dir_fd_ = -1;
   }
 }
-
-}  // namespace
 
 std::unique_ptr<WriterSystem> make_writer_system(const SafeWriterOptions& options) {
   return std::make_unique<PosixWriter>(options);

@@ -1,5 +1,6 @@
-// A SafeWriter's part on Windows: a temporary file beside the target, put in
-// place by ReplaceFileW (replaced_file_win32.h).
+// The steps of a SafeWriter's routes on Windows (private/safe_writer_win32.h).
+#include "platform/files/private/safe_writer_win32.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 
-#include "platform/files/private/writer_system.h"
 #include "platform/files/replaced_file_win32.h"
 #include "platform/files/system_error_text.h"
 #include "platform/files/wide_path_win32.h"
@@ -64,86 +64,7 @@ std::string temporary_name(const std::string& directory, const std::string& base
   return join(directory, "." + base + "." + suffix);
 }
 
-// How many names the file has; 1 when that cannot be told.
-unsigned hard_links_of(const std::wstring& path) {
-  const HANDLE handle =
-      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return 1;
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(handle, &info) != 0;
-  CloseHandle(handle);
-  return known && info.nNumberOfLinks > 0 ? static_cast<unsigned>(info.nNumberOfLinks) : 1;
-}
-
-class WindowsWriter final : public WriterSystem {
- public:
-  explicit WindowsWriter(const SafeWriterOptions& options) : options_(options) {}
-  ~WindowsWriter() override {
-    abort();
-  }
-  WindowsWriter(const WindowsWriter&) = delete;
-  WindowsWriter& operator=(const WindowsWriter&) = delete;
-
-  bool examine(const std::string& target, ReplaceFacts& facts, std::string& error) override;
-  bool make_replacement(ReplaceFacts& facts, std::string& error) override;
-  void discard_replacement() override;
-  bool write(const void* buffer, std::size_t size, std::string& error) override;
-  bool finish_replacement(std::uint64_t written, std::string& error) override;
-  bool put_in_place(std::string& error) override;
-  bool open_in_place(std::string& error) override;
-  bool reserve(std::string_view text, std::string& error) override;
-  bool overwrite(std::string_view text, std::string& error) override;
-  bool finish_rewrite(std::string& error) override;
-  bool open_direct(std::string& error) override;
-  bool sync_file(std::string& error) override;
-  void sync_directory() override;
-  bool close(std::string& error) override;
-  void abort() override;
-
- private:
-  bool put_back_times(std::string& error);
-
-  SafeWriterOptions options_;
-  std::string target_;
-  // Why the attributes of the target could not be read, when it may be a
-  // device.
-  DWORD attribute_error_ = 0;
-  // What the existing target had, to be given to its replacement.
-  bool have_original_ = false;
-  WIN32_FILE_ATTRIBUTE_DATA original_{};
-  int fd_ = -1;
-  std::string temp_;
-};
-
-bool WindowsWriter::examine(const std::string& target, ReplaceFacts& facts, std::string& error) {
-  target_ = target;
-  const std::wstring wide_target = wide_path(target_);
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (GetFileAttributesExW(wide_target.c_str(), GetFileExInfoStandard, &data) == 0) {
-    attribute_error_ = GetLastError();
-    // A device (NUL, a printer port) takes the bytes as they come.
-    facts.special =
-        attribute_error_ != ERROR_FILE_NOT_FOUND && attribute_error_ != ERROR_PATH_NOT_FOUND;
-    return true;
-  }
-  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = system_error_text(target_, EISDIR);
-    return false;
-  }
-  if ((data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    error = system_error_text(target_, EACCES);
-    return false;
-  }
-  have_original_ = true;
-  original_ = data;
-  facts.target_exists = true;
-  facts.links = hard_links_of(wide_target);
-  // ReplaceFileW gives the new file the target's attributes and security.
-  return true;
-}
+}  // namespace
 
 bool WindowsWriter::make_replacement(ReplaceFacts& facts, std::string& error) {
   const std::string directory = directory_of(target_);
@@ -309,8 +230,6 @@ void WindowsWriter::sync_directory() {}
 void WindowsWriter::abort() {
   discard_replacement();
 }
-
-}  // namespace
 
 std::unique_ptr<WriterSystem> make_writer_system(const SafeWriterOptions& options) {
   return std::make_unique<WindowsWriter>(options);
