@@ -37,6 +37,7 @@
 #include "gt/gt_home.h"
 #include "gt/user_file.h"
 #include "platform/process/environment.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -62,28 +63,15 @@ long read_source(void* context, void* buffer, long size) {
   return n;
 }
 
-std::string made_dir;
-
 // The folder that drive G: maps to, where the user file is written for the
-// run's own reading; in memory where /dev/shm exists.
+// run's own reading.
 const std::string& board_dir() {
-  static const std::string dir = [] {
-    char templ[] = "/dev/shm/zamfuzz-board.XXXXXX";
-    char fallback[] = "/tmp/zamfuzz-board.XXXXXX";
-    const char* made = mkdtemp(templ);
-    if (made == nullptr) {
-      made = mkdtemp(fallback);
-    }
-    FUZZ_CHECK(made != nullptr, "mkdtemp");
-    made_dir = made;
-    zam::platform::set_env("ZAM_DRIVE_G", made_dir);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(made_dir, ec);
-    });
-    return made_dir;
+  static const bool mapped = [] {
+    zam::platform::set_env("ZAM_DRIVE_G", zam::fuzz::scratch_dir());
+    return true;
   }();
-  return dir;
+  static_cast<void>(mapped);
+  return zam::fuzz::scratch_dir();
 }
 
 // The list that the run's scan of the file selects, read as options say.

@@ -19,6 +19,7 @@
 #include "platform/backend/end_process.h"
 #include "platform/files/text_reader.h"
 #include "platform/process/environment.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -34,27 +35,14 @@ FUZZ_NO_COVERAGE std::string as_dos_text(const std::uint8_t* data, std::size_t s
   return text;
 }
 
-std::string made_dir;
-
-// Where /dev/shm exists the fixture lives in memory: every input writes it.
+// The GT home, which drive G: maps to.
 const std::string& gt_dir() {
-  static const std::string dir = [] {
-    char templ[] = "/dev/shm/zamfuzz-gtcnf.XXXXXX";
-    char fallback[] = "/tmp/zamfuzz-gtcnf.XXXXXX";
-    const char* made = mkdtemp(templ);
-    if (made == nullptr) {
-      made = mkdtemp(fallback);
-    }
-    FUZZ_CHECK(made != nullptr, "mkdtemp");
-    made_dir = made;
-    zam::platform::set_env("ZAM_DRIVE_G", made_dir);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(made_dir, ec);
-    });
-    return made_dir;
+  static const bool mapped = [] {
+    zam::platform::set_env("ZAM_DRIVE_G", zam::fuzz::scratch_dir());
+    return true;
   }();
-  return dir;
+  static_cast<void>(mapped);
+  return zam::fuzz::scratch_dir();
 }
 
 }  // namespace

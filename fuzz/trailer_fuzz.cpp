@@ -28,6 +28,7 @@
 #include "memory_console.h"
 #include "memory_file_layer.h"
 #include "platform/files/program_file.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -36,27 +37,6 @@ using namespace zam;
 std::string bytes_of(const config::ConfigRecord& record) {
   auto packed = config::serialise(record);
   return std::string(reinterpret_cast<const char*>(packed.data()), packed.size());
-}
-
-std::string made_dir;
-
-const std::string& scratch_dir() {
-  static const std::string dir = [] {
-    char templ[] = "/dev/shm/zamfuzz-trailer.XXXXXX";
-    char fallback[] = "/tmp/zamfuzz-trailer.XXXXXX";
-    const char* made = mkdtemp(templ);
-    if (made == nullptr) {
-      made = mkdtemp(fallback);
-    }
-    FUZZ_CHECK(made != nullptr, "mkdtemp");
-    made_dir = made;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(made_dir, ec);
-    });
-    return made_dir;
-  }();
-  return dir;
 }
 
 // The image an input stands for: itself, or behind a generated head.
@@ -175,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same through a file, for images of a sensible size.
   if (size <= 65536) {
-    const std::string path = scratch_dir() + "/PROGRAM";
+    const std::string path = fuzz::scratch_dir() + "/PROGRAM";
     {
       std::ofstream out(path, std::ios::binary | std::ios::trunc);
       out.write(image.data(), static_cast<std::streamsize>(image.size()));

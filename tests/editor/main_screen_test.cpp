@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "default_main_screen.h"
 #include "editor_harness.h"
 
 namespace zam::editor {
@@ -139,33 +140,7 @@ TEST_F(MainScreenTest, FirstPicture) {
   const Screen& s = at_key(0);
   // The 40-column path value loses its last column at the inner frame; the
   // prompt window (rows 17 to 22) is not on the screen.
-  EXPECT_EQ("\n" + s.picture(), R"(
-┌──────────────────────────────────────────────────────────────────────────────┐
-│        ╔═════════════════════════════════════════════════════════════╗       │
-│        ║                        Zamrite Config                       ║       │
-│        ║                                                             ║       │
-│        ║    1. Include Days:  30    2. Minimum Include Access:  z    ║       │
-│        ║                                                             ║       │
-│        ║    3. Your BBS Name: Unknown BBS                            ║       │
-│        ║                                                             ║       │
-│        ║    4. ASCII Bulletin NONE                                   ║       │
-│        ║                                                             ║       │
-│        ║    5. ANSI Bulletin  NONE                                   ║       │
-│        ║                                                             ║       │
-│        ║    6. ANSI Bulletin Colors     7. GT Ver.  14.00 - 18.00    ║       │
-│        ║                                                             ║       │
-│        ║    8. Clear Screen Prior To Display? [Y]                    ║       │
-│        ║                                                             ║       │
-│        ║    9. Use 7 or 8 Bit Characters for ASCII Display? [8]      ║       │
-│        ║                                                             ║       │
-│        ║    A. Exclude Access Levels  NONE                           ║       │
-│        ║                                                             ║       │
-│        ║    B. Sort Users By:  Ascending By User's Last Name         ║       │
-│        ║                                                             ║       │
-│        ║      S)ave and Exit   [ESC] Abort and Exit   D)os Shell     ║       │
-│        ╚═════════════════════════════════════════════════════════════╝       │
-└──────────────────────────────────────────────────────────────────────────────┘
-)");
+  EXPECT_EQ("\n" + s.picture(), test::default_main_screen);
   EXPECT_EQ(s.cursor, platform::CursorShape::hidden);
 
   // Backdrop, main window frame and its dim shadow.

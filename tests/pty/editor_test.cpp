@@ -11,6 +11,7 @@
 #include "child_process.h"
 #include "config/config_record.h"
 #include "config/trailer.h"
+#include "default_main_screen.h"
 #include "pty_harness.h"
 
 namespace zam {
@@ -78,33 +79,7 @@ TEST_F(EditorPtyTest, VisitChangingSettingsAndSaving) {
   // The terminal shows what the console holds: the main screen as the editor's own tests draw
   // it, the title in light cyan, the captions white and the values yellow, on red.
   const test::Screen main_screen = pty.screen();
-  EXPECT_TRUE(main_screen.shows(R"(
-┌──────────────────────────────────────────────────────────────────────────────┐
-│        ╔═════════════════════════════════════════════════════════════╗       │
-│        ║                        Zamrite Config                       ║       │
-│        ║                                                             ║       │
-│        ║    1. Include Days:  30    2. Minimum Include Access:  z    ║       │
-│        ║                                                             ║       │
-│        ║    3. Your BBS Name: Unknown BBS                            ║       │
-│        ║                                                             ║       │
-│        ║    4. ASCII Bulletin NONE                                   ║       │
-│        ║                                                             ║       │
-│        ║    5. ANSI Bulletin  NONE                                   ║       │
-│        ║                                                             ║       │
-│        ║    6. ANSI Bulletin Colors     7. GT Ver.  14.00 - 18.00    ║       │
-│        ║                                                             ║       │
-│        ║    8. Clear Screen Prior To Display? [Y]                    ║       │
-│        ║                                                             ║       │
-│        ║    9. Use 7 or 8 Bit Characters for ASCII Display? [8]      ║       │
-│        ║                                                             ║       │
-│        ║    A. Exclude Access Levels  NONE                           ║       │
-│        ║                                                             ║       │
-│        ║    B. Sort Users By:  Ascending By User's Last Name         ║       │
-│        ║                                                             ║       │
-│        ║      S)ave and Exit   [ESC] Abort and Exit   D)os Shell     ║       │
-│        ╚═════════════════════════════════════════════════════════════╝       │
-└──────────────────────────────────────────────────────────────────────────────┘
-)"));
+  EXPECT_TRUE(main_screen.shows(test::default_main_screen));
   EXPECT_TRUE(main_screen.has_attrs({
       {10, 2,  1,      attr(0, red)},
       {35, 3, 14,     attr(11, red)},
