@@ -60,7 +60,11 @@ TEST(ProcessSlotFault, NoFreeProcessSlotStillWritesEverything) {
 
   ChildOptions set;
   set.argv = limited;
-  set.argv.insert(set.argv.end(), {zamcfg_binary(), "set", board.program(), "include_days=14"});
+  // A copy nobody can reach: the build may lie under a folder only root may enter.
+  const std::string zamcfg = board.drive_c() + "/zamcfg";
+  copy_file(zamcfg_binary(), zamcfg);
+  ASSERT_EQ(chmod(zamcfg.c_str(), 0755), 0);
+  set.argv.insert(set.argv.end(), {zamcfg, "set", board.program(), "include_days=14"});
   set.env = board.env();
   without_leak_check(set.env);
   const ChildResult saved = run_child(set);
