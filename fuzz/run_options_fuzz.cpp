@@ -1,0 +1,137 @@
+// The program's command line: the fuzz input split at NUL bytes into
+// arguments.  A reason is given exactly when the line is refused, and it is
+// one line that cannot drive a terminal; --opt=PATH reads as --opt PATH; the
+// command word and the job follow from the first argument that is no option,
+// as a caller typing CONFIG in any case expects.
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/command_words.h"
+#include "driver/run_options.h"
+#include "fuzz_check.h"
+
+namespace {
+
+using zam::driver::RunOptions;
+
+RunOptions parse(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"zam"};
+  for (const std::string& arg : args) {
+    argv.push_back(arg.c_str());
+  }
+  return zam::driver::parse_run_options(static_cast<int>(argv.size()), argv.data());
+}
+
+bool is_rendition_option(std::string_view name) {
+  return name == "--utf8" || name == "--utf8-ascii" || name == "--html" || name == "--json" ||
+         name == "--png";
+}
+
+// The same line with each --opt=PATH of a rendition given as two arguments,
+// where PATH could stand as an argument of its own.
+std::vector<std::string> split_values(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  bool options_ended = false;
+  for (const std::string& arg : args) {
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const std::string value = equals == std::string::npos ? "" : arg.substr(equals + 1);
+    if (!options_ended && equals != std::string::npos && is_rendition_option(name) &&
+        (value == "-" || (!value.empty() && value[0] != '-'))) {
+      out.push_back(name);
+      out.push_back(value);
+    } else {
+      out.push_back(arg);
+    }
+    options_ended = options_ended || arg == "--";
+  }
+  return out;
+}
+
+std::string word(const RunOptions& options) {
+  return options.first_word == nullptr ? std::string("(none)") : options.first_word;
+}
+
+bool same(const RunOptions& a, const RunOptions& b) {
+  const auto& x = a.request;
+  const auto& y = b.request;
+  return a.verdict == b.verdict && a.refusal == b.refusal && word(a) == word(b) &&
+         x.quiet == y.quiet && x.dry_run == y.dry_run && x.renditions.utf8 == y.renditions.utf8 &&
+         x.renditions.utf8_ascii == y.renditions.utf8_ascii &&
+         x.renditions.html == y.renditions.html && x.renditions.json == y.renditions.json &&
+         x.renditions.png == y.renditions.png;
+}
+
+// CONFIG, /CONFIG or -CONFIG at the start, letters in any case.
+bool starts_with_config_word(const std::string& arg) {
+  std::string_view rest(arg);
+  if (!rest.empty() && (rest[0] == '/' || rest[0] == '-')) {
+    rest.remove_prefix(1);
+  }
+  if (rest.size() < 6) {
+    return false;
+  }
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (std::toupper(static_cast<unsigned char>(rest[i])) != "CONFIG"[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args(1);
+  for (std::size_t i = 0; i < size && args.size() <= 16; ++i) {
+    if (data[i] == 0) {
+      args.emplace_back();
+    } else {
+      args.back().push_back(static_cast<char>(data[i]));
+    }
+  }
+  if (size == 0) {
+    args.clear();
+  }
+
+  const RunOptions options = parse(args);
+  const bool refused = options.verdict == RunOptions::Verdict::refused;
+  FUZZ_CHECK(refused == !options.refusal.empty(), "a reason exactly when the line is refused");
+  for (const char ch : options.refusal) {
+    const auto byte = static_cast<unsigned char>(ch);
+    FUZZ_CHECK(byte >= 0x20 && byte != 0x7F, "a refusal is one line with no control byte");
+  }
+  FUZZ_CHECK(same(parse(split_values(args)), options), "--opt=PATH reads as --opt PATH");
+
+  // Help, version or refusal: nothing after the deciding argument counts.
+  if (options.verdict != RunOptions::Verdict::run) {
+    std::vector<std::string> longer = args;
+    longer.emplace_back("--html");
+    longer.emplace_back("--unknown");
+    FUZZ_CHECK(same(parse(longer), options), "the first decisive argument decides");
+  }
+
+  if (options.first_word != nullptr) {
+    FUZZ_CHECK(zam::driver::is_config_word(options.first_word) ==
+                   starts_with_config_word(options.first_word),
+               "CONFIG, /CONFIG and -CONFIG in any case, and nothing else, are the word");
+  }
+  const char* first_arg = args.empty() ? nullptr : args[0].c_str();
+  for (const char gt_version : {'1', '2', '3'}) {
+    using zam::driver::Job;
+    const Job job = zam::driver::choose_job(true, first_arg, gt_version);
+    const bool config = zam::driver::is_config_word(first_arg);
+    FUZZ_CHECK(zam::driver::choose_job(false, first_arg, gt_version) == Job::first_run,
+               "without a stored configuration the first run comes first");
+    FUZZ_CHECK(job == (config                ? Job::editor
+                       : gt_version == '1' ? Job::bulletins_1
+                       : gt_version == '2' ? Job::bulletins_2
+                                           : Job::nothing),
+               "the job follows from the first argument and the version");
+  }
+  return 0;
+}
