@@ -3,12 +3,12 @@
 // nothing about what the C library and the program really call, so zam runs
 // here under strace, the way the service runs it, and every call it made must
 // be one that the filter lets through as systemd itself expands it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <map>
 #include <regex>
 #include <set>
@@ -45,7 +45,8 @@ ChildResult run(const std::vector<std::string>& argv) {
 
 // The calls that one filter word stands for: a group's members, each group in
 // it expanded in turn, as systemd-analyze lists them.
-void expand(const std::string& word, std::set<std::string>& calls,
+void expand(const std::string& word,
+            std::set<std::string>& calls,
             std::map<std::string, std::set<std::string>>& groups) {
   if (!word.starts_with("@")) {
     calls.insert(word);
@@ -172,8 +173,12 @@ TEST_F(ServiceSandbox, TheFilterAllowsEveryCallOfARun) {
 }
 
 TEST_F(ServiceSandbox, TheFilterAllowsEveryCallOfARunWithEveryRendition) {
-  std::vector<std::string> args = {"-q", "--utf8", "C:\\OUT\\NEWU.ANS", "--html",
-                                   board_.out_dir() + "/new.html", "--json",
+  std::vector<std::string> args = {"-q",
+                                   "--utf8",
+                                   "C:\\OUT\\NEWU.ANS",
+                                   "--html",
+                                   board_.out_dir() + "/new.html",
+                                   "--json",
                                    board_.out_dir() + "/new.json"};
   if (ZAM_TEST_PNG) {
     args.insert(args.end(), {"--png", board_.out_dir() + "/new.png"});
