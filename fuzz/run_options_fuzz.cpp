@@ -1,8 +1,9 @@
-// The program's command line: the fuzz input split at NUL bytes into
-// arguments.  A reason is given exactly when the line is refused, and it is
-// one line that cannot drive a terminal; --opt=PATH reads as --opt PATH; the
-// command word and the job follow from the first argument that is no option,
-// as a caller typing CONFIG in any case expects.
+// The command lines of zam and zamcfg: the fuzz input split at NUL bytes
+// into arguments.  A reason is given exactly when the line is refused, and
+// it is one line that cannot drive a terminal (zamcfg's once its messages
+// escape it); --opt=PATH reads as --opt PATH; the command word and the job
+// follow from the first argument that is no option, as a caller typing
+// CONFIG in any case expects.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "config/zamcfg_command_line.h"
 #include "driver/command_words.h"
 #include "driver/run_options.h"
 #include "fuzz_check.h"
+#include "platform/console/control_escapes.h"
 
 namespace {
 
@@ -83,6 +86,60 @@ bool starts_with_config_word(const std::string& arg) {
   return true;
 }
 
+FUZZ_NO_COVERAGE bool is_one_safe_line(const std::string& text) {
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7F) {
+      return false;
+    }
+  }
+  return true;
+}
+
+using zam::config::ZamcfgCommandLine;
+
+bool same(const ZamcfgCommandLine& a, const ZamcfgCommandLine& b) {
+  return a.verdict == b.verdict && a.refusal == b.refusal && a.files == b.files &&
+         a.assignments == b.assignments;
+}
+
+// zamcfg's --from=FILE given as two arguments, where FILE is not empty and
+// the argument is not itself the FILE of a --from.
+std::vector<std::string> split_from(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (const std::string& arg : args) {
+    const bool is_file = out.size() > 1 && out.back() == "--from";
+    if (!out.empty() && !is_file && arg.starts_with("--from=") && arg.size() > 7) {
+      out.emplace_back("--from");
+      out.push_back(arg.substr(7));
+    } else {
+      out.push_back(arg);
+    }
+  }
+  return out;
+}
+
+void check_zamcfg(const std::vector<std::string>& args) {
+  const ZamcfgCommandLine line = zam::config::read_zamcfg_command_line(args);
+  using Verdict = ZamcfgCommandLine::Verdict;
+  const bool refused = line.verdict == Verdict::refused;
+  FUZZ_CHECK(refused == (!line.refusal.empty() || args.empty()),
+             "zamcfg gives a reason exactly when it refuses a line it was given");
+  FUZZ_CHECK(is_one_safe_line(zam::platform::escape_controls(line.refusal)),
+             "zamcfg's refusal, escaped, is one line with no control byte");
+  const std::size_t files = line.verdict == Verdict::copy                              ? 2
+                            : line.verdict == Verdict::show || line.verdict == Verdict::set ? 1
+                                                                                            : 0;
+  FUZZ_CHECK(line.files.size() == files, "each command gets its files");
+  FUZZ_CHECK(line.verdict == Verdict::set || line.assignments.empty(),
+             "only set takes assignments");
+  if (line.verdict == Verdict::set) {
+    FUZZ_CHECK(!line.assignments.empty(), "set has something to set");
+  }
+  FUZZ_CHECK(same(zam::config::read_zamcfg_command_line(split_from(args)), line),
+             "--from=FILE reads as --from FILE");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,13 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.clear();
   }
 
+  check_zamcfg(args);
+
   const RunOptions options = parse(args);
   const bool refused = options.verdict == RunOptions::Verdict::refused;
   FUZZ_CHECK(refused == !options.refusal.empty(), "a reason exactly when the line is refused");
-  for (const char ch : options.refusal) {
-    const auto byte = static_cast<unsigned char>(ch);
-    FUZZ_CHECK(byte >= 0x20 && byte != 0x7F, "a refusal is one line with no control byte");
-  }
+  FUZZ_CHECK(is_one_safe_line(options.refusal), "a refusal is one line with no control byte");
   FUZZ_CHECK(same(parse(split_values(args)), options), "--opt=PATH reads as --opt PATH");
 
   // Help, version or refusal: nothing after the deciding argument counts.
