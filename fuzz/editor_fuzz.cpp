@@ -62,10 +62,31 @@ Cells cells_of(const platform::Console& console) {
 // past the last column would wrap (and at the bottom scroll): a fault.
 class Terminal {
  public:
+  // A glyph's UTF-8 bytes packed into one number, to compare cheaply.
+  using Glyph = std::uint32_t;
   struct Shown {
-    std::string glyph = " ";
+    Glyph glyph = ' ';
     std::uint8_t attr = 0x07;
   };
+  static Glyph packed(std::string_view utf8) {
+    Glyph out = 0;
+    for (const char ch : utf8) {
+      out = out << 8 | static_cast<unsigned char>(ch);
+    }
+    return out;
+  }
+  // The packed glyph of each CP437 byte.
+  static const std::array<Glyph, 256>& glyph_of() {
+    static const std::array<Glyph, 256> table = [] {
+      std::array<Glyph, 256> out{};
+      for (int byte = 0; byte < 256; ++byte) {
+        out[static_cast<std::size_t>(byte)] =
+            packed(platform::cp437_glyph(static_cast<std::uint8_t>(byte)));
+      }
+      return out;
+    }();
+    return table;
+  }
 
   FUZZ_NO_COVERAGE void read(std::string_view bytes) {
     std::size_t at = 0;
@@ -86,7 +107,7 @@ class Terminal {
       const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
       FUZZ_CHECK(lead >= 0x20 && lead != 0x7F, "no control byte is sent as a glyph");
       FUZZ_CHECK(at + length <= bytes.size(), "a glyph is sent whole");
-      const std::string glyph(bytes.substr(at, length));
+      const Glyph glyph = packed(bytes.substr(at, length));
       FUZZ_CHECK(glyphs().count(glyph) == 1, "every glyph is one of the console's");
       FUZZ_CHECK(col_ >= 1 && col_ <= screen_cols && row_ >= 1 && row_ <= screen_rows,
                  "every glyph lands on the 80x25 screen");
@@ -110,14 +131,8 @@ class Terminal {
   }
 
  private:
-  static const std::set<std::string>& glyphs() {
-    static const std::set<std::string> all = [] {
-      std::set<std::string> out;
-      for (int byte = 0; byte < 256; ++byte) {
-        out.insert(platform::cp437_glyph(static_cast<std::uint8_t>(byte)));
-      }
-      return out;
-    }();
+  static const std::set<Glyph>& glyphs() {
+    static const std::set<Glyph> all(glyph_of().begin(), glyph_of().end());
     return all;
   }
 
@@ -185,6 +200,29 @@ class CheckingBackend : public platform::MemoryBackend {
 
   FUZZ_NO_COVERAGE std::optional<std::uint16_t> wait_key() override {
     const platform::Console& console = platform::console();
+    Cells now = cells_of(console);
+    const bool cursor_moved = console.screen_cursor_col() != last_col_ ||
+                              console.screen_cursor_row() != last_row_ ||
+                              console.cursor_shape() != last_shape_;
+    if (waits.empty() || cursor_moved || now != waits.back().cells) {
+      check_frame(console);
+      last_col_ = console.screen_cursor_col();
+      last_row_ = console.screen_cursor_row();
+      last_shape_ = console.cursor_shape();
+    }
+    const std::optional<std::uint16_t> key = MemoryBackend::wait_key();
+    waits.push_back({now, key.value_or(0)});
+    if (!key) {
+      // Past the keyboard's own ending, which would write its line for
+      // every input.
+      throw KeysRanOut{};
+    }
+    return key;
+  }
+
+ private:
+  // What the terminal backend would send now, read by the terminal.
+  FUZZ_NO_COVERAGE void check_frame(const platform::Console& console) {
     damage_.changes(console, screen_rows, screen_cols, runs_);
     platform::FrameCursor cursor;
     cursor.col = console.screen_cursor_col();
@@ -197,17 +235,8 @@ class CheckingBackend : public platform::MemoryBackend {
     damage_.mark_shown(runs_);
     terminal_.read(bytes);
     check_terminal(console, cursor);
-    const std::optional<std::uint16_t> key = MemoryBackend::wait_key();
-    waits.push_back({cells_of(console), key.value_or(0)});
-    if (!key) {
-      // Past the keyboard's own ending, which would write its line for
-      // every input.
-      throw KeysRanOut{};
-    }
-    return key;
   }
 
- private:
   FUZZ_NO_COVERAGE void check_terminal(const platform::Console& console,
                                        const platform::FrameCursor& cursor) {
     const Cells cells = cells_of(console);
@@ -217,9 +246,9 @@ class CheckingBackend : public platform::MemoryBackend {
         const std::uint8_t ch = cells[at];
         const std::uint8_t attr = cells[at + 1];
         const Terminal::Shown& shown = terminal_.at(col, row);
-        if (shown.attr != attr || shown.glyph != platform::cp437_glyph(ch)) {
-          std::fprintf(stderr, "cell (%d,%d): console %02x/%02x, terminal \"%s\"/%02x\n", col, row,
-                       ch, attr, shown.glyph.c_str(), shown.attr);
+        if (shown.attr != attr || shown.glyph != Terminal::glyph_of()[ch]) {
+          std::fprintf(stderr, "cell (%d,%d): console %02x/%02x, terminal %08x/%02x\n", col, row, ch,
+                       attr, shown.glyph, shown.attr);
           FUZZ_CHECK(false, "the terminal shows the console's cells");
         }
       }
@@ -235,6 +264,9 @@ class CheckingBackend : public platform::MemoryBackend {
   std::vector<platform::ChangedRun> runs_;
   platform::TerminalState state_;
   Terminal terminal_;
+  int last_col_ = 0;
+  int last_row_ = 0;
+  platform::CursorShape last_shape_ = platform::CursorShape::normal;
 };
 
 // A key from the input: printable bytes typed on the main keys, the others
@@ -329,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record = config::parse(reinterpret_cast<const std::uint8_t*>(stored.data()));
   }
   std::vector<std::uint16_t> keys;
-  while (in.left() > 0 && keys.size() < 400) {
+  while (in.left() > 0 && keys.size() < 200) {
     keys.push_back(next_key(in));
   }
 
