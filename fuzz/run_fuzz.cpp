@@ -5,7 +5,8 @@
 // the one-at-a-time selection, the sort and the row writers make, the
 // renditions what their functions make of those bulletins and that list, and
 // every output asked for must be written or named among the not written in
-// the run's summary, never lost without a word.
+// the run's summary, never lost without a word.  Some inputs run on the
+// disk instead, through the system's own writers, to the same answers.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -298,7 +300,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scan.readers = 1 + (scan_choice & 3);
   scan.range_records = 1 + (scan_choice >> 2) % 16;
 
-  test::MemoryFileLayer layer;
+  // Now and then on the disk itself (a folder in memory where there is
+  // one), through the system's own writers, with nothing left from the
+  // input before.
+  const bool on_disk = (flags & 0x20) != 0;
+  std::optional<test::MemoryFileLayer> layer;
+  if (on_disk) {
+    for (const char* sub : {"/BBS", "/WEB"}) {
+      for (const auto& entry : std::filesystem::directory_iterator(c + sub)) {
+        std::filesystem::remove_all(entry.path());
+      }
+    }
+  } else {
+    layer.emplace();
+  }
+  const auto read_output = [&](const std::string& path) -> std::optional<std::string> {
+    if (!on_disk) {
+      return layer->read(path);
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
   config::live_config() = record;
   test::use_memory_backend();
   int code = -1;
@@ -330,7 +355,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       sharing += other.place.dos == o.place.dos ? 1 : 0;
     }
     const std::optional<std::string> got =
-        o.place.host.empty() ? std::nullopt : layer.read(o.place.host);
+        o.place.host.empty() ? std::nullopt : read_output(o.place.host);
     const bool named_written = written_part.find(o.place.dos) != std::string::npos;
     const bool named_not_written = not_written_part.find(o.place.dos) != std::string::npos ||
                                    lines.find(o.place.dos) != std::string::npos ||

@@ -3,7 +3,8 @@
 // it is one line that cannot drive a terminal (zamcfg's once its messages
 // escape it); --opt=PATH reads as --opt PATH; the command word and the job
 // follow from the first argument that is no option, as a caller typing
-// CONFIG in any case expects.
+// CONFIG in any case expects.  What zamcfg set stores, and the input read as
+// a --from file, survives a backup and its restore.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config_record.h"
+#include "config/record_text.h"
+#include "config/saved_settings.h"
 #include "config/zamcfg_command_line.h"
 #include "driver/command_words.h"
 #include "driver/run_options.h"
@@ -119,6 +123,31 @@ std::vector<std::string> split_from(const std::vector<std::string>& args) {
   return out;
 }
 
+// What show prints of a record, set --from reads back to the same settings:
+// a backup restores what it saved.
+void check_round_trip(const zam::config::ConfigRecord& record) {
+  const std::string text = zam::config::record_text(record);
+  const zam::config::SavedSettings saved = zam::config::read_saved_settings(text);
+  FUZZ_CHECK(saved.error.empty(), "what show prints reads as saved settings");
+  zam::config::ConfigRecord restored = zam::config::default_config();
+  for (const zam::config::SavedAssignment& line : saved.assignments) {
+    FUZZ_CHECK(zam::config::set_field(restored, line.name, line.value).empty(),
+               "every line show prints is taken back");
+  }
+  FUZZ_CHECK(zam::config::record_text(restored) == text, "a backup restores what it saved");
+}
+
+// The assignments, as set applies them to the defaults: refused ones leave
+// the record as it was.
+void apply(zam::config::ConfigRecord& record, const std::string& name, const std::string& value) {
+  const zam::config::ConfigRecord before = record;
+  const std::string why = zam::config::set_field(record, name, value);
+  if (!why.empty()) {
+    FUZZ_CHECK(zam::config::record_text(record) == zam::config::record_text(before),
+               "a refused value changes nothing");
+  }
+}
+
 void check_zamcfg(const std::vector<std::string>& args) {
   const ZamcfgCommandLine line = zam::config::read_zamcfg_command_line(args);
   using Verdict = ZamcfgCommandLine::Verdict;
@@ -138,6 +167,34 @@ void check_zamcfg(const std::vector<std::string>& args) {
   }
   FUZZ_CHECK(same(zam::config::read_zamcfg_command_line(split_from(args)), line),
              "--from=FILE reads as --from FILE");
+  if (line.verdict == Verdict::set) {
+    zam::config::ConfigRecord record = zam::config::default_config();
+    for (std::size_t i = 0; i < line.assignments.size(); ++i) {
+      const std::string& arg = line.assignments[i];
+      const std::size_t equals = arg.find('=');
+      if (arg == "--from") {
+        ++i;
+      } else if (equals != std::string::npos && equals > 0) {
+        apply(record, arg.substr(0, equals), arg.substr(equals + 1));
+      }
+    }
+    check_round_trip(record);
+  }
+}
+
+// The input as a --from file.
+void check_saved_settings(std::string_view text) {
+  const zam::config::SavedSettings saved = zam::config::read_saved_settings(text);
+  if (!saved.error.empty()) {
+    FUZZ_CHECK(saved.assignments.empty(), "a refused file gives no settings");
+    return;
+  }
+  zam::config::ConfigRecord record = zam::config::default_config();
+  for (const zam::config::SavedAssignment& line : saved.assignments) {
+    FUZZ_CHECK(!line.name.empty(), "every setting names its field");
+    apply(record, line.name, line.value);
+  }
+  check_round_trip(record);
 }
 
 }  // namespace
@@ -156,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   check_zamcfg(args);
+  check_saved_settings(std::string_view(reinterpret_cast<const char*>(data), size));
 
   const RunOptions options = parse(args);
   const bool refused = options.verdict == RunOptions::Verdict::refused;
