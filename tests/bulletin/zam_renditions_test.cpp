@@ -17,7 +17,7 @@ class RenditionsBoard : public test::Board {
   RenditionsBoard() : Board(2) {
     write_users({
         {"ALICE SMITH", "Portland, OR", test::first_call_days_ago(3, 2), 5, 10},
-        {  "BOB ADAMS",    "Salem, OR", test::first_call_days_ago(0, 2), 1, 10},
+        {"BOB ADAMS", "Salem, OR", test::first_call_days_ago(0, 2), 1, 10},
     });
   }
   test::ChildResult zam(const std::vector<std::string>& args,
@@ -109,9 +109,7 @@ TEST(ZamRenditions, StandardOutputThatCannotBeWrittenIsNamed) {
 // draws a picture and by no other: a run starts as fast as it always did.
 TEST(ZamRenditions, OnlyARunThatDrawsAPictureLoadsLibansilove) {
   RenditionsBoard board;
-  const std::map<std::string, std::string> show_loading = {
-      {"LD_DEBUG", "files"}
-  };
+  const std::map<std::string, std::string> show_loading = {{"LD_DEBUG", "files"}};
   const test::ChildResult plain = board.zam({"-q", "--html", board.path("new.html")}, show_loading);
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_NE(plain.err.find("file=libc.so"), std::string::npos) << "no LD_DEBUG output";

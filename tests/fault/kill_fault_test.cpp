@@ -51,12 +51,12 @@ std::vector<std::string> settled_listing(const std::string& dir,
 
 TEST(KillFault, KilledSavesAndRunsLeaveWholeFilesAndNoLeftovers) {
   const Combination combinations[] = {
-      {                "run, SIGKILL",  true, SIGKILL, false},
-      {                "run, SIGTERM",  true, SIGTERM, false},
-      {                "set, SIGKILL", false, SIGKILL, false},
-      {                "set, SIGTERM", false, SIGTERM, false},
-      {"run, SIGTERM, named new file",  true, SIGTERM,  true},
-      {"set, SIGTERM, named new file", false, SIGTERM,  true},
+      {"run, SIGKILL", true, SIGKILL, false},
+      {"run, SIGTERM", true, SIGTERM, false},
+      {"set, SIGKILL", false, SIGKILL, false},
+      {"set, SIGTERM", false, SIGTERM, false},
+      {"run, SIGTERM, named new file", true, SIGTERM, true},
+      {"set, SIGTERM, named new file", false, SIGTERM, true},
   };
   std::random_device seed_source;
   const unsigned seed = seed_source();

@@ -124,13 +124,13 @@ TEST(LeftoverFault, WritersRemoveTheHiddenCopiesOfKilledWriters) {
   };
   const std::string out = board.out_dir();
   const std::vector<Planted> planted = {
-      {        out + "/.NEW.TXT.AbC123", false,  true},
-      {        out + "/.NEW.ANS.zz9Q0x", false,  true},
-      {        out + "/.NEW.ANS.Held01",  true, false},
+      {out + "/.NEW.TXT.AbC123", false, true},
+      {out + "/.NEW.ANS.zz9Q0x", false, true},
+      {out + "/.NEW.ANS.Held01", true, false},
       {out + "/.NEW.TXT.toolong1234567", false, false},
-      {         out + "/NEW.TXT.AbC123", false, false},
-      {        out + "/.OLD.TXT.AbC123", false, false},
-      {   board.base() + "/.zam.Killed", false,  true},
+      {out + "/NEW.TXT.AbC123", false, false},
+      {out + "/.OLD.TXT.AbC123", false, false},
+      {board.base() + "/.zam.Killed", false, true},
   };
   std::vector<int> locks;
   for (const Planted& p : planted) {

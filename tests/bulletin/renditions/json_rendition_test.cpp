@@ -22,9 +22,9 @@ ListFacts night_owl() {
 TEST(JsonRendition, TheWholeDocument) {
   ListFacts facts = night_owl();
   facts.users = {
-      {"JOHN VAN DYKE", "Springfield, IL", "20241110",     12},
-      { "CENTURY CARL",          "Window", "19800101", -32768},
-      {          "BAD",               "X", "20241301",      1},
+      {"JOHN VAN DYKE", "Springfield, IL", "20241110", 12},
+      {"CENTURY CARL", "Window", "19800101", -32768},
+      {"BAD", "X", "20241301", 1},
   };
   EXPECT_EQ(json_rendition(facts),
             "{\n"
@@ -56,17 +56,16 @@ TEST(JsonRendition, TextsAreUnicodeWithTheirControlsEscaped) {
     std::string json;
   };
   const Case cases[] = {
-      {        "quote and backslash",                             "A\"B\\C",        "\"A\\\"B\\\\C\""},
-      {          "the short escapes",                          "\b\f\n\r\t",    "\"\\b\\f\\n\\r\\t\""},
-      {"other controls, DEL and NUL", std::string("\x01\x1B[5m\x1F\x7F\x00",                       8),"\"\\u0001\\u001b[5m\\u001f\\u007f\\u0000\""},
-      {   "CP437 letters and frames",            "JOS\x90 K\x94ln \xB3\xDB", "\"JOSÉ Köln │█\""                        },
-      {    "a slash and markup stay",                          "</script>&",         "\"</script>&\""},
+      {"quote and backslash", "A\"B\\C", "\"A\\\"B\\\\C\""},
+      {"the short escapes", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+      {"other controls, DEL and NUL", std::string("\x01\x1B[5m\x1F\x7F\x00", 8),
+       "\"\\u0001\\u001b[5m\\u001f\\u007f\\u0000\""},
+      {"CP437 letters and frames", "JOS\x90 K\x94ln \xB3\xDB", "\"JOSÉ Köln │█\""},
+      {"a slash and markup stay", "</script>&", "\"</script>&\""},
   };
   for (const Case& c : cases) {
     ListFacts facts = night_owl();
-    facts.users = {
-        {c.cp437, "X", "20241110", 1}
-    };
+    facts.users = {{c.cp437, "X", "20241110", 1}};
     facts.bbs_name = c.cp437;
     const std::string json = json_rendition(facts);
     EXPECT_NE(json.find("\"name\": " + c.json + ","), std::string::npos) << c.what << "\n" << json;

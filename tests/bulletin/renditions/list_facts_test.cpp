@@ -22,9 +22,7 @@ TEST(ListFacts, TheRecordTheDateAndTheUsersInTheBulletinsOrder) {
       {"B", "b", "20241102", 2},
       {"C", "c", "20241103", 3},
   };
-  const DateRule dates{
-      gt::UserFileLayout::layout2, platform::LocalDate{124, 10, 15}
-  };
+  const DateRule dates{gt::UserFileLayout::layout2, platform::LocalDate{124, 10, 15}};
   const ListFacts facts = list_facts(record, list, {2, 0, 1}, dates);
   EXPECT_EQ(facts.bbs_name, "Night Owl BBS");
   EXPECT_EQ(facts.include_days, 60);
