@@ -20,7 +20,8 @@ listed.  Headless Chromium then loads each page and checks:
     was made (a datetime with its zone offset) and the number of users listed.
 
 The screenshots of the demo board at each width go to DIR.  Exit status 0 when every check
-passes, 1 with the problems on stderr, 2 when the browser or a tool cannot be run.
+passes, 1 with the problems on stderr, 2 when the browser cannot be run, 77 (skipped) when
+chromium or pdftoppm is not installed.
 """
 
 import argparse
@@ -106,6 +107,12 @@ def distance(one, other):
     return sum((a - b) ** 2 for a, b in zip(one, other))
 
 
+def coverage(got, stroke, background):
+    """How far a pixel is from the background towards the stroke's colour, 0 to 1."""
+    whole = distance(stroke, background) ** 0.5
+    return 1 - distance(got, stroke) ** 0.5 / whole if whole else 1
+
+
 def glyph_pixel(pixel, x_range, y, fg, others):
     """Whether a pixel at row y, somewhere in x_range, is nearer the glyph's colour than any
     background it could otherwise be."""
@@ -150,13 +157,28 @@ def check_art(browser, board, problems, rows_wanted=60):
                                     "painted over by row %d's background" %
                                     (board, number + 1, column + 1, ch, fg, number + 2))
             if ch in DOWN_STROKES and below[0] in UP_STROKES and fg == below[5] and fg != bg:
+                # The stroke is where a plain vertical line's colour is strongest at its
+                # cell's middle; at the edge between the rows it must look like the stroke,
+                # not like a gap of background.
+                lines = [c for c in (below, cell) if c[0] in "│║"] or [
+                    c for c in (below, cell) if c[0] in "█▌▐"]
+                if not lines:
+                    continue
                 joins += 1
+                line = lines[0]
+                middle = int((line[2] + line[4] / 2) * scale)
+                stroke_x = min(xs, key=lambda x: distance(pixel(x, middle), PALETTE[fg]))
+                stroke = pixel(stroke_x, middle)
                 boundary = int(round(below[2] * scale))
                 for y in (boundary - 1, boundary):
-                    if not 0 <= y < height or not glyph_pixel(pixel, xs, y, fg, (bg, below[6])):
+                    got = pixel(stroke_x, y) if 0 <= y < height else None
+                    # A pixel that the edge of a row crosses is shared by the stroke and the
+                    # background, and is drawn part way between; a gap shows the background.
+                    if got is None or coverage(got, stroke, PALETTE[bg]) < 0.3:
                         problems.append("%s: art rows %d and %d, column %d: %r and %r do not "
-                                        "meet (pixel row %d)" % (board, number + 1, number + 2,
-                                                                 column + 1, ch, below[0], y))
+                                        "meet (pixel %s at row %d, the stroke %s)" %
+                                        (board, number + 1, number + 2, column + 1, ch, below[0],
+                                         got, y, stroke))
                         break
     return descenders, joins
 
@@ -320,9 +342,11 @@ def main(argv):
                    "--shots"):
         parser.add_argument(option, required=True)
     args = parser.parse_args(argv[1:])
-    if shutil.which("pdftoppm") is None:
-        print("page_layout_check: no pdftoppm (Debian package poppler-utils)", file=sys.stderr)
-        return 2
+    for tool, package in (("chromium", "chromium"), ("pdftoppm", "poppler-utils")):
+        if shutil.which(tool) is None:
+            print("page_layout_check: skipped: no %s (Debian package %s)" % (tool, package),
+                  file=sys.stderr)
+            return 77
     os.makedirs(args.shots, exist_ok=True)
     work = tempfile.mkdtemp(prefix="zam-page-layout-")
     problems = []

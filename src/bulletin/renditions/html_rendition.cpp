@@ -259,19 +259,36 @@ void append_table(std::string& out, const ListFacts& facts) {
   out += "</tbody>\n</table>\n</div>\n";
 }
 
+void append_time(std::string& out, const std::string& datetime, std::string_view shown) {
+  out += "<time datetime=\"" + datetime + "\">";
+  out += shown;
+  out += "</time>";
+}
+
 // What a visitor reads before the art: what the list is, when it was made,
-// how many it holds, and where the same list is for a program.
+// how many it holds and from which day, and where the same list is for a
+// program.
 void append_facts(std::string& out, const ListFacts& facts) {
   out += "<h1>";
   out += page_heading(facts);
-  out += "</h1>\n<p>";
-  const std::string days = std::to_string(facts.include_days);
+  out += "</h1>\n<p>Made ";
+  std::string made = rfc3339_time(facts.made_at);
+  std::string shown = made;
+  std::replace(shown.begin(), shown.end(), 'T', ' ');
+  append_time(out, made, shown);
+  out += ". ";
+  const std::string first_day = iso_date(facts.window_first);
   if (facts.users.empty()) {
-    out += "Nobody joined in the last " + days + (facts.include_days == 1 ? " day." : " days.");
+    out += "Nobody joined in the last " + std::to_string(facts.include_days) +
+           (facts.include_days == 1 ? " day" : " days") + " (since ";
+    append_time(out, first_day, first_day);
+    out += ").";
   } else {
-    out += std::to_string(facts.users.size()) +
-           (facts.users.size() == 1 ? " user is listed" : " users are listed") +
-           ", who joined in the last " + days + (facts.include_days == 1 ? " day." : " days.");
+    out += std::to_string(facts.count()) +
+           (facts.count() == 1 ? " user is listed, who" : " users are listed, who") +
+           " joined since ";
+    append_time(out, first_day, first_day);
+    out += ".";
   }
   if (!facts.json_name.empty()) {
     out += " <a href=\"";
