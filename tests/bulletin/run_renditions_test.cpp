@@ -169,10 +169,10 @@ TEST(RunRenditions, ThePageLinksToTheJsonWrittenBesideIt) {
     const char* link;  // nullptr: none
   };
   const Case cases[] = {
-      {"C:\\WEB\\NEW.HTM",  "C:\\WEB\\LIST 1.JSON", "LIST%201.JSON"},
-      {"C:\\WEB\\NEW.HTM",   "C:\\BBS\\NEW.JSON",         nullptr},
-      {"C:\\WEB\\NEW.HTM",                    "-",         nullptr},
-      {"C:\\WEB\\NEW.HTM",                     "",         nullptr},
+      {"C:\\WEB\\NEW.HTM", "C:\\WEB\\LIST 1.JSON", "LIST%201.JSON"},
+      {"C:\\WEB\\NEW.HTM", "C:\\BBS\\NEW.JSON", nullptr},
+      {"C:\\WEB\\NEW.HTM", "-", nullptr},
+      {"C:\\WEB\\NEW.HTM", "", nullptr},
   };
   for (const Case& c : cases) {
     Board board(golden("l2_8bit"));

@@ -127,15 +127,16 @@ TEST(HtmlRendition, TheFactsOfTheListComeFirst) {
       "<p>Made <time datetime=\"2024-03-15T21:05:09-08:00\">2024-03-15 21:05:09-08:00</time>. ";
   const std::string since = "<time datetime=\"2024-02-15\">2024-02-15</time>";
   const Case cases[] = {
-      {0,                   "", made + "Nobody joined in the last 30 days (since " + since + ").</p>"},
-      {1,                   "", made + "1 user is listed, who joined since " + since + ".</p>"},
+      {0, "", made + "Nobody joined in the last 30 days (since " + since + ").</p>"},
+      {1, "", made + "1 user is listed, who joined since " + since + ".</p>"},
       {2, "new list&<1>\".json",
        made + "2 users are listed, who joined since " + since +
-       ". <a href=\"new%20list%26%3C1%3E%22.json\" type=\"application/json\">The same list as "
-       "JSON</a>.</p>"},
+           ". <a href=\"new%20list%26%3C1%3E%22.json\" type=\"application/json\">The same list as "
+           "JSON</a>.</p>"},
   };
   for (const Case& c : cases) {
-    ListFacts facts = facts_of(std::vector<BulletinEntry>(c.users, {"ANN LEE", "Here", "03-10-24", 3}));
+    ListFacts facts =
+        facts_of(std::vector<BulletinEntry>(c.users, {"ANN LEE", "Here", "03-10-24", 3}));
     facts.made_at = platform::LocalTime{facts.run_date, 21, 5, 9, -480};
     facts.window_first = platform::LocalDate{124, 1, 15};
     facts.window_last = facts.run_date;
