@@ -25,6 +25,7 @@
 #include "platform/files/file.h"
 #include "platform/files/program_file.h"
 #include "platform/process/signals.h"
+#include "platform/process/standard_descriptors.h"
 #include "platform/process/standard_text.h"
 
 namespace {
@@ -317,6 +318,7 @@ int copy(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zam::platform::open_closed_standard_descriptors();
   zam::platform::install_fatal_signal_handlers();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
