@@ -45,17 +45,17 @@ std::optional<int> named_descriptor(const std::string& resolved) {
 }
 
 std::string descriptor_refusal(int fd) {
-  const int status = fcntl(fd, F_GETFL);
-  if (status == -1) {
+  const int flags = fcntl(fd, F_GETFD);
+  if (flags == -1) {
     return descriptor_text(fd) + " is not open";
   }
-  if ((status & O_ACCMODE) == O_RDONLY) {
-    return descriptor_text(fd) + " is open only for reading";
-  }
   // Ours are all closed on exec; one that the caller handed us is not.
-  const int flags = fcntl(fd, F_GETFD);
-  if (flags != -1 && (flags & FD_CLOEXEC) != 0) {
+  if ((flags & FD_CLOEXEC) != 0) {
     return descriptor_text(fd) + " is one that zam opened itself, not one given to it";
+  }
+  const int status = fcntl(fd, F_GETFL);
+  if (status == -1 || (status & O_ACCMODE) == O_RDONLY) {
+    return descriptor_text(fd) + " is open only for reading";
   }
   return "";
 }
