@@ -1,7 +1,9 @@
 #include "platform/files/private/lock_wait_posix.h"
 
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,8 +21,8 @@
 namespace zam::platform {
 namespace {
 
-// How often a waiting writer tries again.
-constexpr long retry_ns = 10 * 1000 * 1000;
+// How often a waiting writer looks at the time.
+constexpr long tick_ns = 20 * 1000 * 1000;
 
 long long monotonic_ms() {
   timespec now{};
@@ -67,16 +69,56 @@ std::string user_text(unsigned uid) {
 }  // namespace
 
 int lock_within(int fd, int wait_ms) {
-  const long long give_up_ms = monotonic_ms() + wait_ms;
-  while (retry_interrupted([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
-    const int refused = errno;
-    if (refused != EWOULDBLOCK || monotonic_ms() >= give_up_ms) {
-      return refused;
-    }
-    const timespec pause{0, retry_ns};
-    nanosleep(&pause, nullptr);
+  if (retry_interrupted([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
+    return 0;
   }
-  return 0;
+  if (errno != EWOULDBLOCK || wait_ms <= 0) {
+    return errno;
+  }
+  // Queued in the kernel as a waiter, so that the lock comes the moment it
+  // is let go; a timer on this thread breaks the wait now and then, to see
+  // whether the time is up.  It repeats, so that a tick that comes before
+  // the wait begins cannot leave it waiting for ever.
+  struct sigaction tick {};
+  tick.sa_handler = [](int) {};
+  sigemptyset(&tick.sa_mask);
+  struct sigaction before {};
+  sigaction(SIGURG, &tick, &before);
+  sigevent event{};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = SIGURG;
+  event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+  timer_t timer{};
+  const bool timed = timer_create(CLOCK_MONOTONIC, &event, &timer) == 0;
+  if (timed) {
+    const itimerspec every{
+        {0, tick_ns},
+        {0, tick_ns}
+    };
+    timer_settime(timer, 0, &every, nullptr);
+  }
+  const long long give_up_ms = monotonic_ms() + wait_ms;
+  int result = 0;
+  for (;;) {
+    const int locked = timed ? flock(fd, LOCK_EX) : flock(fd, LOCK_EX | LOCK_NB);
+    if (locked == 0) {
+      break;
+    }
+    result = errno == EINTR ? EWOULDBLOCK : errno;
+    if (result != EWOULDBLOCK || monotonic_ms() >= give_up_ms) {
+      break;
+    }
+    result = 0;
+    if (!timed) {
+      const timespec pause{0, tick_ns};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  if (timed) {
+    timer_delete(timer);
+  }
+  sigaction(SIGURG, &before, nullptr);
+  return result;
 }
 
 std::string held_lock_text(const std::string& shown, int fd, int wait_ms) {
