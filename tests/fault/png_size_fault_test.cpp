@@ -48,7 +48,7 @@ TEST(PngSizeFault, ABigBoardIsDrawnToItsFirstScreensInBoundedMemory) {
   EXPECT_EQ(png_height(read_file(picture)), 16u * bulletin::png_max_rows);
   EXPECT_NE(read_file(board.ansi_bulletin()).find("USER 020000"), std::string::npos);
   if (!sanitizer_build()) {
-    EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "KiB at most";
+    EXPECT_LT(usage.ru_maxrss, 200L * 1024) << "KiB at most";
   }
 }
 
