@@ -5,7 +5,7 @@ namespace zam::driver {
 // Windows has real drive letters, a console rather than a terminal, and no
 // man: the manuals are text files beside the program.
 std::string help_json_and_png() {
-  return "  --json PATH        the list as JSON (the format: ZAM.TXT)\n";
+  return "  --json PATH        the list as JSON (the format: zam.txt)\n";
 }
 
 std::string help_environment() {
@@ -18,7 +18,7 @@ std::string help_environment() {
 }
 
 std::string help_more() {
-  return "More: README.TXT, ZAM.TXT and ZAMCFG.TXT beside ZAM.EXE\n";
+  return "More: README.txt, zam.txt and zamcfg.txt beside zam.exe\n";
 }
 
 }  // namespace zam::driver

@@ -43,6 +43,6 @@ for linux_only in 'man zam' '/srv/bbs' 'SHELL' 'COLORTERM' 'libansilove'; do
     fail "--help names $linux_only: $(cat "$work/help")"
   fi
 done
-grep -qF 'README.TXT' "$work/help" || fail "--help does not say where to read more"
+grep -qF 'README.txt' "$work/help" || fail "--help does not say where to read more"
 grep -qF '\\SERVER\BBS\GT' "$work/help" || fail "--help does not give a network GTPATH"
 echo "--help of its own: ok"
