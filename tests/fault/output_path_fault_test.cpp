@@ -59,11 +59,11 @@ TEST(OutputPathFault, ADescriptorsPathIsWrittenToTheDescriptor) {
     bool summary_in_log;
   };
   const Case cases[] = {
-      {    "\"$ZAM\" -q --json /dev/stdout >>\"$LOG\" 2>&1",  true},
-      {"\"$ZAM\" -q --json /proc/self/fd/1 >>\"$LOG\" 2>&1",  true},
-      {        "\"$ZAM\" -q --json /dev/stderr 2>>\"$LOG\"",  true},
-      {          "\"$ZAM\" -q --json /dev/fd/3 3>>\"$LOG\"", false},
-      {   "\"$ZAM\" -q --json /dev/stdout | cat >>\"$LOG\"", false},
+      {"\"$ZAM\" -q --json /dev/stdout >>\"$LOG\" 2>&1", true},
+      {"\"$ZAM\" -q --json /proc/self/fd/1 >>\"$LOG\" 2>&1", true},
+      {"\"$ZAM\" -q --json /dev/stderr 2>>\"$LOG\"", true},
+      {"\"$ZAM\" -q --json /dev/fd/3 3>>\"$LOG\"", false},
+      {"\"$ZAM\" -q --json /dev/stdout | cat >>\"$LOG\"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -92,12 +92,12 @@ TEST(OutputPathFault, ADescriptorThatCannotTakeTheBytesIsRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {          "\"$ZAM\" -q --json /dev/fd/40",
-       "zam: cannot write JSON list /dev/fd/40: descriptor 40 is not open"            },
- // Closed by the caller, the number goes to a file of zam's own.
-      {      "\"$ZAM\" -q --json /dev/fd/3 3>&-",
+      {"\"$ZAM\" -q --json /dev/fd/40",
+       "zam: cannot write JSON list /dev/fd/40: descriptor 40 is not open"},
+      // Closed by the caller, the number goes to a file of zam's own.
+      {"\"$ZAM\" -q --json /dev/fd/3 3>&-",
        "zam: cannot write JSON list /dev/fd/3: descriptor 3 is one that zam opened itself, not one "
-       "given to it"                                                                  },
+       "given to it"},
       {"\"$ZAM\" -q --json /dev/stdin <\"$LOG\"",
        "zam: cannot write JSON list /dev/stdin: descriptor 0 is open only for reading"},
   };
@@ -122,12 +122,13 @@ TEST(OutputPathFault, AClashIsFoundOnAFirstRunWhateverTheWords) {
     const char* clobbered;
   };
   const Case cases[] = {
-      {                       "a relative path","cd \"$OUT\" && \"$ZAM\" -q --html NEW.ANS",
-       "zam: cannot write web page NEW.ANS: it is the same file as the ANSI bulletin", "NEW.ANS"                          },
+      {"a relative path", "cd \"$OUT\" && \"$ZAM\" -q --html NEW.ANS",
+       "zam: cannot write web page NEW.ANS: it is the same file as the ANSI bulletin", "NEW.ANS"},
       {"a relative drive with an absolute path",
-       "cd \"$OUT/../..\" && ZAM_DRIVE_C=c \"$ZAM\" -q --json \"$OUT/NEW.TXT\"", "zam: cannot write JSON list ", "NEW.TXT"},
-      {                    "a drive through ..", "ZAM_DRIVE_D=\"$OUT/../GT/..\" \"$ZAM\" -q --html 'D:\\OUT\\NEW.ANS'",
-       "zam: cannot write web page D:\\OUT\\NEW.ANS (", "NEW.ANS"                                                         },
+       "cd \"$OUT/../..\" && ZAM_DRIVE_C=c \"$ZAM\" -q --json \"$OUT/NEW.TXT\"",
+       "zam: cannot write JSON list ", "NEW.TXT"},
+      {"a drive through ..", "ZAM_DRIVE_D=\"$OUT/../GT/..\" \"$ZAM\" -q --html 'D:\\OUT\\NEW.ANS'",
+       "zam: cannot write web page D:\\OUT\\NEW.ANS (", "NEW.ANS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,11 +170,12 @@ TEST(OutputPathFault, ATrailingSlashOrARepeatedOptionIsRefused) {
     std::vector<std::string> files;  // in the bulletin folder after it
   };
   const Case cases[] = {
-      {              "\"$ZAM\" -q --json \"$OUT/LIST/\"",
-       0, "/OUT/LIST/: a file's path cannot end in a slash, which names a folder",
-       {"NEW.ANS", "NEW.TXT"}                                                                                                           },
- // Refused before anything is written.
-      {"\"$ZAM\" -q --html \"$OUT/A\" --html \"$OUT/B\"", 5,                                             "zam: --html given twice (", {}},
+      {"\"$ZAM\" -q --json \"$OUT/LIST/\"",
+       0,
+       "/OUT/LIST/: a file's path cannot end in a slash, which names a folder",
+       {"NEW.ANS", "NEW.TXT"}},
+      // Refused before anything is written.
+      {"\"$ZAM\" -q --html \"$OUT/A\" --html \"$OUT/B\"", 5, "zam: --html given twice (", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -146,11 +146,8 @@ TEST_F(WaitFault, SharedLocksOnEveryOutputCostOneWait) {
   std::vector<std::string> args;
   std::vector<std::string> outputs = {board_.ascii_bulletin(), board_.ansi_bulletin()};
   const std::pair<const char*, const char*> renditions[] = {
-      {      "--utf8", "NEW.UTF"},
-      {"--utf8-ascii", "NEW.ASC"},
-      {      "--html", "NEW.HTM"},
-      {      "--json", "NEW.JSN"},
-      {       "--png", "NEW.PNG"},
+      {"--utf8", "NEW.UTF"}, {"--utf8-ascii", "NEW.ASC"}, {"--html", "NEW.HTM"},
+      {"--json", "NEW.JSN"}, {"--png", "NEW.PNG"},
   };
   for (const auto& [option, name] : renditions) {
     if (std::string(option) == "--png" && !bulletin::png_supported()) {

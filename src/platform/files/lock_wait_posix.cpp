@@ -91,10 +91,7 @@ int lock_within(int fd, int wait_ms) {
   timer_t timer{};
   const bool timed = timer_create(CLOCK_MONOTONIC, &event, &timer) == 0;
   if (timed) {
-    const itimerspec every{
-        {0, tick_ns},
-        {0, tick_ns}
-    };
+    const itimerspec every{{0, tick_ns}, {0, tick_ns}};
     timer_settime(timer, 0, &every, nullptr);
   }
   const long long give_up_ms = monotonic_ms() + wait_ms;
