@@ -264,13 +264,13 @@ std::string BulletinFile::shown_path() const {
   return destination_ == Destination::standard_output ? "standard output" : dos_path_;
 }
 
-void BulletinFile::expect(std::size_t more_bytes) {
+void BulletinFile::reserve(std::size_t more_bytes) {
   if (keep_ || destination_ != Destination::file) {
     buffer_.reserve(buffer_.size() + more_bytes);
   }
 }
 
-void BulletinFile::write(std::string_view text) {
+void BulletinFile::write_dos_text(std::string_view text) {
   append_dos_text(buffer_, text);
   if (buffer_.size() - flushed_ >= flush_bytes) {
     flush();
@@ -284,7 +284,7 @@ void BulletinFile::write_bytes(std::string_view bytes) {
   }
 }
 
-void BulletinFile::write_row(const RowPieces& dos_pieces, const RowFields& fields) {
+void BulletinFile::write_dos_row(const RowPieces& dos_pieces, const RowFields& fields) {
   append_row(buffer_, dos_pieces, fields);
   if (buffer_.size() - flushed_ >= flush_bytes) {
     flush();
@@ -335,7 +335,7 @@ bool BulletinFile::commit() {
   return true;
 }
 
-void BulletinFile::write_from(std::string_view bytes) {
+void BulletinFile::write_bytes_uncopied(std::string_view bytes) {
   if (destination_ != Destination::file || keep_) {
     write_bytes(bytes);
     return;
@@ -345,8 +345,8 @@ void BulletinFile::write_from(std::string_view bytes) {
   }
 }
 
-bool BulletinFile::commit_with(std::string_view bytes) {
-  write_from(bytes);
+bool BulletinFile::write_all_and_commit(std::string_view bytes) {
+  write_bytes_uncopied(bytes);
   return commit();
 }
 
@@ -419,11 +419,9 @@ BulletinFiles open_bulletin_files(const config::ConfigRecord& record,
                              targets, files.failures);
   files.ansi_names_ascii_file = targets.ansi_names_ascii_file;
   const std::pair<BulletinKind, const std::string*> renditions[] = {
-      {      BulletinKind::utf8,       &asked.utf8},
-      {BulletinKind::utf8_ascii, &asked.utf8_ascii},
-      {      BulletinKind::html,       &asked.html},
-      {      BulletinKind::json,       &asked.json},
-      {       BulletinKind::png,        &asked.png},
+      {BulletinKind::utf8, &asked.utf8}, {BulletinKind::utf8_ascii, &asked.utf8_ascii},
+      {BulletinKind::html, &asked.html}, {BulletinKind::json, &asked.json},
+      {BulletinKind::png, &asked.png},
   };
   for (const auto& [kind, path] : renditions) {
     if (!path->empty()) {

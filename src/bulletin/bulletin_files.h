@@ -55,21 +55,22 @@ class BulletinFile {
   }
   // About this many more bytes are coming: a kept text makes room for them
   // at once rather than growing by steps, each a copy.
-  void expect(std::size_t more_bytes);
+  void reserve(std::size_t more_bytes);
   // Appends text, every "\n" stored as CR LF and nothing else changed.
-  void write(std::string_view text);
+  void write_dos_text(std::string_view text);
   // Appends bytes as they are.
   void write_bytes(std::string_view bytes);
   // Appends bytes as they are, after what is buffered.  A file's bytes are
   // written from where they lie, not copied into the buffer, so that an
   // output made a part at a time is never held whole.
-  void write_from(std::string_view bytes);
-  // The whole output at once: write_from(bytes), and then commit().
-  bool commit_with(std::string_view bytes);
+  void write_bytes_uncopied(std::string_view bytes);
+  // The whole output at once: write_bytes_uncopied(bytes), and then commit().
+  bool write_all_and_commit(std::string_view bytes);
   // Appends one row already in the file's form: pieces from dos_row_pieces,
   // fields from format_row_fields, which never hold a line feed.  The rows
-  // are most of a bulletin, so they skip write()'s search for line feeds.
-  void write_row(const RowPieces& dos_pieces, const RowFields& fields);
+  // are most of a bulletin, so they skip write_dos_text()'s search for line
+  // feeds.
+  void write_dos_row(const RowPieces& dos_pieces, const RowFields& fields);
   // Writes what is buffered and puts the file in place.  False, with
   // failure_message() set, when any write or the replacement failed; the
   // target then keeps what it held.

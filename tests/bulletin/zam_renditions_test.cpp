@@ -20,7 +20,7 @@ class RenditionsBoard : public test::Board {
   RenditionsBoard() : Board(2) {
     write_users({
         {"ALICE SMITH", "Portland, OR", test::first_call_days_ago(3, 2), 5, 10},
-        {  "BOB ADAMS",    "Salem, OR", test::first_call_days_ago(0, 2), 1, 10},
+        {"BOB ADAMS", "Salem, OR", test::first_call_days_ago(0, 2), 1, 10},
     });
   }
   test::ChildResult zam(const std::vector<std::string>& args,
@@ -96,10 +96,10 @@ class JsonBoard : public RenditionsBoard {
  public:
   JsonBoard() {
     write_users({
-        {            "OLD TIMER",    "Eugene, OR", test::first_call_long_ago(2),  9, 10},
-        { "EVIL \x1B[2J\x07 NAME", "Salem\x01, OR",  test::first_call_days_ago(1, 2),  3,                     10},
-        { "FLAGGED",      "Bend, OR",  test::first_call_days_ago(1, 2),  3,                     10, 1, 1},
-        { "BOB ADAMS",     "Salem, OR",  test::first_call_days_ago(0, 2),  1,  10},
+        {"OLD TIMER", "Eugene, OR", test::first_call_long_ago(2), 9, 10},
+        {"EVIL \x1B[2J\x07 NAME", "Salem\x01, OR", test::first_call_days_ago(1, 2), 3, 10},
+        {"FLAGGED", "Bend, OR", test::first_call_days_ago(1, 2), 3, 10, 1, 1},
+        {"BOB ADAMS", "Salem, OR", test::first_call_days_ago(0, 2), 1, 10},
     });
   }
   std::string json_path() const {
@@ -155,9 +155,9 @@ TEST(ZamRenditions, TheJsonDatesTheRunWithTheZonesOffset) {
     const char* date;
   };
   const Case cases[] = {
-      {                  "UTC0", "+00:00", "2027-01-04"},
+      {"UTC0", "+00:00", "2027-01-04"},
       {"PST8PDT,M3.2.0,M11.1.0", "-08:00", "2027-01-03"},
-      {              "IST-5:30", "+05:30", "2027-01-04"},
+      {"IST-5:30", "+05:30", "2027-01-04"},
   };
   // The offset read back by jq, whose own date reading knows only "Z".
   const std::string instant =
@@ -278,9 +278,7 @@ TEST(ZamRenditions, StandardOutputThatCannotBeWrittenIsNamed) {
 // draws a picture and by no other: a run starts as fast as it always did.
 TEST(ZamRenditions, OnlyARunThatDrawsAPictureLoadsLibansilove) {
   RenditionsBoard board;
-  const std::map<std::string, std::string> show_loading = {
-      {"LD_DEBUG", "files"}
-  };
+  const std::map<std::string, std::string> show_loading = {{"LD_DEBUG", "files"}};
   const test::ChildResult plain = board.zam({"-q", "--html", board.path("new.html")}, show_loading);
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_NE(plain.err.find("file=libc.so"), std::string::npos) << "no LD_DEBUG output";
