@@ -132,6 +132,13 @@ std::string bulletin_failure_message(BulletinKind kind,
                                      std::string_view host_path,
                                      std::string_view reason);
 
+// The same for an output that a dry run finds could not be written:
+// "zam: dry run: would fail to write ...".
+std::string dry_run_failure_message(BulletinKind kind,
+                                    std::string_view dos_path,
+                                    std::string_view host_path,
+                                    std::string_view reason);
+
 // A rendition asked for on the command line.
 struct Rendition {
   BulletinKind kind = BulletinKind::utf8;
@@ -188,9 +195,12 @@ std::string guarded_reason(const std::optional<platform::FileIdentity>& target,
 // its identity, so that other words for it (a relative path, "..", a bind
 // mount) name the same file, whether or not it exists yet.  A path that
 // ends in a slash is refused.  One that names a descriptor of ours
-// (/dev/stdout, /dev/fd/N) is written to that descriptor.  A rendition's path is a DOS path or a
-// host path, mapped the same way, or "-" for standard output, which only one output may take. Each
-// bulletin that a rendition is made from is kept whole in memory.
+// (/dev/stdout, /dev/fd/N) is written to that descriptor.  A rendition's
+// path is a DOS path or a host path, mapped the same way, or "-" for
+// standard output, which only one output may take.  Each bulletin that a
+// rendition is made from is kept whole in memory.  In a dry run each
+// output's host path is made absolute, and one that could not be written
+// (why_not_writable) adds its dry_run_failure_message instead.
 BulletinFiles open_bulletin_files(const config::ConfigRecord& record,
                                   const OutputOptions& options = {});
 
