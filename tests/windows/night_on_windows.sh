@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a Windows sysop needs of zam.exe, under Wine: a rendition sent to
 # standard output arrives as the same bytes as the file of the same run,
-# --help speaks of Windows, not of Linux, and a console window smaller than
-# 80x25 gets the size notice rather than a cropped editor.
+# a GTPATH that is not ASCII is drawn as code page 437 shows it, --help speaks
+# of Windows, not of Linux, and a console window smaller than 80x25 gets the
+# size notice rather than a cropped editor.
 #   night_on_windows.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -41,6 +42,16 @@ for option in --utf8 --utf8-ascii --json --html; do
     fail "$option -: standard output differs from the file"
 done
 echo "renditions on standard output, byte for byte the file: ok"
+
+# A GTPATH that is not ASCII arrives as UTF-8, and the screen shows it in
+# code page 437: the final screen, as text, names the folder as it was typed.
+status=0
+GTPATH='C:\ZAMÜ\GT' ZAM_DRIVE_C=$(win_path "$board") wine_run "$board/zam.exe" >"$work/screen" \
+  2>"$work/err" || status=$?
+[ "$status" = 3 ] || fail "GTPATH=C:\\ZAMÜ\\GT with no such folder: exit status $status"
+grep -qF 'Unable To Open C:\ZAMÜ\GT\GT.CNF' "$work/screen" ||
+  fail "the screen shows: $(cat "$work/screen")"
+echo "a GTPATH that is not ASCII on the screen: ok"
 
 # --help names what Windows has: no man, no /srv/bbs, no SHELL, no --png.
 wine_run "$board/zam.exe" --help >"$work/help" || fail "--help failed"
