@@ -8,7 +8,7 @@
 //
 // Exit codes: 0 done; 1 no stored configuration, or a file to write that is
 // not a zam program file; 2 bad usage or a refused value; 3 a file that
-// cannot be read or written.
+// cannot be read or written; 6 started with raised ids.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,6 +24,7 @@
 #include "config/trailer.h"
 #include "platform/files/file.h"
 #include "platform/files/program_file.h"
+#include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
 #include "platform/process/standard_text.h"
 
@@ -36,6 +37,7 @@ constexpr int exit_no_configuration = 1;
 constexpr int exit_not_program = 1;
 constexpr int exit_usage = 2;
 constexpr int exit_file_error = 3;
+constexpr int exit_raised_privileges = 6;
 
 // Text asked for, on standard output: exit_done, or exit_file_error when it
 // could not all be written.
@@ -200,7 +202,9 @@ std::optional<std::string> read_settings_file(const std::string& path, int* code
     }
   } else {
     zam::platform::File file;
-    if (!file.open(path, zam::platform::OpenMode::read_only)) {
+    // A process substitution or /dev/stdin is a pipe, read to its end as
+    // "-" is.
+    if (!file.open(path, zam::platform::OpenMode::read_stream)) {
       say(file.error());
       *code = exit_file_error;
       return std::nullopt;
@@ -324,6 +328,15 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 1 && args[0] == "--version") {
     return print("zamcfg 2.00 (build " ZAM_BUILD_VERSION ")\n");
+  }
+  // Set-id, zamcfg would let whoever runs it write any settings into any
+  // program file that the raised ids may write, root's included.
+  if (zam::platform::started_with_raised_privileges()) {
+    say("refusing to run set-user-ID or set-group-ID: the caller would choose the program file "
+        "written and the settings stored in it, with the raised ids. Remove the bit (chmod ug-s); "
+        "to let other users change the settings, give them write access to the program file "
+        "itself.");
+    return exit_raised_privileges;
   }
   if (args.size() < 2) {
     return usage();
