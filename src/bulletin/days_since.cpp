@@ -86,7 +86,24 @@ bool parse_first_call(std::string_view text, gt::UserFileLayout layout, FirstCal
   return read && date.month >= 1 && date.month <= 12;
 }
 
+// today's place on the count that days_since takes differences of.
+std::int32_t today_count(const platform::LocalDate& today) {
+  // The clock's month is 0 to 11 by contract; a test clock outside that is
+  // held to the table rather than read past it.
+  int today_month0 = today.month0;
+  if (today_month0 < 0) {
+    today_month0 = 0;
+  } else if (today_month0 > 11) {
+    today_month0 = 11;
+  }
+  return windowed_year(today.years_since_1900) * 365 + month_start_days[today_month0] + today.day;
+}
+
 }  // namespace
+
+bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 std::optional<FirstCallDate> read_first_call(std::string_view text, gt::UserFileLayout layout) {
   FirstCallDate date;
@@ -97,7 +114,8 @@ std::optional<FirstCallDate> read_first_call(std::string_view text, gt::UserFile
 }
 
 DateRule date_rule_for_today(gt::UserFileLayout layout) {
-  return DateRule{layout, platform::local_date()};
+  const platform::LocalTime now = platform::local_time();
+  return DateRule{layout, now.date, now};
 }
 
 bool count_days_since(std::string_view first_call, const DateRule& rule, std::int16_t& days) {
@@ -109,18 +127,28 @@ bool count_days_since(std::string_view first_call, const DateRule& rule, std::in
       rule.layout == gt::UserFileLayout::layout2 ? date.year - 1900 : date.year;
   const std::int32_t then_days =
       windowed_year(written_year) * 365 + month_start_days[date.month - 1] + date.day;
-  // The clock's month is 0 to 11 by contract; a test clock outside that is
-  // held to the table rather than read past it.
-  int today_month0 = rule.today.month0;
-  if (today_month0 < 0) {
-    today_month0 = 0;
-  } else if (today_month0 > 11) {
-    today_month0 = 11;
-  }
-  const std::int32_t today_days = windowed_year(rule.today.years_since_1900) * 365 +
-                                  month_start_days[today_month0] + rule.today.day;
+  const std::int32_t today_days = today_count(rule.today);
   days = static_cast<std::int16_t>(static_cast<std::uint16_t>(today_days - then_days));
   return true;
+}
+
+platform::LocalDate window_first_day(const DateRule& rule, int include_days) {
+  constexpr int earliest_years = 81;  // windowed_year's smallest
+  const std::int32_t first = today_count(rule.today) - include_days;
+  const std::int32_t years = first >= 1 ? (first - 1) / 365 : -1;
+  if (years < earliest_years) {
+    return platform::LocalDate{earliest_years, 0, 1};
+  }
+  const int day_of_year = static_cast<int>(first - years * 365);
+  int month0 = 11;
+  while (month_start_days[static_cast<std::size_t>(month0)] >= day_of_year) {
+    --month0;
+  }
+  const int day = day_of_year - month_start_days[static_cast<std::size_t>(month0)];
+  if (month0 == 2 && day == 1 && is_leap_year(years + 1900)) {
+    return platform::LocalDate{years, 1, 29};
+  }
+  return platform::LocalDate{years, month0, day};
 }
 
 std::optional<std::int16_t> days_since(std::string_view first_call, const DateRule& rule) {

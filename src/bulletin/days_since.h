@@ -29,9 +29,12 @@ std::optional<FirstCallDate> read_first_call(std::string_view text, gt::UserFile
 
 // What every date computation of one run shares: the user-file layout, which
 // picks the date form, and today's date, read from the clock once per run.
+// now is that reading, the instant the run's outputs are dated with; a rule
+// made without a clock leaves it at midnight.
 struct DateRule {
   gt::UserFileLayout layout = gt::UserFileLayout::layout1;
   platform::LocalDate today{};
+  platform::LocalTime now{};
 };
 
 // Today from the clock, for a run's DateRule.
@@ -43,6 +46,15 @@ DateRule date_rule_for_today(gt::UserFileLayout layout);
 // after today).  nullopt for a text that read_first_call rejects: the
 // selection never lists such a user.
 std::optional<std::int16_t> days_since(std::string_view first_call, const DateRule& rule);
+
+// Whether the Gregorian year has a 29 February.
+bool is_leap_year(int year);
+
+// The first calendar day whose first calls days_since counts no more than
+// include_days back from rule.today: the first day of a run's window, whose
+// last is today.  In a leap year 29 February counts as 1 March does, and no
+// first call reads as earlier than 1981-01-01, where the window stops.
+platform::LocalDate window_first_day(const DateRule& rule, int include_days);
 
 // days_since for the scan's hot loop: false for an unreadable text, else
 // true with days set.

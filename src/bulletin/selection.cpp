@@ -79,12 +79,13 @@ bool account_may_be_listed(const gt::UserRecord& record, const SelectionSettings
   return !is_excluded(record, settings);
 }
 
-BulletinEntry make_entry(const gt::UserRecord& record) {
+BulletinEntry make_entry(const gt::UserRecord& record, long number) {
   BulletinEntry entry;
   entry.name = record.user_name.view().substr(0, name_chars);
   entry.city = record.calling_from.view().substr(0, city_chars);
   entry.first_call = record.first_call_date.view().substr(0, first_call_chars);
   entry.calls = record.call_count;
+  entry.record = number;
   return entry;
 }
 
@@ -99,10 +100,13 @@ UserList select_new_users(const std::function<bool(gt::UserRecord&)>& next_recor
     list.reserve(std::min(static_cast<std::size_t>(records), max_reserved_users));
   }
   gt::UserRecord record;
+  // The first record handed out is the file's second.
+  long number = 1;
   while (next_record(record)) {
+    ++number;
     on_examined(record.user_name);
     if (is_new_user(record, settings)) {
-      list.push_back(make_entry(record));
+      list.push_back(make_entry(record, number));
     }
   }
   return list;

@@ -14,12 +14,16 @@
 namespace zam::bulletin {
 
 // One selected user.  Texts are the user-file bytes as stored, at most 30, 30
-// and 8 characters.
+// and 8 characters.  record is the user's place in the user file, counted
+// from 1 for GT's own first record, so that the first user is record 2: it
+// stays the user's while the file is only added to, which the list's order
+// does not.
 struct BulletinEntry {
   std::string name;
   std::string city;
   std::string first_call;
   std::int16_t calls = 0;
+  long record = 0;
   bool operator==(const BulletinEntry&) const = default;
 };
 
@@ -49,12 +53,13 @@ bool is_new_user(const gt::UserRecord& record, const SelectionSettings& settings
 bool joined_lately(const gt::UserRecord& record, const SelectionSettings& settings);
 bool account_may_be_listed(const gt::UserRecord& record, const SelectionSettings& settings);
 
-// The entry for a selected record.
-BulletinEntry make_entry(const gt::UserRecord& record);
+// The entry for a selected record, the number'th of the file.
+BulletinEntry make_entry(const gt::UserRecord& record, long number);
 
 // Reads every record that next_record hands out (false at the end), calls
 // on_examined with each record's user_name before judging it, and returns the
-// selected users in file order.  Only selected users are kept.  records, when
+// selected users in file order, numbered as next_record hands them out from
+// the file's second record on.  Only selected users are kept.  records, when
 // known, is about how many records will come: room for that many users (up
 // to max_reserved_users) is set aside at once, which spares the list the
 // copies of growing step by step.

@@ -114,7 +114,7 @@ class RangeJudge {
       if (joined_lately(record_, settings_)) {
         gt::decode_rest_of_record(stored, layout_, record_);
         if (account_may_be_listed(record_, settings_)) {
-          result.users.push_back(make_entry(record_));
+          result.users.push_back(make_entry(record_, range * range_records_ + i + 1));
         }
       }
     }

@@ -391,4 +391,15 @@ std::string field_names() {
          "gt_version, sort_order, exclude_levels, colours, colours.F1 to colours.F10";
 }
 
+std::string unknown_gt_version(const ConfigRecord& record, std::string_view program) {
+  if (record.gt_version == '1' || record.gt_version == '2') {
+    return "";
+  }
+  const std::string shown = shown_value(std::string_view(&record.gt_version, 1), Escapes::literal);
+  return std::string(program) + " holds gt_version=" + shown +
+         ", which is neither 1 (GT 14.00 to 18.00, USER.CTL) nor 2 (GT 18.00 and later, "
+         "_USER.CTL): no bulletin is written until it is set, e.g. zamcfg set " +
+         std::string(program) + " gt_version=2";
+}
+
 }  // namespace zam::config

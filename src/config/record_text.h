@@ -38,6 +38,11 @@ struct TypedValue {
 };
 TypedValue typed_value(std::string_view utf8, Escapes escapes = Escapes::decoded);
 
+// What a record whose gt_version is neither 1 nor 2 means for a run of the
+// program file program, and how to mend it, as one line; empty for 1 and 2.
+// Such a record names no user file, so no run reads one.
+std::string unknown_gt_version(const ConfigRecord& record, std::string_view program);
+
 // Every field as "name=value\n" in record order, using the field names.
 // Texts are given as stored up to their NUL (or the field's end), single
 // characters as the stored byte, both through shown_value (escapes decoded

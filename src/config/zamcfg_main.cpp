@@ -8,8 +8,12 @@
 //
 // Exit codes: 0 done; 1 no stored configuration, or a file to write that is
 // not a zam program file; 2 bad usage or a refused value; 3 a file that
-// cannot be read or written; 6 started with raised ids.
+// cannot be read or written; 4 the settings shown, kept or copied hold a
+// gt_version that is neither 1 nor 2, with which zam writes no bulletin; 6
+// started with raised ids.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +26,7 @@
 #include "config/record_text.h"
 #include "config/saved_settings.h"
 #include "config/trailer.h"
+#include "platform/console/control_escapes.h"
 #include "platform/files/file.h"
 #include "platform/files/program_file.h"
 #include "platform/process/raised_privileges.h"
@@ -37,17 +42,36 @@ constexpr int exit_no_configuration = 1;
 constexpr int exit_not_program = 1;
 constexpr int exit_usage = 2;
 constexpr int exit_file_error = 3;
+constexpr int exit_unknown_gt_version = 4;
 constexpr int exit_raised_privileges = 6;
 
-// Text asked for, on standard output: exit_done, or exit_file_error when it
-// could not all be written.
-int print(const std::string& text) {
-  const bool written = zam::platform::write_text(stdout, text);
-  return std::fflush(stdout) == 0 && written ? exit_done : exit_file_error;
+// A line quotes arguments and file names, which may hold any bytes: escaped,
+// it stays one line that cannot drive the terminal it is shown on.
+void say(const std::string& line) {
+  zam::platform::write_text(stderr, "zamcfg: " + zam::platform::escape_controls(line) + "\n");
 }
 
-void say(const std::string& line) {
-  zam::platform::write_text(stderr, "zamcfg: " + line + "\n");
+// Text asked for, on standard output: exit_done, or exit_file_error, said,
+// when it could not all be written.
+int print(const std::string& text) {
+  errno = 0;
+  const bool written = zam::platform::write_text(stdout, text);
+  if (std::fflush(stdout) == 0 && written) {
+    return exit_done;
+  }
+  say(std::string("standard output: ") + (errno != 0 ? std::strerror(errno) : "cannot be written"));
+  return exit_file_error;
+}
+
+// A record that zam would run with and write nothing: done is what the
+// command gave otherwise.
+int checked_gt_version(int done, const ConfigRecord& record, const std::string& program) {
+  const std::string why = zam::config::unknown_gt_version(record, program);
+  if (done != exit_done || why.empty()) {
+    return done;
+  }
+  say(why);
+  return exit_unknown_gt_version;
 }
 
 constexpr const char* usage_lines =
@@ -83,8 +107,12 @@ std::string file_name_shown(const std::string& path) {
   return path == "-" ? "standard input" : path;
 }
 
-// Bad usage: the usage on standard error, each line under the program's name.
-int usage() {
+// Bad usage: why (when given) and the usage on standard error, each line
+// under the program's name.
+int usage(const std::string& why = "") {
+  if (!why.empty()) {
+    say(why);
+  }
   say("usage: zamcfg show PROGRAM | set PROGRAM [--from FILE] [name=value...] | copy FROM TO");
   say("fields: " + zam::config::field_names() + " (see zamcfg --help)");
   return exit_usage;
@@ -117,7 +145,8 @@ int help() {
       "first call lists the earliest first call first.\n"
       "\n"
       "Exit codes: 0 done; 1 no stored settings, or not a zam program file;\n"
-      "2 bad usage or a refused value; 3 a file cannot be read or written.\n"
+      "2 bad usage or a refused value; 3 a file cannot be read or written;\n"
+      "4 the settings hold a gt_version other than 1 or 2 (zam writes nothing).\n"
       "More: man zamcfg\n";
   return print(text);
 }
@@ -175,7 +204,7 @@ int show(const std::string& program) {
   if (!stored.found) {
     return no_stored_configuration(program);
   }
-  return print(zam::config::record_text(stored.record));
+  return checked_gt_version(print(zam::config::record_text(stored.record)), stored.record, program);
 }
 
 struct Assignment {
@@ -297,13 +326,15 @@ int set(const std::string& program, const std::vector<std::string>& args) {
   }
   // The fields change the record as stored when the lock is ours, so that a
   // set running at the same time keeps its own changes too.
-  zam::config::SaveResult result =
-      zam::config::update_stored_configuration(program, [&fields](ConfigRecord& record, bool) {
+  ConfigRecord kept;
+  zam::config::SaveResult result = zam::config::update_stored_configuration(
+      program, [&fields, &kept](ConfigRecord& record, bool) {
         for (const Assignment& field : fields) {
           zam::config::set_field(record, field.name, field.value);
         }
+        kept = record;
       });
-  return saved_or_why(program, result);
+  return checked_gt_version(saved_or_why(program, result), kept, program);
 }
 
 int copy(const std::string& from, const std::string& to) {
@@ -315,7 +346,49 @@ int copy(const std::string& from, const std::string& to) {
   if (!stored.found) {
     return no_stored_configuration(from);
   }
-  return save(to, stored.record);
+  return checked_gt_version(save(to, stored.record), stored.record, to);
+}
+
+bool is_help(const std::string& arg) {
+  return arg == "--help" || arg == "-h";
+}
+
+// Whether a command's arguments ask for the help: --help or -h anywhere but
+// as the FILE of --from.
+bool asks_for_help(const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--from") {
+      ++i;
+    } else if (is_help(args[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// set's arguments: PROGRAM is the first that is neither --from nor its FILE,
+// so that --from FILE may come before it too; the rest keep their order,
+// which decides which of two values for a field counts.
+int set_command(const std::vector<std::string>& args) {
+  std::vector<std::string> rest;
+  std::optional<std::string> program;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--from" && i + 1 < args.size()) {
+      rest.push_back(args[i]);
+      rest.push_back(args[++i]);
+    } else if (!program && args[i] != "--from") {
+      program = args[i];
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (!program) {
+    return usage("set needs PROGRAM");
+  }
+  if (rest.empty()) {
+    return usage("set needs name=value or --from FILE");
+  }
+  return set(*program, rest);
 }
 
 }  // namespace
@@ -323,11 +396,21 @@ int copy(const std::string& from, const std::string& to) {
 int main(int argc, char** argv) {
   zam::platform::install_fatal_signal_handlers();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    return help();
+  if (args.empty()) {
+    return usage();
   }
-  if (args.size() == 1 && args[0] == "--version") {
-    return print("zamcfg 2.00 (build " ZAM_BUILD_VERSION ")\n");
+  const std::string& command = args[0];
+  if (is_help(command) || command == "--version") {
+    if (args.size() > 1) {
+      return usage(command + " takes nothing after it");
+    }
+    return is_help(command) ? help() : print("zamcfg 2.00 (build " ZAM_BUILD_VERSION ")\n");
+  }
+  if (command != "show" && command != "set" && command != "copy") {
+    return usage((command.starts_with("-") ? "unknown option " : "unknown command ") + command);
+  }
+  if (asks_for_help(args)) {
+    return help();
   }
   // Set-id, zamcfg would let whoever runs it write any settings into any
   // program file that the raised ids may write, root's included.
@@ -338,18 +421,11 @@ int main(int argc, char** argv) {
         "itself.");
     return exit_raised_privileges;
   }
-  if (args.size() < 2) {
-    return usage();
+  if (command == "show") {
+    return args.size() == 2 ? show(args[1]) : usage("show needs one PROGRAM");
   }
-  const std::string& command = args[0];
-  if (command == "show" && args.size() == 2) {
-    return show(args[1]);
+  if (command == "set") {
+    return set_command(args);
   }
-  if (command == "set" && args.size() >= 3) {
-    return set(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
-  }
-  if (command == "copy" && args.size() == 3) {
-    return copy(args[1], args[2]);
-  }
-  return usage();
+  return args.size() == 3 ? copy(args[1], args[2]) : usage("copy needs FROM and TO");
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "driver/command_words.h"
+#include "platform/console/control_escapes.h"
 
 namespace zam::driver {
 namespace {
@@ -35,9 +36,11 @@ bool can_be_path(std::string_view arg) {
   return !arg.empty() && (arg == "-" || arg.front() != '-');
 }
 
-RunOptions refused(RunOptions options, std::string why) {
+// why quotes the argument refused, which may hold any bytes: escaped, it
+// stays one line that cannot drive the terminal it is shown on.
+RunOptions refused(RunOptions options, std::string_view why) {
   options.verdict = RunOptions::Verdict::refused;
-  options.refusal = std::move(why);
+  options.refusal = platform::escape_controls(why);
   return options;
 }
 

@@ -24,7 +24,8 @@ struct RunOptions {
   // which starts a bulletin run.  Null when there is none.
   const char* first_word = nullptr;
   bulletin::RunRequest request;
-  // Why the command line is refused, as one line without "zam: ".
+  // Why the command line is refused, as one line without "zam: ", the
+  // argument quoted with its control bytes escaped (platform::escape_controls).
   std::string refusal;
 };
 

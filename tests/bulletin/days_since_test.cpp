@@ -102,6 +102,43 @@ TEST(DaysSince, TextsThatAreNotDatesGiveNoCount) {
   }
 }
 
+// The window's first day is the earliest first call the selection takes:
+// days_since counts it within include_days, and the day before beyond.
+TEST(WindowFirstDay, TheEarliestDayTheSelectionTakes) {
+  struct Case {
+    platform::LocalDate today;
+    int include_days;
+    platform::LocalDate first;
+    const char* first_text;   // layout 2
+    const char* before_text;  // the calendar day before it
+  };
+  const Case cases[] = {
+      { {127, 0, 4},    30, {126, 11, 5}, "20261205", "20261204"},
+      { {127, 0, 4},     0,  {127, 0, 4}, "20270104", "20270103"},
+      { {127, 0, 4},     3,  {127, 0, 1}, "20270101", "20261231"},
+ // 29 February counts as 1 March does: it belongs to the window too.
+      {{124, 2, 31},    30, {124, 1, 29}, "20240229", "20240228"},
+      {{125, 2, 31},    30,  {125, 2, 1}, "20250301", "20250228"},
+      { {124, 2, 1},     1, {124, 1, 28}, "20240228", "20240227"},
+ // A window that reaches past 1981 stops there; no text reads as earlier.
+      { {127, 0, 4}, 32767,   {81, 0, 1}, "19810101",    nullptr},
+ // A negative number of days starts the window after today.
+      { {127, 0, 4},    -5,  {127, 0, 9}, "20270109", "20270108"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_text);
+    const DateRule rule{layout2, c.today};
+    const platform::LocalDate first = window_first_day(rule, c.include_days);
+    EXPECT_EQ(first.years_since_1900, c.first.years_since_1900);
+    EXPECT_EQ(first.month0, c.first.month0);
+    EXPECT_EQ(first.day, c.first.day);
+    EXPECT_LE(*days_since(c.first_text, rule), c.include_days);
+    if (c.before_text != nullptr) {
+      EXPECT_GT(*days_since(c.before_text, rule), c.include_days);
+    }
+  }
+}
+
 TEST(DaysSince, TodayComesFromTheClockOnce) {
   test::FakeClock clock(platform::LocalDate{124, 2, 1});
   const DateRule rule = date_rule_for_today(layout2);

@@ -149,10 +149,11 @@ TEST(SelectNewUsers, ShowsEveryNameAndKeepsSelectedUsersInFileOrder) {
   records[1].skip_flag_a = 1;
   records[3].call_count = -5;
   records[3].calling_from = "Nowhere";
+  // Numbered from the file's second record, the first one handed out.
   const UserList expected = {
-      {"ANN", "Springfield", "20240310",  7},
-      {"CAT", "Springfield", "20240310",  7},
-      {"DAN",     "Nowhere", "20240310", -5},
+      {"ANN", "Springfield", "20240310",  7, 2},
+      {"CAT", "Springfield", "20240310",  7, 4},
+      {"DAN",     "Nowhere", "20240310", -5, 5},
   };
   // The count of records is only a hint for setting room aside, whether
   // right, too small or far too large.

@@ -143,7 +143,10 @@ TEST_F(Zamcfg, HelpAndVersionGoToStandardOutput) {
   ChildResult bad = zamcfg({"--help", "x"});
   EXPECT_EQ(bad.exit_code, 2);
   EXPECT_EQ(bad.out, "");
-  EXPECT_TRUE(bad.err.starts_with("zamcfg: usage: zamcfg show PROGRAM | set")) << bad.err;
+  EXPECT_TRUE(
+      bad.err.starts_with("zamcfg: --help takes nothing after it\nzamcfg: usage: zamcfg "
+                          "show PROGRAM | set"))
+      << bad.err;
 }
 
 TEST_F(Zamcfg, FilesThatCannotBeReadOrWritten) {
@@ -294,7 +297,10 @@ TEST_F(Zamcfg, ShowsHandWrittenValuesAsTheyAre) {
   record.replace(157, 20, std::string(reinterpret_cast<const char*>(colours), 20));
   write_file(program_, original_ + "\nconfig!" + record);
   ChildResult show = zamcfg({"show", program_});
-  EXPECT_EQ(show.exit_code, 0) << show.err;
+  // The one value no run can do with is named as well.
+  EXPECT_EQ(show.exit_code, 4) << show.err;
+  EXPECT_NE(show.err.find(" holds gt_version=A, which is neither 1"), std::string::npos)
+      << show.err;
   EXPECT_EQ(show.out, "include_days=-1000\nmin_access=Q\nbbs_name=" + std::string(37, 'N') +
                           "\nascii_path=none\nansi_path=C:\\X\nclear_screen=X\nascii_bits=9\n"
                           "gt_version=A\nsort_order=9\nexclude_levels=1\n"
@@ -420,6 +426,112 @@ TEST_F(Zamcfg, HelpNamesTheTextFieldsAndTheSortOrders) {
         " 8 Descending By # Of Calls\n"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
+}
+
+}  // namespace
+}  // namespace zam::test
+
+namespace zam::test {
+namespace {
+
+// A mistyped command line names what was wrong, on one line whatever bytes it
+// quotes, and saves nothing.
+TEST_F(Zamcfg, BadCommandLinesNameTheWord) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {                   {"sho", "PROGRAM"},                     "unknown command sho"},
+      {                             {"help"},                    "unknown command help"},
+      {                        {"--versoin"},                "unknown option --versoin"},
+      {                   {"--x\x1b[31mRED"},          "unknown option --x\\x1b[31mRED"},
+      {                      {"--help", "x"},           "--help takes nothing after it"},
+      {                             {"show"},                  "show needs one PROGRAM"},
+      {                     {"copy", "PROG"},                  "copy needs FROM and TO"},
+      {               {"set", "--from", "x"},                       "set needs PROGRAM"},
+      {                      {"set", "PROG"},     "set needs name=value or --from FILE"},
+      {{"set", "PROGRAM", "bad\nname\2332J"}, "\"bad\\nname\\x9b2J\" is not name=value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_line);
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args) {
+      arg = arg == "PROGRAM" ? program_ : arg;
+    }
+    const ChildResult r = zamcfg(args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("zamcfg: " + c.first_line + "\nzamcfg: usage: zamcfg show"))
+        << r.err;
+    EXPECT_TRUE(read_file(program_) == original_);
+  }
+}
+
+// The help is there wherever it is asked for, and says when it could not be
+// written.
+TEST_F(Zamcfg, HelpAfterACommandWordAndOnAFullOutput) {
+  const std::vector<std::string> asks[] = {
+      {"show", "--help"},
+      { "set", program_,  "-h"},
+      { "copy", "--help",   "x"},
+  };
+  for (const auto& args : asks) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const ChildResult r = zamcfg(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.starts_with("usage: zamcfg show PROGRAM\n")) << r.out;
+    EXPECT_TRUE(read_file(program_) == original_);
+  }
+  for (const std::string arg : {"--help", "--version"}) {
+    ChildOptions options;
+    options.argv = {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", zamcfg_binary(), arg};
+    const ChildResult full = run_child(options);
+    EXPECT_EQ(full.exit_code, 3) << arg;
+    EXPECT_EQ(full.err, "zamcfg: standard output: No space left on device\n") << arg;
+  }
+}
+
+// --from FILE may come before the program file, as it reads in a script.
+TEST_F(Zamcfg, FromBeforeTheProgramFile) {
+  const std::string saved = dir_ / "saved";
+  write_file(saved, "include_days=21\nbbs_name=Before\n");
+  const ChildResult set = zamcfg({"set", "--from", saved, program_, "bbs_name=After"});
+  ASSERT_EQ(set.exit_code, 0) << set.err;
+  const ChildResult show = zamcfg({"show", program_});
+  EXPECT_TRUE(show.out.starts_with("include_days=21\nmin_access=z\nbbs_name=After\n")) << show.out;
+}
+
+// A gt_version that names no user file, as one bad byte leaves it: every
+// command that meets it says so, and one that mends it is done.
+TEST_F(Zamcfg, UnknownGtVersionIsNamed) {
+  ASSERT_EQ(zamcfg({"set", program_, "include_days=9"}).exit_code, 0);
+  std::string bytes = read_file(program_);
+  bytes[bytes.size() - 177 + 124] = '\x1b';
+  write_file(program_, bytes);
+  const std::string fresh = dir_ / "fresh";
+  copy_file(zam_binary(), fresh);
+  const auto says = [](const std::string& program) {
+    return "zamcfg: " + program +
+           " holds gt_version=\\x1B, which is neither 1 (GT 14.00 to 18.00, USER.CTL) nor 2 (GT "
+           "18.00 and later, _USER.CTL): no bulletin is written until it is set, e.g. zamcfg set " +
+           program + " gt_version=2\n";
+  };
+  const ChildResult show = zamcfg({"show", program_});
+  EXPECT_EQ(show.exit_code, 4);
+  EXPECT_TRUE(show.out.starts_with("include_days=9\n")) << show.out;
+  EXPECT_EQ(show.err, says(program_));
+  const ChildResult set = zamcfg({"set", program_, "include_days=10"});
+  EXPECT_EQ(set.exit_code, 4);
+  EXPECT_EQ(set.err, says(program_));
+  const ChildResult copy = zamcfg({"copy", program_, fresh});
+  EXPECT_EQ(copy.exit_code, 4);
+  EXPECT_EQ(copy.err, says(fresh));
+  EXPECT_EQ(stored_record(fresh), stored_record(program_));
+  const ChildResult mended = zamcfg({"set", program_, "gt_version=2"});
+  EXPECT_EQ(mended.exit_code, 0) << mended.err;
+  EXPECT_EQ(zamcfg({"show", program_}).exit_code, 0);
 }
 
 }  // namespace

@@ -41,12 +41,16 @@ TEST(CommandLine, RefusedArgumentsWriteNothing) {
     std::string reason;
   };
   const Case cases[] = {
-      {            {"--versoin"}, "unknown option --versoin"},
-      {             {"--CONFIG"},  "unknown option --CONFIG"},
-      {        {"CONFIG", "--x"},       "unknown option --x"},
-      {{"-q", "--quiet=1", "-h"},   "--quiet takes no value"},
-      {               {"--html"},      "--html needs a PATH"},
-      {    {"--json", "--quiet"},      "--json needs a PATH"},
+      {                    {"--versoin"},                      "unknown option --versoin"},
+      {                     {"--CONFIG"},                       "unknown option --CONFIG"},
+      {                {"CONFIG", "--x"},                            "unknown option --x"},
+      {        {"-q", "--quiet=1", "-h"},                        "--quiet takes no value"},
+      {                       {"--html"},                           "--html needs a PATH"},
+      {            {"--json", "--quiet"},                           "--json needs a PATH"},
+ // The refusal stays one line that cannot drive the terminal.
+      {{"--html\nERROR: something else"}, "unknown option --html\\nERROR: something else"},
+      {               {"--x\x1b[31mRED"},                "unknown option --x\\x1b[31mRED"},
+      {              {"--h\r\xc2\2332J"},             "unknown option --h\\r\\xc2\\x9b2J"},
   };
   Board board(1);
   board.write_users(new_users(1, 3));

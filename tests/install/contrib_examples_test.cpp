@@ -98,6 +98,50 @@ TEST_F(ContribExamples, TheCrontabLogsOneLineANight) {
   expect_summary_lines(read_file(places_.log), 2);
 }
 
+// Where each `>>` of a text's lines sends the log.
+std::vector<std::string> log_paths(const std::string& text) {
+  std::vector<std::string> paths;
+  for (const std::string& line : lines_of(text)) {
+    const std::size_t at = line.find(" >>");
+    if (at != std::string::npos && !line.starts_with("#")) {
+      const std::string rest = line.substr(at + 3);
+      paths.push_back(rest.substr(0, rest.find(' ')));
+    }
+  }
+  return paths;
+}
+
+// A log that the crontab writes and the snippet does not rotate grows without end, and a log
+// folder that the README does not tell the sysop to make stops cron from starting zam at all.
+TEST(ContribLog, TheReadmeTheCrontabAndTheSnippetNameOneLog) {
+  const std::string readme = read_file(ZAM_SOURCE_DIR "/README.md");
+  std::string rotated;
+  for (const std::string& line : lines_of(read_file(contrib + "zam.logrotate"))) {
+    if (line.ends_with(" {")) {
+      rotated = line.substr(0, line.size() - 2);
+    }
+  }
+  ASSERT_EQ(rotated, "/var/log/zam/zam.log");
+  std::string examples;
+  for (const std::string& line : lines_of(readme)) {
+    if (line.starts_with("    10 3 * * * ")) {
+      examples += line + "\n";
+    }
+  }
+  const std::vector<std::string> readme_logs = log_paths(examples);
+  const std::vector<std::string> crontab_logs = log_paths(read_file(contrib + "zam.crontab"));
+  ASSERT_GE(readme_logs.size(), 2U);
+  ASSERT_EQ(crontab_logs.size(), 1U);
+  for (const std::string& path : readme_logs) {
+    EXPECT_EQ(path, rotated);
+  }
+  EXPECT_EQ(crontab_logs[0], rotated);
+  const std::string make_folder = "    sudo install -d -o bbs -g bbs -m 755 /var/log/zam\n";
+  EXPECT_NE(readme.find(make_folder), std::string::npos);
+  EXPECT_NE(read_file(contrib + "zam.crontab").find(make_folder.substr(4, make_folder.size() - 5)),
+            std::string::npos);
+}
+
 // The unit's Environment= values as systemd reads them: the quotes taken
 // off and C escapes undone (only \\ is used).
 std::string unit_value(std::string value) {

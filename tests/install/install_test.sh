@@ -49,6 +49,13 @@ for f in bin/zam bin/zamcfg share/man/man1/zam.1 share/man/man1/zamcfg.1 \
   [ -f "$prefix/$f" ] || fail "$f not installed"
 done
 [ "$(carried_lines)" -eq 0 ] || fail "a first install claims to carry settings"
+# The examples name the program where this install put it, not the default prefix's.
+for f in zam.crontab zam.service; do
+  grep -qE -- "[ =]$zam -q" "$prefix/share/doc/zamrite/$f" || fail "$f does not run $zam"
+  if grep -q /usr/local/bin/zam "$prefix/share/doc/zamrite/$f"; then
+    fail "$f names /usr/local/bin/zam"
+  fi
+done
 "$zamcfg" set "$zam" gt_version=2 include_days=14 'bbs_name=Caf'$'\xc3\xa9'' du Nord' \
   'ascii_path=C:\BBS\NEW.TXT' sort_order=3
 settings=$("$zamcfg" show "$zam")

@@ -2,6 +2,7 @@
 # for both builds; the Windows build leaves out those listed as POSIX-only.
 set(platform_console_tests_sources
   ansi_frame_test.cpp
+  control_escapes_test.cpp
   console_keys_test.cpp
   console_test.cpp
   cp437_test.cpp

@@ -6,10 +6,6 @@ namespace zam::bulletin {
 
 namespace {
 
-bool is_leap_year(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 int days_in_month(int year, int month) {
   static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
@@ -37,6 +33,19 @@ std::string format_date(int year, int month, int day) {
 
 std::string iso_date(const platform::LocalDate& date) {
   return format_date(date.years_since_1900 + 1900, date.month0 + 1, date.day);
+}
+
+std::string rfc3339_time(const platform::LocalTime& time) {
+  std::string text = iso_date(time.date) + "T00:00:00+00:00";
+  put_digits(text.data() + 11, time.hour, 2);
+  put_digits(text.data() + 14, time.minute, 2);
+  put_digits(text.data() + 17, time.second, 2);
+  const int offset = time.utc_offset_minutes;
+  text[19] = offset < 0 ? '-' : '+';
+  const int magnitude = offset < 0 ? -offset : offset;
+  put_digits(text.data() + 20, magnitude / 60, 2);
+  put_digits(text.data() + 23, magnitude % 60, 2);
+  return text;
 }
 
 std::optional<std::string> iso_first_call(std::string_view first_call, gt::UserFileLayout layout) {

@@ -1,4 +1,4 @@
-// Dates as ISO 8601 calendar dates, "YYYY-MM-DD".
+// Dates as ISO 8601 calendar dates, "YYYY-MM-DD", and instants as RFC 3339 times.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,11 @@
 namespace zam::bulletin {
 
 std::string iso_date(const platform::LocalDate& date);
+
+// An RFC 3339 date and time with the zone's offset, "2027-01-04T03:10:12-08:00"
+// ("+00:00" in UTC): the instant, whatever zone a reader is in.  A leap
+// second's 60 is kept.
+std::string rfc3339_time(const platform::LocalTime& time);
 
 // The first-call text in the layout's form (read_first_call), its year
 // placed as the selection places it: a two-digit year, or a four-digit one

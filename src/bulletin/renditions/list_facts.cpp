@@ -9,6 +9,10 @@ ListFacts list_facts(const config::ConfigRecord& record,
   ListFacts facts;
   facts.bbs_name = config::field_text(record.bbs_name);
   facts.run_date = dates.today;
+  facts.made_at = dates.now;
+  facts.made_at.date = dates.today;
+  facts.window_first = window_first_day(dates, record.include_days);
+  facts.window_last = dates.today;
   facts.include_days = record.include_days;
   facts.sort_order = record.sort_order;
   facts.layout = dates.layout;

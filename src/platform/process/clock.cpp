@@ -14,6 +14,10 @@ LocalDate local_date() {
   return installed_source != nullptr ? installed_source->local_date() : system_local_date();
 }
 
+LocalTime local_time() {
+  return installed_source != nullptr ? installed_source->local_time() : system_local_time();
+}
+
 long long monotonic_ms() {
   return installed_source != nullptr ? installed_source->monotonic_ms() : system_monotonic_ms();
 }

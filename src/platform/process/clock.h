@@ -1,4 +1,4 @@
-// The clock: the local date, monotonic time and waiting.  Everything that
+// The clock: the local date and time, monotonic time and waiting.  Everything that
 // asks the time asks here, so that one stand-in clock (set_clock_source)
 // replaces all of it.
 #pragma once
@@ -12,6 +12,17 @@ struct LocalDate {
   int day = 1;
 };
 LocalDate local_date();
+
+// The local date and time of day, and how far the time zone is ahead of UTC:
+// enough to name the instant that a run's date was read at.
+struct LocalTime {
+  LocalDate date;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int utc_offset_minutes = 0;  // west of Greenwich: negative
+};
+LocalTime local_time();
 
 // Milliseconds from an arbitrary start; never goes back.
 long long monotonic_ms();
@@ -31,6 +42,10 @@ class ClockSource {
  public:
   virtual ~ClockSource() = default;
   virtual LocalDate local_date() = 0;
+  // A stand-in clock that gives only a date gives its midnight, in UTC.
+  virtual LocalTime local_time() {
+    return LocalTime{local_date()};
+  }
   virtual long long monotonic_ms() = 0;
   virtual void sleep_ms(int delay_ms) = 0;
 };

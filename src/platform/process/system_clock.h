@@ -7,6 +7,8 @@ namespace zam::platform {
 
 // Today's local date with the time zone applied.
 LocalDate system_local_date();
+// The local date and time with the zone's offset from UTC.
+LocalTime system_local_time();
 // Milliseconds from an arbitrary start; never goes back.
 long long system_monotonic_ms();
 // The cheap reading, and how far behind it may be.

@@ -42,13 +42,23 @@ long long read_ms(clockid_t id) {
 }  // namespace
 
 LocalDate system_local_date() {
+  return system_local_time().date;
+}
+
+LocalTime system_local_time() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) {
-    // Only a time beyond the range of struct tm fails; keep the epoch's date.
-    return LocalDate{70, 0, 1};
+    // Only a time beyond the range of struct tm fails; keep the epoch.
+    return LocalTime{
+        LocalDate{70, 0, 1}
+    };
   }
-  return LocalDate{local.tm_year, local.tm_mon, local.tm_mday};
+  return LocalTime{
+      LocalDate{local.tm_year, local.tm_mon, local.tm_mday},
+      local.tm_hour, local.tm_min,
+      local.tm_sec, static_cast<int>(local.tm_gmtoff / 60)
+  };
 }
 
 long long system_monotonic_ms() {

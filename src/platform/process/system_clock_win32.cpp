@@ -7,13 +7,32 @@
 namespace zam::platform {
 
 LocalDate system_local_date() {
+  return system_local_time().date;
+}
+
+LocalTime system_local_time() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  if (localtime_s(&local, &now) != 0) {
-    // Only a time beyond the range of struct tm fails; keep the epoch's date.
-    return LocalDate{70, 0, 1};
+  std::tm utc{};
+  if (localtime_s(&local, &now) != 0 || gmtime_s(&utc, &now) != 0) {
+    // Only a time beyond the range of struct tm fails; keep the epoch.
+    return LocalTime{
+        LocalDate{70, 0, 1}
+    };
   }
-  return LocalDate{local.tm_year, local.tm_mon, local.tm_mday};
+  // The two readings of one instant lie at most a day apart, across a year's
+  // end at worst.
+  int days = local.tm_yday - utc.tm_yday;
+  if (local.tm_year != utc.tm_year) {
+    days = local.tm_year > utc.tm_year ? 1 : -1;
+  }
+  const int offset =
+      days * 24 * 60 + (local.tm_hour - utc.tm_hour) * 60 + (local.tm_min - utc.tm_min);
+  return LocalTime{
+      LocalDate{local.tm_year, local.tm_mon, local.tm_mday},
+      local.tm_hour, local.tm_min,
+      local.tm_sec, offset
+  };
 }
 
 long long system_monotonic_ms() {

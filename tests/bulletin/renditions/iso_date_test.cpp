@@ -21,6 +21,25 @@ TEST(IsoDate, TheRunDate) {
   EXPECT_EQ(iso_date(platform::LocalDate{100, 0, 1}), "2000-01-01");
 }
 
+// The instant with the zone's offset, whichever side of UTC, in whole hours
+// or not.
+TEST(Rfc3339Time, TheInstantWithItsOffset) {
+  struct Case {
+    platform::LocalTime time;
+    const char* text;
+  };
+  const Case cases[] = {
+      {      {{127, 0, 4}, 3, 10, 12, 0}, "2027-01-04T03:10:12+00:00"},
+      {  {{127, 0, 3}, 19, 10, 12, -480}, "2027-01-03T19:10:12-08:00"},
+      {    {{127, 0, 4}, 8, 40, 12, 330}, "2027-01-04T08:40:12+05:30"},
+      {{{126, 11, 31}, 23, 59, 60, -210}, "2026-12-31T23:59:60-03:30"},
+      {     {{100, 1, 29}, 0, 0, 0, 840}, "2000-02-29T00:00:00+14:00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rfc3339_time(c.time), c.text);
+  }
+}
+
 TEST(IsoFirstCall, EitherLayoutWithTheSelectionsYearWindow) {
   struct Case {
     const char* text;

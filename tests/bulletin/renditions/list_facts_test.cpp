@@ -7,6 +7,7 @@
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/bulletin_text.h"
+#include "bulletin/renditions/iso_date.h"
 #include "golden_boards.h"
 
 namespace zam::bulletin {
@@ -23,7 +24,8 @@ TEST(ListFacts, TheRecordTheDateAndTheUsersInTheBulletinsOrder) {
       {"C", "c", "20241103", 3},
   };
   const DateRule dates{
-      gt::UserFileLayout::layout2, platform::LocalDate{124, 10, 15}
+      gt::UserFileLayout::layout2, platform::LocalDate{          124, 10, 15},
+      platform::LocalTime{ {124, 10, 15}, 23, 30,          5, -300}
   };
   const ListFacts facts = list_facts(record, list, {2, 0, 1}, dates);
   EXPECT_EQ(facts.bbs_name, "Night Owl BBS");
@@ -34,6 +36,22 @@ TEST(ListFacts, TheRecordTheDateAndTheUsersInTheBulletinsOrder) {
   EXPECT_EQ(facts.run_date.month0, 10);
   EXPECT_EQ(facts.run_date.day, 15);
   EXPECT_EQ(facts.users, (UserList{list[2], list[0], list[1]}));
+  EXPECT_EQ(facts.count(), 3U);
+  EXPECT_EQ(rfc3339_time(facts.made_at), "2024-11-15T23:30:05-05:00");
+  // 60 days back, as the selection counts them.
+  EXPECT_EQ(iso_date(facts.window_first), "2024-09-16");
+  EXPECT_EQ(iso_date(facts.window_last), "2024-11-15");
+}
+
+// A rule made without a clock reading dates the list at the run date's
+// midnight, so that what such a test writes stays the same.
+TEST(ListFacts, WithoutAClockReadingTheRunDatesMidnight) {
+  const DateRule dates{
+      gt::UserFileLayout::layout1, platform::LocalDate{127, 0, 4}
+  };
+  const ListFacts facts = list_facts(config::default_config(), {}, {}, dates);
+  EXPECT_EQ(rfc3339_time(facts.made_at), "2027-01-04T00:00:00+00:00");
+  EXPECT_EQ(facts.count(), 0U);
 }
 
 // The facts of each golden board are what its bulletin lists: written again
