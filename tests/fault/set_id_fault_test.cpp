@@ -115,7 +115,7 @@ TEST(SetIdFault, SetIdZamcfgRefusesToChangeAnotherUsersSettings) {
     mode_t mode;
   };
   const Install installs[] = {
-      {"setuid, root:root 4755",              0, 04755},
+      {"setuid, root:root 4755", 0, 04755},
       {"setgid, root:4242 2755", bulletin_group, 02755},
   };
   for (const Install& install : installs) {

@@ -25,8 +25,8 @@ TEST(SettingsPipeFault, SlowPipesAreReadToTheirEnd) {
     const char* script;  // $1 zamcfg, $2 program, $3 saved settings
   };
   const Form forms[] = {
-      {"a process substitution",        R"(exec "$1" set "$2" --from <(sleep 0.3; cat "$3"))"},
-      {            "/dev/stdin", R"((sleep 0.3; cat "$3") | "$1" set "$2" --from /dev/stdin)"},
+      {"a process substitution", R"(exec "$1" set "$2" --from <(sleep 0.3; cat "$3"))"},
+      {"/dev/stdin", R"((sleep 0.3; cat "$3") | "$1" set "$2" --from /dev/stdin)"},
   };
   for (const Form& form : forms) {
     SCOPED_TRACE(form.what);
