@@ -14,6 +14,7 @@
 #include "bulletin/run_renditions.h"
 #include "bulletin/run_screens.h"
 #include "bulletin/selection.h"
+#include "bulletin/table_geometry.h"
 #include "bulletin/user_scan.h"
 #include "bulletin/user_sort.h"
 #include "config/config_record.h"
@@ -41,8 +42,9 @@ bool finish_bulletin(BulletinFile& file,
                      gt::UserFileLayout layout,
                      const RowPieces& pieces,
                      const std::string& footer) {
-  // A row of texts that fit their columns, and calls of up to six digits.
-  const std::size_t usual_row = pieces.blank_row.size() + pieces.tail.size() + 6;
+  // A row of texts that fit their columns, and the widest calls.
+  const std::size_t usual_row = pieces.blank_row.size() + pieces.tail.size() +
+                                static_cast<std::size_t>(table_geometry.widest_calls);
   file.reserve(positions.size() * usual_row + 2 * footer.size());
   RowFields fields;
   for (const std::size_t position : positions) {
@@ -107,7 +109,7 @@ std::string listed_summary(std::size_t users,
     }
   }
   if (!not_written.empty()) {
-    summary += "; not written: " + not_written;
+    summary += (dry_run ? "; would fail: " : "; not written: ") + not_written;
   }
   return summary;
 }

@@ -238,6 +238,23 @@ TEST(MayFollowLink, TheKernelsProtectedSymlinksRule) {
   }
 }
 
+TEST(LinkOwnerTrusted, RootFollowsOnlyItsOwnLinks) {
+  struct Row {
+    const char* what;
+    unsigned link_uid, our_uid;
+    bool trusted;
+  };
+  const Row rows[] = {
+      {"another's link, followed by root", 1000, 0, false},     {"root's own link", 0, 0, true},
+      {"root's link, followed by another", 0, 1000, true},      {"our own link", 1000, 1000, true},
+      {"another's link, followed by a user", 1001, 1000, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(link_owner_trusted(r.link_uid, r.our_uid), r.trusted);
+  }
+}
+
 // The names a writer's hidden copies take, and so the only names that the
 // clearing of abandoned copies may remove.
 TEST(HiddenName, RecognisesExactlyTheNamesItGives) {
@@ -253,14 +270,21 @@ TEST(HiddenName, RecognisesExactlyTheNamesItGives) {
     bool hidden;
   };
   const Row rows[] = {
-      {".NEW.TXT.aB3xY9", true},   {"NEW.TXT.aB3xY9", false},  {".NEW.TXT.aB3xY", false},
-      {".NEW.TXT.aB3xY90", false}, {".NEW.TXT.aB-xY9", false}, {".NEW.ANS.aB3xY9", false},
-      {".new.txt.aB3xY9", false},  {".NEW.TXT", false},
+      {".NEW.TXT.zam-aB3xY9", true},
+      {"NEW.TXT.zam-aB3xY9", false},
+      {".NEW.TXT.zam-aB3xY", false},
+      {".NEW.TXT.zam-aB3xY90", false},
+      {".NEW.TXT.zam-aB-xY9", false},
+      {".NEW.ANS.zam-aB3xY9", false},
+      {".new.txt.zam-aB3xY9", false},
+      {".NEW.TXT.aB3xY9", false},  // rsync's temporary files take this form
+      {".NEW.TXT.zamaB3", false},
+      {".NEW.TXT", false},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(is_hidden_name_of(r.name, "NEW.TXT"), r.hidden) << r.name;
   }
-  EXPECT_TRUE(is_hidden_name_of("." + std::string(200, 'L') + ".abcdef", long_base));
+  EXPECT_TRUE(is_hidden_name_of("." + std::string(200, 'L') + ".zam-abcdef", long_base));
 }
 
 // A writer that finds the file held waits, for a bounded time, and then
