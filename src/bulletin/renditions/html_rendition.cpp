@@ -110,6 +110,7 @@ void append_styles(std::string& out) {
       "h1{margin:0 0 8px 0;font-size:20px;color:#FFFFFF;overflow-wrap:break-word}\n"
       "p{margin:0 0 16px 0;overflow-wrap:break-word}\n"
       "a{color:#55FFFF}\n"
+      "time{white-space:nowrap}\n"
       ".art{margin:0 0 16px 0;overflow-x:auto;container-type:inline-size}\n"
       "pre{margin:0;font-family:\"DejaVu Sans Mono\",monospace;"
       "font-size:clamp(6px,calc((100vw - 32px) / 48.4),16px);"
