@@ -1,5 +1,6 @@
 #include "bulletin/run_renditions.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -26,6 +27,20 @@ void put(Rendition& rendition, std::string_view bytes) {
 // and written at once, and the whole rendition is never held.
 constexpr std::size_t utf8_piece_bytes = 64 * 1024;
 constexpr int art_piece_rows = 256;
+
+// The grid of the picture: the bulletin's first png_max_rows rows, taken a
+// block at a time, so that a board of any size is never held whole.
+CellGrid picture_grid(std::string_view ansi_bytes) {
+  CellGrid grid;
+  interpret_ansi_rows(ansi_bytes, art_piece_rows, [&grid](const CellGrid& rows, int count) {
+    const int start = grid.rows();
+    const int taken = std::min(count, png_max_rows - start);
+    for (int row = 0; row < taken; ++row) {
+      std::copy_n(rows.row_cells(row), CellGrid::columns, grid.row_cells(start + row));
+    }
+  });
+  return grid;
+}
 
 // Writes each asked rendition that is drawn, or each that is not.
 void write_each(BulletinFiles& files, const RenditionInput& input, bool drawn) {
@@ -65,9 +80,9 @@ void write_page(Rendition& rendition, const RenditionInput& input) {
   put(rendition, html_page_end(*input.facts));
 }
 
-// The picture needs the whole grid.
+// The picture is drawn from its first rows.
 void write_picture(Rendition& rendition, const RenditionInput& input) {
-  const PngPicture picture = png_rendition(interpret_ansi(input.ansi));
+  const PngPicture picture = png_rendition(picture_grid(input.ansi));
   if (picture.ok) {
     put(rendition, picture.bytes);
   } else {
