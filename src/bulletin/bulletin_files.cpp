@@ -7,6 +7,7 @@
 #include "platform/files/dos_path.h"
 #include "platform/files/path_resolution.h"
 #include "platform/files/program_file.h"
+#include "platform/files/write_outlook.h"
 
 namespace zam::bulletin {
 namespace {
@@ -96,8 +97,23 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
       return nullptr;
     }
   }
+  std::string host_path = mapped.path;
+  if (targets.dry_run) {
+    // What the run would meet, told now: a dry run is how a sysop checks
+    // the paths before cron runs them.
+    host_path = platform::absolute_host_path(mapped.path);
+    std::string why = platform::why_not_writable(
+        platform::absolute_host_path(error.empty() ? target.resolved : mapped.path));
+    if (why.empty()) {
+      why = error;
+    }
+    if (!why.empty()) {
+      failures.push_back(dry_run_failure_message(kind, dos_path, host_path, why));
+      return nullptr;
+    }
+  }
   auto file = std::make_unique<BulletinFile>(
-      kind, dos_path, mapped.path, targets.dry_run ? Destination::memory : Destination::file);
+      kind, dos_path, host_path, targets.dry_run ? Destination::memory : Destination::file);
   if (!file->open()) {
     failures.push_back(file->failure_message());
     return nullptr;
@@ -174,11 +190,14 @@ const char* kind_name(BulletinKind kind) {
   return "output";
 }
 
-std::string bulletin_failure_message(BulletinKind kind,
-                                     std::string_view dos_path,
-                                     std::string_view host_path,
-                                     std::string_view reason) {
-  std::string message = "zam: cannot write ";
+namespace {
+
+std::string failure_message(std::string_view lead,
+                            BulletinKind kind,
+                            std::string_view dos_path,
+                            std::string_view host_path,
+                            std::string_view reason) {
+  std::string message(lead);
   message += kind_name(kind);
   message += " ";
   message += dos_path;
@@ -197,6 +216,22 @@ std::string bulletin_failure_message(BulletinKind kind,
   }
   message += shown;
   return message;
+}
+
+}  // namespace
+
+std::string bulletin_failure_message(BulletinKind kind,
+                                     std::string_view dos_path,
+                                     std::string_view host_path,
+                                     std::string_view reason) {
+  return failure_message("zam: cannot write ", kind, dos_path, host_path, reason);
+}
+
+std::string dry_run_failure_message(BulletinKind kind,
+                                    std::string_view dos_path,
+                                    std::string_view host_path,
+                                    std::string_view reason) {
+  return failure_message("zam: dry run: would fail to write ", kind, dos_path, host_path, reason);
 }
 
 BulletinFile::BulletinFile(BulletinKind kind,

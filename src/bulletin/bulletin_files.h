@@ -128,6 +128,13 @@ std::string bulletin_failure_message(BulletinKind kind,
                                      std::string_view host_path,
                                      std::string_view reason);
 
+// The same for an output that a dry run finds could not be written:
+// "zam: dry run: would fail to write ...".
+std::string dry_run_failure_message(BulletinKind kind,
+                                    std::string_view dos_path,
+                                    std::string_view host_path,
+                                    std::string_view reason);
+
 // A rendition asked for on the command line.
 struct Rendition {
   BulletinKind kind = BulletinKind::utf8;
@@ -182,7 +189,9 @@ std::string guarded_reason(const std::optional<platform::FileIdentity>& target,
 // names a guarded file (GT's own, the program file) or the file of an output
 // opened before it.  A rendition's path is a DOS path or a host path, mapped
 // the same way, or "-" for standard output, which only one output may take.
-// Each bulletin that a rendition is made from is kept whole in memory.
+// Each bulletin that a rendition is made from is kept whole in memory.  In a
+// dry run each output's host path is made absolute, and one that could not
+// be written (why_not_writable) adds its dry_run_failure_message instead.
 BulletinFiles open_bulletin_files(const config::ConfigRecord& record,
                                   const OutputOptions& options = {});
 

@@ -109,7 +109,7 @@ std::string listed_summary(std::size_t users,
     }
   }
   if (!not_written.empty()) {
-    summary += "; not written: " + not_written;
+    summary += (dry_run ? "; would fail: " : "; not written: ") + not_written;
   }
   return summary;
 }

@@ -293,7 +293,7 @@ TEST(RunRenditions, ADryRunWritesNoFileAndSaysWhatItWouldHaveWritten) {
   std::string before;
   EXPECT_EQ(test::run_summary(outcome.err, &before),
             "exit code 0: 15 users listed; dry run, no file written; would write: "
-            "C:\\BBS\\NEW.ASC, C:\\BBS\\NEW.ANS, C:\\WEB\\NEW.UTF; not written: "
+            "C:\\BBS\\NEW.ASC, C:\\BBS\\NEW.ANS, C:\\WEB\\NEW.UTF; would fail: "
             "C:\\BBS\\NEW.ANS");
   EXPECT_EQ(before, "zam: cannot write JSON list C:\\BBS\\NEW.ANS (" + board.path("BBS/NEW.ANS") +
                         "): it is the same file as the ANSI bulletin\n"
