@@ -247,8 +247,8 @@ class CheckingBackend : public platform::MemoryBackend {
         const std::uint8_t attr = cells[at + 1];
         const Terminal::Shown& shown = terminal_.at(col, row);
         if (shown.attr != attr || shown.glyph != Terminal::glyph_of()[ch]) {
-          std::fprintf(stderr, "cell (%d,%d): console %02x/%02x, terminal %08x/%02x\n", col, row, ch,
-                       attr, shown.glyph, shown.attr);
+          std::fprintf(stderr, "cell (%d,%d): console %02x/%02x, terminal %08x/%02x\n", col, row,
+                       ch, attr, shown.glyph, shown.attr);
           FUZZ_CHECK(false, "the terminal shows the console's cells");
         }
       }
@@ -273,12 +273,12 @@ class CheckingBackend : public platform::MemoryBackend {
 // picked from the keys the editor's screens read, 0xFF a whole code.
 std::uint16_t next_key(fuzz::FuzzInput& in) {
   static constexpr std::uint16_t specials[] = {
-      key::enter,  key::esc,       key::backspace, key::tab,      key::shift_tab, key::up,
-      key::down,   key::left,      key::right,     key::home,     key::end,       key::page_up,
-      key::page_down, key::insert, key::del,       key::f1,       key::f2,        key::f3,
-      key::f4,     key::f5,        key::f6,        key::f7,       key::f8,        key::f9,
-      key::f10,    key::keypad_1,  key::keypad_5,  key::ctrl_left, key::ctrl_right, key::alt_s,
-      key::alt_y,  key::unknown};
+      key::enter,     key::esc,      key::backspace, key::tab,       key::shift_tab,  key::up,
+      key::down,      key::left,     key::right,     key::home,      key::end,        key::page_up,
+      key::page_down, key::insert,   key::del,       key::f1,        key::f2,         key::f3,
+      key::f4,        key::f5,       key::f6,        key::f7,        key::f8,         key::f9,
+      key::f10,       key::keypad_1, key::keypad_5,  key::ctrl_left, key::ctrl_right, key::alt_s,
+      key::alt_y,     key::unknown};
   const std::uint8_t byte = in.u8();
   if (byte >= 0x20 && byte <= 0x7E) {
     return key::typed(static_cast<char>(byte));
@@ -295,7 +295,9 @@ std::uint16_t next_key(fuzz::FuzzInput& in) {
 // The program file the editor saves into: a head holding the marker.
 const std::string& program_image() {
   static const std::string image = [] {
-    std::string out = "\x7F" "ELF";
+    std::string out =
+        "\x7F"
+        "ELF";
     for (int i = 0; i < 2000; ++i) {
       out.push_back(static_cast<char>(i * 37 % 251));
     }

@@ -356,16 +356,16 @@ std::string json_text_of(std::string_view cp437) {
 // and tags dropped, or nullopt with the reason on standard error.
 FUZZ_NO_COVERAGE std::optional<std::string> read_page(std::string_view page) {
   static const std::set<std::string, std::less<>> elements = {
-      "html",    "head",   "meta",    "title", "style",  "body",   "main",   "header",
-      "footer",  "nav",    "section", "div",   "h1",     "h2",     "h3",     "p",
-      "a",       "span",   "pre",     "time",  "table",  "caption", "thead", "tbody",
-      "tfoot",   "tr",     "th",      "td",    "small",  "strong", "em",     "b",
-      "br",      "hr",     "abbr",    "code",  "output", "data",   "ul",     "ol",
-      "li",      "figure", "figcaption", "link", "article", "aside", "wbr", "noscript"};
+      "html",   "head",   "meta",       "title", "style",   "body",    "main",  "header",
+      "footer", "nav",    "section",    "div",   "h1",      "h2",      "h3",    "p",
+      "a",      "span",   "pre",        "time",  "table",   "caption", "thead", "tbody",
+      "tfoot",  "tr",     "th",         "td",    "small",   "strong",  "em",    "b",
+      "br",     "hr",     "abbr",       "code",  "output",  "data",    "ul",    "ol",
+      "li",     "figure", "figcaption", "link",  "article", "aside",   "wbr",   "noscript"};
   static const std::set<std::string, std::less<>> void_elements = {"meta", "br", "hr", "link",
                                                                    "wbr"};
-  static const std::string_view entities[] = {"&amp;",  "&lt;",   "&gt;",  "&quot;",
-                                              "&#39;",  "&apos;", "&#x27;", "&nbsp;"};
+  static const std::string_view entities[] = {"&amp;", "&lt;",   "&gt;",   "&quot;",
+                                              "&#39;", "&apos;", "&#x27;", "&nbsp;"};
   auto fail = [&](std::size_t at, const char* why) -> std::optional<std::string> {
     std::fprintf(stderr, "page at %zu: %s: %.*s\n", at, why,
                  static_cast<int>(std::min<std::size_t>(60, page.size() - at)), page.data() + at);
@@ -384,8 +384,8 @@ FUZZ_NO_COVERAGE std::optional<std::string> read_page(std::string_view page) {
       const bool closing = page.substr(at, 2) == "</";
       std::size_t name_at = at + (closing ? 2 : 1);
       std::size_t end = name_at;
-      while (end < page.size() && ((page[end] >= 'a' && page[end] <= 'z') ||
-                                   (page[end] >= '0' && page[end] <= '9'))) {
+      while (end < page.size() &&
+             ((page[end] >= 'a' && page[end] <= 'z') || (page[end] >= '0' && page[end] <= '9'))) {
         ++end;
       }
       const std::string name(page.substr(name_at, end - name_at));
@@ -416,8 +416,8 @@ FUZZ_NO_COVERAGE std::optional<std::string> read_page(std::string_view page) {
           break;
         }
         std::size_t attr_end = at;
-        while (attr_end < page.size() && ((page[attr_end] >= 'a' && page[attr_end] <= 'z') ||
-                                          page[attr_end] == '-')) {
+        while (attr_end < page.size() &&
+               ((page[attr_end] >= 'a' && page[attr_end] <= 'z') || page[attr_end] == '-')) {
           ++attr_end;
         }
         if (attr_end == at) {
@@ -470,9 +470,9 @@ FUZZ_NO_COVERAGE std::optional<std::string> read_page(std::string_view page) {
       std::optional<char> decoded;
       for (const std::string_view e : entities) {
         if (page.substr(at, e.size()) == e) {
-          decoded = e == "&amp;"   ? '&'
-                    : e == "&lt;"  ? '<'
-                    : e == "&gt;"  ? '>'
+          decoded = e == "&amp;"    ? '&'
+                    : e == "&lt;"   ? '<'
+                    : e == "&gt;"   ? '>'
                     : e == "&quot;" ? '"'
                     : e == "&nbsp;" ? '\0'
                                     : '\'';

@@ -244,7 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The bulletins' paths: NONE now and then, as a sysop sets one, and
   // never a host path, which is longer than the settings hold.
   const auto bulletin_place = [](std::uint8_t choice, const char* name) {
-    return (choice & 0x10) != 0 ? Place{"NONE", ""} : pick_place(choice % 8 == 7 ? 0 : choice, name);
+    return (choice & 0x10) != 0 ? Place{"NONE", ""}
+                                : pick_place(choice % 8 == 7 ? 0 : choice, name);
   };
   const Place ascii_place = bulletin_place(ascii_choice, "NEW.ASC");
   const Place ansi_place = bulletin_place(ansi_choice, "NEW.ANS");
@@ -252,8 +253,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config::set_field_text(record.ansi_path, ansi_place.dos);
   const std::string c = drive_c();
   {
-    std::ofstream out(c + (layout == gt::UserFileLayout::layout2 ? "/GT/_USER.CTL" : "/GT/USER.CTL"),
-                      std::ios::binary | std::ios::trunc);
+    std::ofstream out(
+        c + (layout == gt::UserFileLayout::layout2 ? "/GT/_USER.CTL" : "/GT/USER.CTL"),
+        std::ios::binary | std::ios::trunc);
     out.write(file.data(), static_cast<std::streamsize>(file.size()));
     FUZZ_CHECK(out.good(), "writing the user file");
   }
@@ -281,13 +283,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string expected;
   };
   const Asked renditions[] = {
-      {     &request.renditions.utf8,  "NEW.UTF",      "UTF-8 bulletin",
-       bulletin::utf8_rendition(want.ansi)                                                  },
-      {&request.renditions.utf8_ascii,  "NEW.U8A", "UTF-8 ASCII bulletin",
-       bulletin::utf8_rendition(want.ascii)                                                 },
-      {     &request.renditions.html, "NEW.HTML",             "web page",                  page},
-      {     &request.renditions.json, "NEW.JSON",                 "JSON",
-       bulletin::json_rendition(want.facts)                                                 },
+      {&request.renditions.utf8, "NEW.UTF", "UTF-8 bulletin", bulletin::utf8_rendition(want.ansi)},
+      {&request.renditions.utf8_ascii, "NEW.U8A", "UTF-8 ASCII bulletin",
+       bulletin::utf8_rendition(want.ascii)},
+      {&request.renditions.html, "NEW.HTML", "web page", page},
+      {&request.renditions.json, "NEW.JSON", "JSON", bulletin::json_rendition(want.facts)},
   };
   for (int i = 0; i < 4; ++i) {
     if ((asked & (1 << i)) != 0) {
@@ -345,9 +345,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // and why.
   const std::string lines = output.err.substr(0, output.err.rfind(summary));
   if (summary.find(" listed; ") != std::string::npos) {
-    FUZZ_CHECK(summary.find(std::to_string(want.users) + (want.users == 1 ? " user " : " users ")) ==
-                   0,
-               "the summary counts the users that the selection lists");
+    FUZZ_CHECK(
+        summary.find(std::to_string(want.users) + (want.users == 1 ? " user " : " users ")) == 0,
+        "the summary counts the users that the selection lists");
   }
   for (const Output& o : outputs) {
     int sharing = 0;

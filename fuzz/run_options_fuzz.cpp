@@ -156,7 +156,7 @@ void check_zamcfg(const std::vector<std::string>& args) {
              "zamcfg gives a reason exactly when it refuses a line it was given");
   FUZZ_CHECK(is_one_safe_line(zam::platform::escape_controls(line.refusal)),
              "zamcfg's refusal, escaped, is one line with no control byte");
-  const std::size_t files = line.verdict == Verdict::copy                              ? 2
+  const std::size_t files = line.verdict == Verdict::copy                                   ? 2
                             : line.verdict == Verdict::show || line.verdict == Verdict::set ? 1
                                                                                             : 0;
   FUZZ_CHECK(line.files.size() == files, "each command gets its files");
@@ -241,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool config = zam::driver::is_config_word(first_arg);
     FUZZ_CHECK(zam::driver::choose_job(false, first_arg, gt_version) == Job::first_run,
                "without a stored configuration the first run comes first");
-    FUZZ_CHECK(job == (config                ? Job::editor
+    FUZZ_CHECK(job == (config              ? Job::editor
                        : gt_version == '1' ? Job::bulletins_1
                        : gt_version == '2' ? Job::bulletins_2
                                            : Job::nothing),

@@ -9,7 +9,8 @@
 // Exit codes: 0 done; 1 no stored configuration, or a file to write that is
 // not a zam program file; 2 bad usage or a refused value; 3 a file that
 // cannot be read or written; 4 the settings shown, kept or copied hold a
-// gt_version that is neither 1 nor 2, with which zam writes no bulletin.
+// gt_version that is neither 1 nor 2, with which zam writes no bulletin; 6
+// started with raised ids.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,9 @@
 #include "platform/console/control_escapes.h"
 #include "platform/files/file.h"
 #include "platform/files/program_file.h"
+#include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
+#include "platform/process/standard_descriptors.h"
 #include "platform/process/standard_text.h"
 
 namespace {
@@ -42,6 +45,7 @@ constexpr int exit_not_program = 1;
 constexpr int exit_usage = 2;
 constexpr int exit_file_error = 3;
 constexpr int exit_unknown_gt_version = 4;
+constexpr int exit_raised_privileges = 6;
 
 // A line quotes arguments and file names, which may hold any bytes: escaped,
 // it stays one line that cannot drive the terminal it is shown on.
@@ -229,7 +233,9 @@ std::optional<std::string> read_settings_file(const std::string& path, int* code
     }
   } else {
     zam::platform::File file;
-    if (!file.open(path, zam::platform::OpenMode::read_only)) {
+    // A process substitution or /dev/stdin is a pipe, read to its end as
+    // "-" is.
+    if (!file.open(path, zam::platform::OpenMode::read_stream)) {
       say(file.error());
       *code = exit_file_error;
       return std::nullopt;
@@ -348,6 +354,7 @@ int copy(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zam::platform::open_closed_standard_descriptors();
   zam::platform::install_fatal_signal_handlers();
   using Verdict = zam::config::ZamcfgCommandLine::Verdict;
   const zam::config::ZamcfgCommandLine line = zam::config::read_zamcfg_command_line(
@@ -360,11 +367,24 @@ int main(int argc, char** argv) {
     case Verdict::version:
       return print("zamcfg 2.00 (build " ZAM_BUILD_VERSION ")\n");
     case Verdict::show:
-      return show(line.files[0]);
     case Verdict::set:
-      return set(line.files[0], line.assignments);
     case Verdict::copy:
-      return copy(line.files[0], line.files[1]);
+      break;
   }
-  return usage();
+  // Set-id, zamcfg would let whoever runs it write any settings into any
+  // program file that the raised ids may write, root's included.
+  if (zam::platform::started_with_raised_privileges()) {
+    say("refusing to run set-user-ID or set-group-ID: the caller would choose the program file "
+        "written and the settings stored in it, with the raised ids. Remove the bit (chmod ug-s); "
+        "to let other users change the settings, give them write access to the program file "
+        "itself.");
+    return exit_raised_privileges;
+  }
+  if (line.verdict == Verdict::show) {
+    return show(line.files[0]);
+  }
+  if (line.verdict == Verdict::set) {
+    return set(line.files[0], line.assignments);
+  }
+  return copy(line.files[0], line.files[1]);
 }

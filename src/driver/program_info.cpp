@@ -1,8 +1,36 @@
 #include "driver/program_info.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "build_version.h"
+#include "bulletin/rendition_kinds.h"
+#include "driver/system_help.h"
 
 namespace zam::driver {
+namespace {
+
+// A line for each rendition's option, from its row.
+std::string rendition_option_lines() {
+  constexpr std::size_t option_width = 19;  // "--utf8-ascii PATH  "
+  constexpr std::string_view manual = "{manual}";
+  std::string lines;
+  for (const bulletin::RenditionKind& kind : bulletin::rendition_kinds()) {
+    if (kind.supported != nullptr && !kind.supported() && !help_lists_every_rendition()) {
+      continue;
+    }
+    std::string option = std::string(kind.option) + " PATH";
+    option.resize(std::max(option_width, option.size() + 1), ' ');
+    std::string help(kind.help);
+    if (const std::size_t at = help.find(manual); at != std::string::npos) {
+      help.replace(at, manual.size(), help_manual());
+    }
+    lines += "  " + option + help + "\n";
+  }
+  return lines;
+}
+
+}  // namespace
 
 std::string usage_text() {
   return "usage: zam [OPTION]...     write the new-user bulletins\n"
@@ -23,26 +51,15 @@ std::string help_text() {
          "  -q, --quiet        without a terminal, no final screen on standard output;\n"
          "                     the lines on standard error are still written\n"
          "  --dry-run          the whole run, but no file is written: standard error\n"
-         "                     says what would have been written, and where\n"
-         "  --utf8 PATH        the ANSI bulletin in UTF-8, for UTF-8 terminals\n"
-         "  --utf8-ascii PATH  the ASCII bulletin in UTF-8\n"
-         "  --html PATH        the list as a web page\n"
-         "  --json PATH        the list as JSON (the format: man zam)\n"
-         "  --png PATH         a picture of the ANSI bulletin (a build with libansilove)\n"
+         "                     says what would have been written, and where\n" +
+         rendition_option_lines() +
          "A PATH is a DOS path (C:\\WWW\\NEW.HTM) or a host path, or - for standard\n"
          "output in place of the final screen.  Each is made even when its bulletin's\n"
          "path is NONE, and refused when it names another file of the run.\n"
          "Any other argument that begins with -- is refused; any other argument\n"
          "that does not starts a bulletin run.\n"
-         "\n"
-         "Environment:\n"
-         "  GTPATH           GT's home directory as a DOS path, e.g. C:\\GT (required)\n"
-         "  ZAM_DRIVE_<X>    the directory that stands for DOS drive X:,\n"
-         "                   e.g. ZAM_DRIVE_C=/srv/bbs\n"
-         "  ZAM_ESCDELAY     ms the editor waits after ESC for the rest of a key (50)\n"
-         "  NO_COLOR, COLORTERM, TERM\n"
-         "                   whether and how the editor uses colours\n"
-         "  COMSPEC, SHELL   the command interpreter for the editor's D key\n"
+         "\n" +
+         help_environment() +
          "\n"
          "Exit codes:\n"
          "  0  done, or nothing to do\n"
@@ -54,8 +71,8 @@ std::string help_text() {
          "  5  the command line is refused (also --png in a build without it), or\n"
          "     this text cannot be written\n"
          "  6  started with raised ids (set-user-ID or set-group-ID): refused\n"
-         "\n"
-         "More: man zam, man zamcfg\n";
+         "\n" +
+         help_more();
 }
 
 std::string version_text() {

@@ -130,9 +130,12 @@ TEST(RunRenditions, EveryGoldenBoardGivesEveryRendition) {
     const CellGrid page_grid = interpret_ansi(ansi);
     std::string art = "<pre aria-hidden=\"true\">";
     append_html_art(art, page_grid, 0, page_grid.rows());
-    art += "</pre>\n<table>";
+    art += "</pre></div>\n<div class=\"list\"";
     EXPECT_NE(page.find(art), std::string::npos) << c.golden;
-    EXPECT_TRUE(page.ends_with("</table>\n</main>\n</body>\n</html>\n")) << c.golden;
+    EXPECT_TRUE(page.ends_with("</table>\n</div>\n</main>\n</body>\n</html>\n")) << c.golden;
+    // The JSON, written into the page's folder under a DOS name, is linked by its file name.
+    EXPECT_NE(page.find("<a href=\"NEW.JSON\" type=\"application/json\">"), std::string::npos)
+        << c.golden;
     EXPECT_TRUE(test::read_file(board.path("WEB/NEW.JSON")).starts_with("{")) << c.golden;
     if (png_supported()) {
       const CellGrid grid = interpret_ansi(ansi);
@@ -154,6 +157,38 @@ TEST(RunRenditions, EveryGoldenBoardGivesEveryRendition) {
                   (png_supported() ? ", " + web + "new.png" : ""))
         << c.golden;
     EXPECT_EQ(before, "") << c.golden;
+  }
+}
+
+// The page links to the JSON only where a visitor's browser finds it: a file
+// of the same run in the page's own folder.
+TEST(RunRenditions, ThePageLinksToTheJsonWrittenBesideIt) {
+  struct Case {
+    const char* html;
+    const char* json;
+    const char* link;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"C:\\WEB\\NEW.HTM", "C:\\WEB\\LIST 1.JSON", "LIST%201.JSON"},
+      {"C:\\WEB\\NEW.HTM", "C:\\BBS\\NEW.JSON", nullptr},
+      {"C:\\WEB\\NEW.HTM", "-", nullptr},
+      {"C:\\WEB\\NEW.HTM", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    Board board(golden("l2_8bit"));
+    RunRequest request;
+    request.renditions.html = c.html;
+    request.renditions.json = c.json;
+    const test::RunOutcome outcome = board.run(request);
+    EXPECT_EQ(outcome.exit_code, 0) << c.json << outcome.err;
+    const std::string page = test::read_file(board.path("WEB/NEW.HTM"));
+    if (c.link != nullptr) {
+      EXPECT_NE(page.find(std::string("<a href=\"") + c.link + "\" type=\"application/json\">"),
+                std::string::npos)
+          << c.json;
+    } else {
+      EXPECT_EQ(page.find("<a "), std::string::npos) << c.json;
+    }
   }
 }
 
@@ -191,31 +226,38 @@ TEST(RunRenditions, ARenditionOnAnotherOutputOrOnGtsFilesIsRefused) {
   };
   const std::string c = "(C_DIR/";
   const Case cases[] = {
-  // The bulletins, by another spelling of the path.
-      {          {"c:\\bbs\\new.ans", "", "", "", ""},
+      // The bulletins, by another spelling of the path.
+      {{"c:\\bbs\\new.ans", "", "", "", ""},
        "zam: cannot write UTF-8 bulletin c:\\bbs\\new.ans (C_DIR/BBS/new.ans): it is the same file "
-       "as the ANSI bulletin",           "no rendition written; not written: c:\\bbs\\new.ans"                                                            },
-      {         {"", "C_DIR/BBS/NEW.ASC", "", "", ""},
+       "as the ANSI bulletin",
+       "no rendition written; not written: c:\\bbs\\new.ans"},
+      {{"", "C_DIR/BBS/NEW.ASC", "", "", ""},
        "zam: cannot write UTF-8 ASCII bulletin C_DIR/BBS/NEW.ASC: it is the same file as the "
-       "ASCII bulletin",          "no rendition written; not written: C_DIR/BBS/NEW.ASC"                                                                  },
- // Another rendition of the same run.
+       "ASCII bulletin",
+       "no rendition written; not written: C_DIR/BBS/NEW.ASC"},
+      // Another rendition of the same run.
       {{"", "", "C:\\WEB\\LIST", "C:\\WEB\\LIST", ""},
        "zam: cannot write JSON list C:\\WEB\\LIST (C_DIR/WEB/LIST): it is the same file as the "
-       "web page", "renditions written: C:\\WEB\\LIST; not written: C:\\WEB\\LIST"                                                                        },
- // Standard output, taken twice.
-      {                        {"-", "", "", "-", ""},
-       "zam: cannot write JSON list standard output: the UTF-8 bulletin takes it already",           "renditions written: standard output; not written: -"},
- // GT's own files, by name and through a symbolic link.
-      {         {"", "", "C:\\GT\\_USER.CTL", "", ""},
+       "web page",
+       "renditions written: C:\\WEB\\LIST; not written: C:\\WEB\\LIST"},
+      // Standard output, taken twice.
+      {{"-", "", "", "-", ""},
+       "zam: cannot write JSON list standard output: the UTF-8 bulletin takes it already",
+       "renditions written: standard output; not written: -"},
+      // GT's own files, by name and through a symbolic link.
+      {{"", "", "C:\\GT\\_USER.CTL", "", ""},
        "zam: cannot write web page C:\\GT\\_USER.CTL (C_DIR/GT/_USER.CTL): it is GT's user file, "
-       "which zam only reads",          "no rendition written; not written: C:\\GT\\_USER.CTL"                                                            },
-      {             {"", "", "", "C:\\WEB\\LINK", ""},
+       "which zam only reads",
+       "no rendition written; not written: C:\\GT\\_USER.CTL"},
+      {{"", "", "", "C:\\WEB\\LINK", ""},
        "zam: cannot write JSON list C:\\WEB\\LINK (C_DIR/WEB/LINK): it is GT's configuration "
-       "file, which zam only reads",              "no rendition written; not written: C:\\WEB\\LINK"                                                      },
- // A drive that is not there.
-      {              {"", "", "", "Q:\\LIST.JSN", ""},
+       "file, which zam only reads",
+       "no rendition written; not written: C:\\WEB\\LINK"},
+      // A drive that is not there.
+      {{"", "", "", "Q:\\LIST.JSN", ""},
        "zam: cannot write JSON list Q:\\LIST.JSN: drive Q: is not mapped (set ZAM_DRIVE_Q to a "
-       "directory)",               "no rendition written; not written: Q:\\LIST.JSN"                                                                      },
+       "directory)",
+       "no rendition written; not written: Q:\\LIST.JSN"},
   };
   for (const Case& test_case : cases) {
     Board board(golden("l2_8bit"));
@@ -286,7 +328,7 @@ TEST(RunRenditions, ADryRunWritesNoFileAndSaysWhatItWouldHaveWritten) {
   std::string before;
   EXPECT_EQ(test::run_summary(outcome.err, &before),
             "exit code 0: 15 users listed; dry run, no file written; would write: "
-            "C:\\BBS\\NEW.ASC, C:\\BBS\\NEW.ANS, C:\\WEB\\NEW.UTF; not written: "
+            "C:\\BBS\\NEW.ASC, C:\\BBS\\NEW.ANS, C:\\WEB\\NEW.UTF; would fail: "
             "C:\\BBS\\NEW.ANS");
   EXPECT_EQ(before, "zam: cannot write JSON list C:\\BBS\\NEW.ANS (" + board.path("BBS/NEW.ANS") +
                         "): it is the same file as the ANSI bulletin\n"

@@ -41,16 +41,18 @@ TEST(CommandLine, RefusedArgumentsWriteNothing) {
     std::string reason;
   };
   const Case cases[] = {
-      {                    {"--versoin"},                      "unknown option --versoin"},
-      {                     {"--CONFIG"},                       "unknown option --CONFIG"},
-      {                {"CONFIG", "--x"},                            "unknown option --x"},
-      {        {"-q", "--quiet=1", "-h"},                        "--quiet takes no value"},
-      {                       {"--html"},                           "--html needs a PATH"},
-      {            {"--json", "--quiet"},                           "--json needs a PATH"},
- // The refusal stays one line that cannot drive the terminal.
+      {{"--versoin"}, "unknown option --versoin"},
+      {{"--CONFIG"}, "unknown option --CONFIG"},
+      {{"CONFIG", "--x"}, "unknown option --x"},
+      {{"-q", "--quiet=1", "-h"}, "--quiet takes no value"},
+      {{"--html"}, "--html needs a PATH"},
+      {{"--json", "--quiet"}, "--json needs a PATH"},
+      {{"--json", "-", "--html", "-"},
+       "--html - and --json - both ask for standard output; only one output may take it"},
+      // The refusal stays one line that cannot drive the terminal.
       {{"--html\nERROR: something else"}, "unknown option --html\\nERROR: something else"},
-      {               {"--x\x1b[31mRED"},                "unknown option --x\\x1b[31mRED"},
-      {              {"--h\r\xc2\2332J"},             "unknown option --h\\r\\xc2\\x9b2J"},
+      {{"--x\x1b[31mRED"}, "unknown option --x\\x1b[31mRED"},
+      {{"--h\r\xc2\2332J"}, "unknown option --h\\r\\xc2\\x9b2J"},
   };
   Board board(1);
   board.write_users(new_users(1, 3));
@@ -134,9 +136,9 @@ TEST(CronMessages, GtPathUnsetIsNamedOnStandardError) {
     std::string summary;  // "" for none: the editor was asked for
   };
   const Case cases[] = {
-      {        {}, "\nGTPATH Environment Variable Not Set\n", "exit code 3: no bulletins written"},
-      {    {"-q"},                                        "", "exit code 3: no bulletins written"},
-      {{"CONFIG"}, "\nGTPATH Environment Variable Not Set\n",                                  ""},
+      {{}, "\nGTPATH Environment Variable Not Set\n", "exit code 3: no bulletins written"},
+      {{"-q"}, "", "exit code 3: no bulletins written"},
+      {{"CONFIG"}, "\nGTPATH Environment Variable Not Set\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.args));
@@ -199,10 +201,12 @@ TEST(CronMessages, TheOtherVersionsUserFileIsNamed) {
   const Case cases[] = {
       {2, "gt_version=1",
        "USER.CTL: No such file or directory; C:\\GT\\_USER.CTL is there, which gt_version=2 "
-       "reads\n",  "exit code 1: no bulletins written: cannot open the user file C:\\GT\\USER.CTL"},
+       "reads\n",
+       "exit code 1: no bulletins written: cannot open the user file C:\\GT\\USER.CTL"},
       {1, "gt_version=2",
        "_USER.CTL: No such file or directory; C:\\GT\\USER.CTL is there, which gt_version=1 "
-       "reads\n", "exit code 1: no bulletins written: cannot open the user file C:\\GT\\_USER.CTL"},
+       "reads\n",
+       "exit code 1: no bulletins written: cannot open the user file C:\\GT\\_USER.CTL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);

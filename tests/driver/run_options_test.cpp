@@ -37,25 +37,27 @@ struct RunCase {
 
 TEST(ParseRunOptions, ARunWithItsOptions) {
   const RunCase cases[] = {
-  // No option: the first argument is left for the command words, as before.
-      {                                {},nullptr, false,false,                                                          {}                                                              },
-      {                        {"CONFIG"},    "CONFIG", false, false,                                                          {}},
-      {                   {"X", "CONFIG"},         "X", false, false,                                                          {}},
-      {                 {"-x", "-CONFIG"},        "-x", false, false,                                                          {}},
-      {                             {"-"},         "-", false, false,                                                          {}},
-      {                              {""},          "", false, false,                                                          {}},
- // Options anywhere, the word among them; -- ends the options.
-      {                  {"-q", "CONFIG"},    "CONFIG",  true, false,                                                          {}},
-      {{"CONFIG", "--quiet", "--dry-run"},    "CONFIG",  true,  true,                                                          {}},
-      {          {"--", "--dry-run", "X"}, "--dry-run", false, false,                                                          {}},
-      {                {"-q", "--", "-q"},        "-q",  true, false,                                                          {}},
- // Every rendition, each form of its PATH; the last one given counts.
-      {     {"--utf8", "a.ans", "--utf8-ascii=a.txt", "--html", "-", "--json", "C:\\BBS\\NEW.JSN",
-     "--png=/srv/new.png"},
-       nullptr, false,
-       false, {"a.ans", "a.txt", "-", "C:\\BBS\\NEW.JSN", "/srv/new.png"}                                                        },
-      {      {"--html=-x", "--html", "b"},     nullptr, false, false,                                       {"", "", "b", "", ""}},
-      {               {"--json=a=b", "X"},         "X", false, false,                                     {"", "", "", "a=b", ""}},
+      // No option: the first argument is left for the command words, as before.
+      {{}, nullptr, false, false, {}},
+      {{"CONFIG"}, "CONFIG", false, false, {}},
+      {{"X", "CONFIG"}, "X", false, false, {}},
+      {{"-x", "-CONFIG"}, "-x", false, false, {}},
+      {{"-"}, "-", false, false, {}},
+      {{""}, "", false, false, {}},
+      // Options anywhere, the word among them; -- ends the options.
+      {{"-q", "CONFIG"}, "CONFIG", true, false, {}},
+      {{"CONFIG", "--quiet", "--dry-run"}, "CONFIG", true, true, {}},
+      {{"--", "--dry-run", "X"}, "--dry-run", false, false, {}},
+      {{"-q", "--", "-q"}, "-q", true, false, {}},
+      // Every rendition, each form of its PATH.
+      {{"--utf8", "a.ans", "--utf8-ascii=a.txt", "--html", "-", "--json", "C:\\BBS\\NEW.JSN",
+        "--png=/srv/new.png"},
+       nullptr,
+       false,
+       false,
+       {"a.ans", "a.txt", "-", "C:\\BBS\\NEW.JSN", "/srv/new.png"}},
+      {{"--html=-x", "b"}, "b", false, false, {"", "", "-x", "", ""}},
+      {{"--json=a=b", "X"}, "X", false, false, {"", "", "", "a=b", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.args));
@@ -83,24 +85,38 @@ struct VerdictCase {
 
 TEST(ParseRunOptions, TheFirstRequestOrRefusalDecides) {
   const VerdictCase cases[] = {
-  // The usage and the version, at once, whatever follows.
-      {  {"--help", "--bogus"},    Verdict::help,                          ""},
-      {       {"CONFIG", "-h"},    Verdict::help,                          ""},
-      {           {"-q", "/?"},    Verdict::help,                          ""},
-      {{"--version", "--html"}, Verdict::version,                          ""},
- // Unknown options, and options without their PATH, are refused.
-      {          {"--versoin"}, Verdict::refused,  "unknown option --versoin"},
-      {           {"--CONFIG"}, Verdict::refused,   "unknown option --CONFIG"},
-      {  {"--bogus", "--help"}, Verdict::refused,    "unknown option --bogus"},
-      {         {"--colour=1"}, Verdict::refused,   "unknown option --colour"},
-      {        {"X", "--frob"}, Verdict::refused,     "unknown option --frob"},
-      {             {"--html"}, Verdict::refused,       "--html needs a PATH"},
-      {            {"--json="}, Verdict::refused,       "--json needs a PATH"},
-      {          {"--png", ""}, Verdict::refused,        "--png needs a PATH"},
-      {{"--utf8", "--dry-run"}, Verdict::refused,       "--utf8 needs a PATH"},
-      { {"--utf8-ascii", "-q"}, Verdict::refused, "--utf8-ascii needs a PATH"},
-      {        {"--quiet=yes"}, Verdict::refused,    "--quiet takes no value"},
-      {          {"--help=me"}, Verdict::refused,     "--help takes no value"},
+      // The usage and the version, at once, whatever follows.
+      {{"--help", "--bogus"}, Verdict::help, ""},
+      {{"CONFIG", "-h"}, Verdict::help, ""},
+      {{"-q", "/?"}, Verdict::help, ""},
+      {{"--version", "--html"}, Verdict::version, ""},
+      // Unknown options, and options without their PATH, are refused.
+      {{"--versoin"}, Verdict::refused, "unknown option --versoin"},
+      {{"--CONFIG"}, Verdict::refused, "unknown option --CONFIG"},
+      {{"--bogus", "--help"}, Verdict::refused, "unknown option --bogus"},
+      {{"--colour=1"}, Verdict::refused, "unknown option --colour"},
+      {{"X", "--frob"}, Verdict::refused, "unknown option --frob"},
+      {{"--html"}, Verdict::refused, "--html needs a PATH"},
+      {{"--json="}, Verdict::refused, "--json needs a PATH"},
+      {{"--png", ""}, Verdict::refused, "--png needs a PATH"},
+      {{"--utf8", "--dry-run"}, Verdict::refused, "--utf8 needs a PATH"},
+      {{"--utf8-ascii", "-q"}, Verdict::refused, "--utf8-ascii needs a PATH"},
+      {{"--quiet=yes"}, Verdict::refused, "--quiet takes no value"},
+      {{"--help=me"}, Verdict::refused, "--help takes no value"},
+      // Standard output takes one output only, whatever else the line says.
+      {{"--json", "-", "--html", "-"},
+       Verdict::refused,
+       "--html - and --json - both ask for standard output; only one output may take it"},
+      {{"--utf8=-", "X", "--png=-"},
+       Verdict::refused,
+       "--utf8 - and --png - both ask for standard output; only one output may take it"},
+      {{"--json", "-", "--html", "-", "--help"}, Verdict::help, ""},
+      {{"--json", "-", "--html", "./-"}, Verdict::run, ""},
+      // A rendition asked for twice would lose one of its paths.
+      {{"--html", "A", "--html", "B"},
+       Verdict::refused,
+       "--html given twice (A and B); give it once"},
+      {{"--png=A", "--png=A"}, Verdict::refused, "--png given twice (A and A); give it once"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.args));

@@ -14,6 +14,7 @@
 #include "platform/files/system_error_text.h"
 #include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
+#include "platform/process/wait_deadline.h"
 
 namespace zam::platform {
 namespace {
@@ -78,8 +79,16 @@ bool PosixWriter::open_direct(std::string& error) {
 }
 
 bool PosixWriter::open_in_place(std::string& error) {
-  fd_ = retry_interrupted(
-      [&] { return ::openat(dir_fd_, base_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC); });
+  // Read as well, for the old bytes that a failed rewrite puts back; a file
+  // that we may only write is rewritten without that.
+  const auto open_as = [&](int access) {
+    return retry_interrupted(
+        [&] { return ::openat(dir_fd_, base_.c_str(), access | O_NOFOLLOW | O_CLOEXEC); });
+  };
+  fd_ = open_as(O_RDWR);
+  if (fd_ < 0 && errno == EACCES) {
+    fd_ = open_as(O_WRONLY);
+  }
   if (fd_ < 0) {
     error = system_error_text(target_, errno);
     return false;
@@ -96,9 +105,16 @@ bool PosixWriter::open_in_place(std::string& error) {
 
 bool PosixWriter::write(const void* buffer, std::size_t size, std::string& error) {
   if (fifo_ && !write_all_unless_stalled(fd_, buffer, size, fifo_stall_limit_ms)) {
-    error = errno == ETIMEDOUT ? target_ + ": its reader took no bytes for " +
-                                     std::to_string(fifo_stall_limit_ms / 1000) + " s"
-                               : system_error_text(target_, errno);
+    if (errno == ETIMEDOUT) {
+      error = target_ + ": its reader took no bytes for " +
+              std::to_string(fifo_stall_limit_ms / 1000) + " s";
+    } else if (errno == ETIME) {
+      error = target_ + ": its reader is too slow: a run waits " +
+              std::to_string(run_wait_limit_ms / 1000) +
+              " s in all for others, and they are spent; the reader has only part of it";
+    } else {
+      error = system_error_text(target_, errno);
+    }
     return false;
   }
   if (!fifo_ && !write_all(fd_, buffer, size)) {
@@ -126,7 +142,9 @@ bool PosixWriter::finish_replacement(std::uint64_t written, std::string& error) 
 
 bool PosixWriter::put_in_place(std::string& error) {
   // From the moment the new file has a name until it is renamed over the
-  // target, a fatal signal waits, and then removes nothing that matters.
+  // target, a fatal signal waits, whichever of the run's threads it comes
+  // to, and then removes nothing that matters.
+  hold_fatal_signals();
   block_signals();
   const int linked =
       replacement_.unnamed ? link_into_place(dir_fd_, fd_, base_, have_original_) : 0;
@@ -144,6 +162,7 @@ bool PosixWriter::put_in_place(std::string& error) {
     }
   }
   unblock_signals();
+  release_fatal_signals();
   return placed;
 }
 
@@ -153,12 +172,34 @@ bool PosixWriter::reserve(std::string_view text, std::string& error) {
 }
 
 bool PosixWriter::overwrite(std::string_view text, std::string& error) {
-  return overwrite_file(fd_, text, target_, error);
+  keep_old_bytes(fd_, static_cast<std::uint64_t>(original_.st_size), 0, text.size(), old_bytes_);
+  if (!overwrite_file(fd_, text, target_, error)) {
+    undo_rewrite();
+    return false;
+  }
+  return true;
+}
+
+void PosixWriter::undo_rewrite() {
+  // Best effort, the failure being reported already: the old text whole
+  // beats new text followed by old.
+  std::string ignored;
+  if (put_old_bytes_back(fd_, old_bytes_)) {
+    put_back(fd_, privileges_, target_, ignored);
+    if (options_.keep_times) {
+      put_back_times(fd_, original_, target_, ignored);
+    }
+  }
 }
 
 bool PosixWriter::finish_rewrite(std::string& error) {
-  return put_back(fd_, privileges_, target_, error) &&
-         (!options_.keep_times || put_back_times(fd_, original_, target_, error));
+  const bool finished = put_back(fd_, privileges_, target_, error) &&
+                        (!options_.keep_times || put_back_times(fd_, original_, target_, error));
+  if (!finished) {
+    undo_rewrite();
+  }
+  old_bytes_ = OldBytes{};
+  return finished;
 }
 
 bool PosixWriter::sync_file(std::string& error) {
