@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -99,15 +100,14 @@ class JsonReader {
 
   bool document() {
     space();
-    if (!value(0)) {
+    if (!value("")) {
       return false;
     }
     space();
     return at_ == text_.size();
   }
-  long users = -1;
-  std::vector<std::string> names;  // the users' "name" values, as UTF-8
-  std::string board;               // UTF-8
+  std::map<std::string, std::vector<std::string>> strings;  // UTF-8, numbers as written
+  std::map<std::string, long> lengths;                      // of the arrays
 
  private:
   void space() {
@@ -254,8 +254,9 @@ class JsonReader {
     }
     return at_ > start;
   }
-  // depth 0 is the document, 1 its members, 2 a user.
-  bool value(int depth, const std::string& key = "") {
+  // Every string and number is kept under its path: "/board",
+  // "/users[]/name", "/stored/board".
+  bool value(const std::string& path, int depth = 0) {
     if (depth > 16 || at_ >= text_.size()) {
       return false;
     }
@@ -278,16 +279,7 @@ class JsonReader {
           return false;
         }
         space();
-        if (depth == 2 && name == "name") {
-          names.emplace_back();
-          if (!string(&names.back())) {
-            return false;
-          }
-        } else if (depth == 0 && name == "board") {
-          if (!string(&board)) {
-            return false;
-          }
-        } else if (!value(depth + 1, depth == 0 ? name : "")) {
+        if (!value(path + "/" + name, depth + 1)) {
           return false;
         }
         space();
@@ -301,7 +293,7 @@ class JsonReader {
       if (!eat(']')) {
         do {
           space();
-          if (!value(key == "users" ? 2 : depth + 1)) {
+          if (!value(path + "[]", depth + 1)) {
             return false;
           }
           ++count;
@@ -311,13 +303,16 @@ class JsonReader {
           return false;
         }
       }
-      if (key == "users") {
-        users = count;
-      }
+      lengths[path] = count;
       return true;
     }
     if (ch == '"') {
-      return string(nullptr);
+      std::string text;
+      if (!string(&text)) {
+        return false;
+      }
+      strings[path].push_back(text);
+      return true;
     }
     if (ch == 't') {
       return literal("true");
@@ -328,7 +323,12 @@ class JsonReader {
     if (ch == 'n') {
       return literal("null");
     }
-    return number();
+    const std::size_t start = at_;
+    if (!number()) {
+      return false;
+    }
+    strings[path].emplace(strings[path].end(), text_.substr(start, at_ - start));
+    return true;
   }
 
   std::string_view text_;
@@ -348,6 +348,18 @@ std::string json_text_of(std::string_view cp437) {
     }
   }
   return out;
+}
+
+// No C0 or C1 control, DEL, in UTF-8 text.
+FUZZ_NO_COVERAGE bool is_shown_text(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::optional<char32_t> cp = decode_utf8(text, at);
+    if (!cp || *cp < 0x20 || (*cp >= 0x7F && *cp < 0xA0)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // A strict reading of the page: every "<" opens a known element or closes
@@ -605,11 +617,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   JsonReader reader(json);
   FUZZ_CHECK(reader.document(), "the JSON reads strictly");
   FUZZ_CHECK(!json.empty() && json.back() == '\n', "the JSON ends with a line feed");
-  FUZZ_CHECK(reader.users == static_cast<long>(facts.users.size()), "the JSON lists every user");
-  FUZZ_CHECK(reader.board == json_text_of(facts.bbs_name), "the JSON names the board");
-  for (std::size_t i = 0; i < facts.users.size(); ++i) {
-    FUZZ_CHECK(reader.names[i] == json_text_of(facts.users[i].name),
-               "the JSON gives each user's name");
+  FUZZ_CHECK(reader.lengths["/users"] == static_cast<long>(facts.users.size()),
+             "the JSON lists every user");
+  FUZZ_CHECK(
+      reader.strings["/count"] == std::vector<std::string>{std::to_string(facts.users.size())},
+      "the JSON counts the users it lists");
+  FUZZ_CHECK(
+      reader.strings["/stored/board"] == std::vector<std::string>{json_text_of(facts.bbs_name)},
+      "the JSON keeps the board's name as stored");
+  std::vector<std::string> stored_names;
+  for (const zam::bulletin::BulletinEntry& user : facts.users) {
+    stored_names.push_back(json_text_of(user.name));
+  }
+  FUZZ_CHECK(reader.strings["/users[]/stored/name"] == stored_names,
+             "the JSON keeps each user's name as stored");
+  // The texts shown, as a script would print them.
+  for (const char* path : {"/board", "/users[]/name", "/users[]/from"}) {
+    for (const std::string& text : reader.strings[path]) {
+      FUZZ_CHECK(is_shown_text(text), "a shown text holds no control character");
+    }
   }
   return 0;
 }

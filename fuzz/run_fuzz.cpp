@@ -349,6 +349,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         summary.find(std::to_string(want.users) + (want.users == 1 ? " user " : " users ")) == 0,
         "the summary counts the users that the selection lists");
   }
+  // Where the run writes the JSON as a file in the page's own folder, the
+  // page links to it by its name.
+  const auto folder = [](const std::string& path) { return path.substr(0, path.rfind('/') + 1); };
+  const auto written = [&](const Output& o) {
+    int sharing = 0;
+    for (const Output& other : outputs) {
+      sharing += other.place.dos == o.place.dos ? 1 : 0;
+    }
+    return sharing == 1 && !o.place.host.empty() &&
+           written_part.find(o.place.dos) != std::string::npos &&
+           not_written_part.find(o.place.dos) == std::string::npos;
+  };
+  const Output* page_output = nullptr;
+  const Output* json_output = nullptr;
+  for (const Output& o : outputs) {
+    page_output = std::string_view(o.what) == "web page" ? &o : page_output;
+    json_output = std::string_view(o.what) == "JSON" ? &o : json_output;
+  }
+  std::string linked_page;
+  if (page_output != nullptr && json_output != nullptr && !request.dry_run &&
+      written(*json_output) && folder(page_output->place.host) == folder(json_output->place.host)) {
+    bulletin::ListFacts facts = want.facts;
+    facts.json_name = json_output->place.host.substr(folder(json_output->place.host).size());
+    linked_page = bulletin::html_rendition(bulletin::interpret_ansi(want.ansi), facts);
+  }
   for (const Output& o : outputs) {
     int sharing = 0;
     for (const Output& other : outputs) {
@@ -371,9 +396,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (sharing == 1 && named_written && !named_not_written) {
-      if (!got || *got != o.expected) {
+      const std::string& expected =
+          &o == page_output && !linked_page.empty() ? linked_page : o.expected;
+      if (!got || *got != expected) {
         std::fprintf(stderr, "%s %s: %s (%zu bytes, %zu expected)\n", o.what, o.place.dos.c_str(),
-                     got ? "differs" : "missing", got ? got->size() : 0, o.expected.size());
+                     got ? "differs" : "missing", got ? got->size() : 0, expected.size());
         FUZZ_CHECK(false, "a written output holds what its writer makes of the list");
       }
     }
