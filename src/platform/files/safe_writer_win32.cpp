@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/files/replaced_file_win32.h"
@@ -15,6 +16,7 @@
 #include "platform/process/clock.h"
 #include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
+#include "platform/process/wait_deadline.h"
 
 namespace zam::platform {
 namespace {
@@ -26,13 +28,14 @@ constexpr std::size_t max_temp_base_chars = 200;
 constexpr int max_temp_tries = 100;
 
 // How long a bulletin that another program holds open (a caller reading it
-// on another node) is waited for before it is rewritten in place, and how
-// often it is tried meanwhile.  A caller's read of a bulletin takes seconds.
+// on another node) is waited for before it is rewritten in place, within
+// what is left of the run's waits, and how often it is tried meanwhile.  A
+// caller's read of a bulletin takes seconds.
 constexpr int held_target_wait_ms = 10000;
 constexpr int held_target_retry_ms = 200;
 
-std::string held_for_text() {
-  return "held open by another program for " + std::to_string(held_target_wait_ms / 1000) + " s";
+std::string held_for_text(long long waited_ms) {
+  return "held open by another program for " + std::to_string(waited_ms / 1000) + " s";
 }
 
 std::string directory_of(const std::string& path) {
@@ -175,9 +178,10 @@ bool WindowsWriter::put_in_place(std::string& error) {
     return false;
   }
   std::string reason;
-  const long long give_up = coarse_monotonic_ms() + held_target_wait_ms;
+  const long long started = coarse_monotonic_ms();
   bool replaced = replace_file(temp_, target_, options_.durable, &reason);
   bool held = false;
+  const long long give_up = started + std::min(held_target_wait_ms, wait_ms_left());
   while (!replaced && (held = held_without_delete_sharing(target_)) &&
          coarse_monotonic_ms() < give_up) {
     sleep_ms(held_target_retry_ms);
@@ -185,7 +189,7 @@ bool WindowsWriter::put_in_place(std::string& error) {
   }
   if (!replaced) {
     if (held) {
-      return rewrite_held_target(error);
+      return rewrite_held_target(coarse_monotonic_ms() - started, error);
     }
     error = reason;
     return false;
@@ -199,7 +203,7 @@ bool WindowsWriter::put_in_place(std::string& error) {
   return true;
 }
 
-bool WindowsWriter::rewrite_held_target(std::string& error) {
+bool WindowsWriter::rewrite_held_target(long long waited_ms, std::string& error) {
   std::string text;
   int in = -1;
   if (_wsopen_s(&in, wide_path(temp_).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
@@ -218,7 +222,7 @@ bool WindowsWriter::rewrite_held_target(std::string& error) {
     return false;
   }
   if (!open_in_place(error)) {
-    error = target_ + ": " + held_for_text() + ", which shares no writing: not written";
+    error = target_ + ": " + held_for_text(waited_ms) + ", which shares no writing: not written";
     return false;
   }
   // As SafeWriter's own in-place route: the room first, then the old bytes
@@ -233,7 +237,7 @@ bool WindowsWriter::rewrite_held_target(std::string& error) {
     return false;
   }
   discard_replacement();
-  notice_ = target_ + ": " + held_for_text() + ": rewritten in place";
+  notice_ = target_ + ": " + held_for_text(waited_ms) + ": rewritten in place";
   return true;
 }
 

@@ -48,7 +48,8 @@ class WindowsWriter final : public WriterSystem {
   // The replacement's text written over the target itself, which another
   // program holds open: where it shares writing, as a rewrite in place would
   // on any other day; the replacement then goes.
-  bool rewrite_held_target(std::string& error);
+  // waited_ms: how long it was waited for, for the messages.
+  bool rewrite_held_target(long long waited_ms, std::string& error);
 
   SafeWriterOptions options_;
   std::string target_;
