@@ -31,6 +31,7 @@
 #include "platform/files/program_file.h"
 #include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
+#include "platform/process/standard_descriptors.h"
 #include "platform/process/standard_text.h"
 
 namespace {
@@ -395,6 +396,7 @@ int set_command(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zam::platform::open_closed_standard_descriptors();
   zam::platform::install_fatal_signal_handlers();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.empty()) {

@@ -23,6 +23,7 @@
 #include "platform/files/program_file.h"
 #include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
+#include "platform/process/standard_descriptors.h"
 
 namespace zam::driver {
 
@@ -70,6 +71,7 @@ constexpr int exit_raised_privileges = 6;
 }  // namespace
 
 void run_program(int argc, char** argv) {
+  platform::open_closed_standard_descriptors();
   config::keep_program_marker();
   // What a save left aside goes at every start, whatever was asked.
   platform::remove_old_program_images();

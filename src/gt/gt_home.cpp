@@ -8,6 +8,7 @@
 #include "platform/backend/end_process.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
+#include "platform/console/cp437.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/text_reader.h"
 #include "platform/process/environment.h"
@@ -114,7 +115,7 @@ void show_unable_to_open(const std::string& dos_path, const std::string& reason)
   // Written piecewise: print() formats into a bounded buffer, and a long
   // GTPATH must still be named whole.
   con.put_text("\nUnable To Open ");
-  con.put_text(dos_path);
+  con.put_text(platform::cp437_screen_text(dos_path));
   con.put_text("\n");
   if (!reason.empty()) {
     platform::defer_error_message(reason);
