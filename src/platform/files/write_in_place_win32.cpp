@@ -33,9 +33,8 @@ bool write_in_place(File& file, long offset, std::string_view bytes, std::string
     old_bytes.resize(static_cast<std::size_t>(
         std::min<long long>(old_size - offset, static_cast<long long>(bytes.size()))));
   }
-  const bool kept =
-      old_size >= 0 && file.read_at(old_bytes.data(), old_bytes.size(), offset) ==
-                           static_cast<long>(old_bytes.size());
+  const bool kept = old_size >= 0 && file.read_at(old_bytes.data(), old_bytes.size(), offset) ==
+                                         static_cast<long>(old_bytes.size());
   bool ok = _lseeki64(fd, offset, SEEK_SET) == offset && write_all(fd, bytes.data(), bytes.size());
   if (!ok) {
     error = system_error_text(host_path, errno);
