@@ -28,6 +28,7 @@
 #include "platform/console/control_escapes.h"
 #include "platform/files/file.h"
 #include "platform/files/program_file.h"
+#include "platform/process/exit_codes.h"
 #include "platform/process/signals.h"
 #include "platform/process/standard_text.h"
 
@@ -35,12 +36,13 @@ namespace {
 
 using zam::config::ConfigRecord;
 
-constexpr int exit_done = 0;
-constexpr int exit_no_configuration = 1;
-constexpr int exit_not_program = 1;
-constexpr int exit_usage = 2;
-constexpr int exit_file_error = 3;
-constexpr int exit_unknown_gt_version = 4;
+namespace codes = zam::exit_code::zamcfg;
+constexpr int exit_done = codes::done;
+constexpr int exit_no_configuration = codes::no_configuration;
+constexpr int exit_not_program = codes::no_configuration;
+constexpr int exit_usage = codes::usage;
+constexpr int exit_file_error = codes::file_error;
+constexpr int exit_unknown_gt_version = codes::unknown_gt_version;
 
 // A line quotes arguments and file names, which may hold any bytes: escaped,
 // it stays one line that cannot drive the terminal it is shown on.
