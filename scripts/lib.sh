@@ -5,6 +5,9 @@ zam_packages=(cmake g++ make libgtest-dev libvterm-dev tmux libbenchmark-dev cla
   groff g++-mingw-w64-x86-64-posix wine64 faketime clang-format clang-tidy
   tidy python3 python3-html5lib jq strace logrotate systemd
   libansilove-dev libpng-dev chromium)
+# What scripts/check --quick needs: the build, the unit tests and the format check.
+zam_quick_packages=(cmake g++ make libgtest-dev libvterm-dev clang-format libansilove-dev libpng-dev
+  tidy python3-html5lib jq)
 
 # zam_install_packages [PACKAGE...]: installs those of the packages that are missing (by default
 # every one that the build and the tests need).

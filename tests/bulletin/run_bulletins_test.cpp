@@ -75,7 +75,8 @@ class Board : public test::BoardTree {
            })
         .value_or(-1);
   }
-  // The same with a backend of the caller's, started on the console first.
+  // The same with a backend of the caller's, started on the console first,
+  // and the list written as JSON too, at json_path().
   int run(platform::LocalDate today,
           const ScanOptions& scan,
           std::unique_ptr<platform::Backend> backend) {
@@ -83,12 +84,17 @@ class Board : public test::BoardTree {
     config::live_config() = record_;
     test::use_memory_backend();
     platform::install_backend(std::move(backend));
-    return test::exit_code_of([this, &scan] {
+    RunRequest request;
+    request.renditions.json = json_path();
+    return test::exit_code_of([this, &scan, &request] {
              run_bulletins(
-                 layout() == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1, {},
+                 layout() == 2 ? gt::UserFileLayout::layout2 : gt::UserFileLayout::layout1, request,
                  scan);
            })
         .value_or(-1);
+  }
+  std::string json_path() const {
+    return path("BBS/list.json");
   }
 
  private:
@@ -155,6 +161,7 @@ struct RunOutcome {
   int exit_code = -1;
   std::string ascii;
   std::string ansi;
+  std::string json;  // which numbers each user by the record
   Screen scan_end;
   int bells = 0;
   Screen final_screen;
@@ -166,6 +173,7 @@ RunOutcome run_with(Board& board, platform::LocalDate today, const ScanOptions& 
       board.run(today, scan, std::make_unique<ScanEndBackend>(outcome.scan_end, outcome.bells));
   outcome.ascii = test::read_file(board.path("BBS/NEW.ASC"));
   outcome.ansi = test::read_file(board.path("BBS/NEW.ANS"));
+  outcome.json = test::read_file(board.json_path());
   outcome.final_screen = take_screen(console());
   return outcome;
 }
@@ -211,7 +219,8 @@ std::string mixed_user_file(int layout, int count, const std::string& last_name)
 }
 
 // The plain way (one record after another, every name drawn) and the ranges
-// read by threads, with the names thinned, give the same bulletins, the
+// read by threads, with the names thinned, give the same bulletins and list
+// (its users' record numbers among it), the
 // same screen at the end of the scan (the last name, and the window as a
 // last 30-character name scrolled it) and the same final screen.
 TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
@@ -263,6 +272,7 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
       EXPECT_EQ(ranges.exit_code, 0);
       EXPECT_EQ(ranges.ascii, plain.ascii);
       EXPECT_EQ(ranges.ansi, plain.ansi);
+      EXPECT_EQ(ranges.json, plain.json);
       EXPECT_TRUE(ranges.scan_end == plain.scan_end) << "the screens at the end of the scan differ";
       EXPECT_EQ(ranges.bells, plain.bells);
       EXPECT_TRUE(ranges.final_screen == plain.final_screen) << "the final screens differ";

@@ -7,6 +7,8 @@
 #include "board.h"
 #include "bulletin/renditions/utf8_rendition.h"
 #include "child_process.h"
+#include "outside_tools.h"
+#include "user_records.h"
 
 namespace zam::bulletin {
 namespace {
@@ -84,6 +86,100 @@ TEST(ZamRenditions, EveryRenditionBesideTheBulletins) {
   EXPECT_NE(test::read_file(board.path("WWW/NEW.JSN")).find("\"BOB ADAMS\""), std::string::npos);
   if (ZAM_HAS_PNG) {
     EXPECT_TRUE(test::read_file(board.path("WWW/NEW.PNG")).starts_with("\x89PNG\r\n\x1A\n"));
+  }
+}
+
+// The JSON of a board whose list holds a name with controls in it, read by
+// jq as a script would read it.
+class JsonBoard : public RenditionsBoard {
+ public:
+  JsonBoard() {
+    write_users({
+        {            "OLD TIMER",    "Eugene, OR", test::first_call_long_ago(2),  9, 10},
+        { "EVIL \x1B[2J\x07 NAME", "Salem\x01, OR",  test::first_call_days_ago(1, 2),  3,                     10},
+        { "FLAGGED",      "Bend, OR",  test::first_call_days_ago(1, 2),  3,                     10, 1, 1},
+        { "BOB ADAMS",     "Salem, OR",  test::first_call_days_ago(0, 2),  1,  10},
+    });
+  }
+  std::string json_path() const {
+    return path("list.json");
+  }
+  std::string jq(const std::string& filter, const std::string& flags = "-r") const {
+    return test::output_or_failure(test::run_tool({"jq", flags, filter, json_path()}));
+  }
+};
+
+// What is shown is what the bulletins show, a '?' for each control byte; what
+// is stored is every byte as the user file holds it; each user's record is
+// its place in that file.
+TEST(ZamRenditions, TheJsonShowsTheBulletinsTextsAndKeepsTheStoredOnes) {
+  const JsonBoard board;
+  const test::ChildResult result = board.zam({"-q", "--json", board.json_path()});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(board.jq(".version, .count"), "2\n2\n");
+  EXPECT_EQ(board.jq(".users | sort_by(.record)[] | \"\\(.record) \\(.name) / \\(.from)\""),
+            "3 EVIL ?[2J? NAME / Salem?, OR\n5 BOB ADAMS / Salem, OR\n");
+  EXPECT_NE(test::read_file(board.ansi_bulletin()).find("EVIL ?[2J? NAME"), std::string::npos);
+  // jq prints the stored texts' bytes as they are.
+  EXPECT_EQ(board.jq(".users | sort_by(.record)[] | .stored.name, \"\\n\"", "-j"),
+            "EVIL \x1B[2J\x07 NAME\nBOB ADAMS\n");
+  EXPECT_EQ(board.jq(".users | sort_by(.record)[] | .stored.from, \"\\n\"", "-j"),
+            "Salem\x01, OR\nSalem, OR\n");
+  // The record numbered n is the n'th of the file, GT's own being the first.
+  const std::string file = test::read_file(board.user_file_path());
+  const std::size_t size = static_cast<std::size_t>(test::user_record_size(2));
+  const std::string records = board.jq(".users[] | .record");
+  std::size_t at = 0;
+  int seen = 0;
+  for (std::size_t end = records.find('\n'); end != std::string::npos;
+       at = end + 1, end = records.find('\n', at), ++seen) {
+    const std::size_t number = std::stoul(records.substr(at, end - at));
+    ASSERT_LE(number * size, file.size());
+    const std::string stored_name = file.substr((number - 1) * size + 1, 30).c_str();
+    EXPECT_EQ(board.jq(".users[] | select(.record == " + std::to_string(number) +
+                           ") | .stored.name, \"\\n\"",
+                       "-j"),
+              stored_name + "\n");
+  }
+  EXPECT_EQ(seen, 2);
+}
+
+// One instant, said in three zones: the same moment for a script that reads
+// it, and each run's own local date.
+TEST(ZamRenditions, TheJsonDatesTheRunWithTheZonesOffset) {
+  const JsonBoard board;
+  struct Case {
+    const char* tz;
+    const char* offset;
+    const char* date;
+  };
+  const Case cases[] = {
+      {                  "UTC0", "+00:00", "2027-01-04"},
+      {"PST8PDT,M3.2.0,M11.1.0", "-08:00", "2027-01-03"},
+      {              "IST-5:30", "+05:30", "2027-01-04"},
+  };
+  // The offset read back by jq, whose own date reading knows only "Z".
+  const std::string instant =
+      ".generated_at as $t | ($t[0:19] + \"Z\" | fromdateiso8601) - (($t[19:20] + \"1\" | "
+      "tonumber) * (($t[20:22] | tonumber) * 3600 + ($t[23:25] | tonumber) * 60))";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    test::ChildOptions options;
+    options.argv = {test::tool_path("faketime"),
+                    "2027-01-04 03:10:12 UTC",
+                    board.program(),
+                    "-q",
+                    "--json",
+                    board.json_path()};
+    options.env = board.env();
+    options.env["TZ"] = c.tz;
+    options.env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+    options.env["PATH"] = "/usr/bin:/bin";  // for the date(1) that faketime reads its time with
+    const test::ChildResult result = test::run_child(options);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(board.jq(instant), "1799032212\n");
+    EXPECT_EQ(board.jq(".generated_at[19:]"), std::string(c.offset) + "\n");
+    EXPECT_EQ(board.jq(".date, .window.last_day"), std::string(c.date) + "\n" + c.date + "\n");
   }
 }
 

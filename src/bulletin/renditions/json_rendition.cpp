@@ -11,59 +11,70 @@ namespace zam::bulletin {
 
 namespace {
 
-// Each CP437 byte in a JSON string: its glyph as Unicode, with the quote,
-// the backslash and every control character escaped.
-const GlyphTexts& json_glyphs() {
-  static const GlyphTexts table = [] {
-    GlyphTexts texts;
-    for (int byte = 0; byte < 256; ++byte) {
-      GlyphText& entry = texts[static_cast<std::size_t>(byte)];
-      const char* escape = nullptr;
-      switch (byte) {
-        case '"':
-          escape = "\\\"";
-          break;
-        case '\\':
-          escape = "\\\\";
-          break;
-        case '\b':
-          escape = "\\b";
-          break;
-        case '\f':
-          escape = "\\f";
-          break;
-        case '\n':
-          escape = "\\n";
-          break;
-        case '\r':
-          escape = "\\r";
-          break;
-        case '\t':
-          escape = "\\t";
-          break;
-        default:
-          break;
-      }
-      if (escape != nullptr) {
-        entry.size =
-            static_cast<std::uint8_t>(std::snprintf(entry.bytes, sizeof entry.bytes, "%s", escape));
-      } else if (byte < 0x20 || byte == 0x7F) {
-        entry.size = static_cast<std::uint8_t>(
-            std::snprintf(entry.bytes, sizeof entry.bytes, "\\u%04x", byte));
-      } else if (byte < 0x80) {
-        entry.bytes[0] = static_cast<char>(byte);
-        entry.size = 1;
-      } else {
-        entry = utf8_glyph_texts()[static_cast<std::size_t>(byte)];
-      }
+// Each CP437 byte in a JSON string: its glyph as Unicode, with the quote and
+// the backslash escaped, and each control character escaped (the stored
+// texts) or shown as the bulletins show it, '?' (the texts shown).
+GlyphTexts make_json_glyphs(bool shown) {
+  GlyphTexts texts;
+  for (int byte = 0; byte < 256; ++byte) {
+    GlyphText& entry = texts[static_cast<std::size_t>(byte)];
+    const char* escape = nullptr;
+    switch (byte) {
+      case '"':
+        escape = "\\\"";
+        break;
+      case '\\':
+        escape = "\\\\";
+        break;
+      case '\b':
+        escape = "\\b";
+        break;
+      case '\f':
+        escape = "\\f";
+        break;
+      case '\n':
+        escape = "\\n";
+        break;
+      case '\r':
+        escape = "\\r";
+        break;
+      case '\t':
+        escape = "\\t";
+        break;
+      default:
+        break;
     }
-    return texts;
-  }();
+    const bool control = byte < 0x20 || byte == 0x7F;
+    if (control && shown) {
+      entry.bytes[0] = '?';
+      entry.size = 1;
+    } else if (escape != nullptr) {
+      entry.size =
+          static_cast<std::uint8_t>(std::snprintf(entry.bytes, sizeof entry.bytes, "%s", escape));
+    } else if (control) {
+      entry.size = static_cast<std::uint8_t>(
+          std::snprintf(entry.bytes, sizeof entry.bytes, "\\u%04x", byte));
+    } else if (byte < 0x80) {
+      entry.bytes[0] = static_cast<char>(byte);
+      entry.size = 1;
+    } else {
+      entry = utf8_glyph_texts()[static_cast<std::size_t>(byte)];
+    }
+  }
+  return texts;
+}
+
+const GlyphTexts& shown_glyphs() {
+  static const GlyphTexts table = make_json_glyphs(true);
   return table;
 }
 
-void append_string(std::string& out, std::string_view cp437_text) {
-  const GlyphTexts& glyphs = json_glyphs();
+const GlyphTexts& stored_glyphs() {
+  static const GlyphTexts table = make_json_glyphs(false);
+  return table;
+}
+
+void append_string(std::string& out, std::string_view cp437_text, const GlyphTexts& glyphs) {
   out += '"';
   for (const char ch : cp437_text) {
     append_glyph_text(out, glyphs[static_cast<std::uint8_t>(ch)]);
@@ -71,11 +82,23 @@ void append_string(std::string& out, std::string_view cp437_text) {
   out += '"';
 }
 
+// A text as the bulletins show it to callers.
+void append_shown(std::string& out, std::string_view cp437_text) {
+  append_string(out, cp437_text, shown_glyphs());
+}
+
+// A text exactly as the user file stores it.
+void append_stored(std::string& out, std::string_view cp437_text) {
+  append_string(out, cp437_text, stored_glyphs());
+}
+
 void append_user(std::string& out, const BulletinEntry& user, gt::UserFileLayout layout) {
-  out += "{\"name\": ";
-  append_string(out, user.name);
+  out += "{\"record\": ";
+  out += std::to_string(user.record);
+  out += ", \"name\": ";
+  append_shown(out, user.name);
   out += ", \"from\": ";
-  append_string(out, user.city);
+  append_shown(out, user.city);
   out += ", \"first_call\": ";
   if (const std::optional<std::string> date = iso_first_call(user.first_call, layout)) {
     out += '"';
@@ -83,11 +106,17 @@ void append_user(std::string& out, const BulletinEntry& user, gt::UserFileLayout
     out += '"';
   } else {
     out += "null, \"first_call_text\": ";
-    append_string(out, user.first_call);
+    append_shown(out, user.first_call);
   }
   out += ", \"calls\": ";
   out += std::to_string(user.calls);
-  out += '}';
+  out += ", \"stored\": {\"name\": ";
+  append_stored(out, user.name);
+  out += ", \"from\": ";
+  append_stored(out, user.city);
+  out += ", \"first_call\": ";
+  append_stored(out, user.first_call);
+  out += "}}";
 }
 
 }  // namespace
@@ -117,18 +146,28 @@ const char* json_sort_name(char sort_order) {
 
 std::string json_rendition(const ListFacts& facts) {
   std::string out;
-  out.reserve(256 + facts.users.size() * 112);
+  out.reserve(512 + facts.users.size() * 224);
   out += "{\n  \"version\": ";
   out += std::to_string(json_format_version);
   out += ",\n  \"board\": ";
-  append_string(out, facts.bbs_name);
-  out += ",\n  \"date\": \"";
+  append_shown(out, facts.bbs_name);
+  out += ",\n  \"generated_at\": \"";
+  out += rfc3339_time(facts.made_at);
+  out += "\",\n  \"date\": \"";
   out += iso_date(facts.run_date);
-  out += "\",\n  \"include_days\": ";
+  out += "\",\n  \"window\": {\"first_day\": \"";
+  out += iso_date(facts.window_first);
+  out += "\", \"last_day\": \"";
+  out += iso_date(facts.window_last);
+  out += "\"},\n  \"include_days\": ";
   out += std::to_string(facts.include_days);
   out += ",\n  \"sort\": \"";
   out += json_sort_name(facts.sort_order);
-  out += "\",\n  \"users\": [";
+  out += "\",\n  \"count\": ";
+  out += std::to_string(facts.count());
+  out += ",\n  \"stored\": {\"board\": ";
+  append_stored(out, facts.bbs_name);
+  out += "},\n  \"users\": [";
   const char* separator = "\n    ";
   for (const BulletinEntry& user : facts.users) {
     out += separator;

@@ -1,11 +1,13 @@
 // The JSON read by Python's json module and by jq, on every golden board and
-// on names made of every byte: each must parse, and give back each text as
-// Python's own CP437 codec reads the bytes.
+// on names made of every byte: each must parse, and give back each stored
+// text as Python's own CP437 codec reads the bytes, and each shown one so with
+// its controls as '?'.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_text.h"
 #include "bulletin/renditions/json_rendition.h"
 #include "bulletin/renditions/utf8_rendition.h"
 #include "child_process.h"
@@ -19,23 +21,35 @@ namespace {
 // per text, in hex: the board, then each user's name, from and first-call
 // text), and says what differs.
 const char* const python_check = R"(
-import json, sys
+import json, re, sys
 doc = json.load(open(sys.argv[1], encoding='utf-8'))
 lines = open(sys.argv[2]).read().split('\n')[:-1]
 texts = [bytes.fromhex(line).decode('cp437') for line in lines]
+def shown(text):
+    return ''.join('?' if ord(c) < 0x20 or ord(c) == 0x7f else c for c in text)
 problems = []
-if doc['version'] != 1: problems.append('version')
-if doc['board'] != texts[0]: problems.append('board: %r' % doc['board'])
+if doc['version'] != 2: problems.append('version')
+if doc['board'] != shown(texts[0]): problems.append('board: %r' % doc['board'])
+if doc['stored']['board'] != texts[0]: problems.append('stored board: %r' % doc['stored'])
 for key in ('date', 'include_days', 'sort', 'users'):
     if key not in doc: problems.append('no ' + key)
+if not re.fullmatch(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d', doc['generated_at']):
+    problems.append('generated_at: %r' % doc['generated_at'])
+for key in ('first_day', 'last_day'):
+    if not re.fullmatch(r'\d{4}-\d\d-\d\d', doc['window'][key]): problems.append('window')
+if doc['count'] != len(doc['users']): problems.append('count %r' % doc['count'])
 if len(doc['users']) * 3 != len(texts) - 1: problems.append('%d users' % len(doc['users']))
 for i, user in enumerate(doc['users']):
     name, where, first_call = texts[1 + 3 * i: 4 + 3 * i]
-    if user['name'] != name: problems.append('name %d: %r' % (i, user['name']))
-    if user['from'] != where: problems.append('from %d: %r' % (i, user['from']))
-    if user['first_call'] is None and user['first_call_text'] != first_call:
+    if user['name'] != shown(name): problems.append('name %d: %r' % (i, user['name']))
+    if user['from'] != shown(where): problems.append('from %d: %r' % (i, user['from']))
+    if user['first_call'] is None and user['first_call_text'] != shown(first_call):
         problems.append('first_call_text %d' % i)
+    stored = user['stored']
+    if (stored['name'], stored['from'], stored['first_call']) != (name, where, first_call):
+        problems.append('stored %d: %r' % (i, stored))
     if not isinstance(user['calls'], int): problems.append('calls %d' % i)
+    if not isinstance(user['record'], int): problems.append('record %d' % i)
 print('\n'.join(problems) if problems else 'ok')
 )";
 
@@ -50,11 +64,12 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
-// What jq -j writes of the names: each in UTF-8, its controls as they are.
-std::string utf8_names(const ListFacts& facts) {
+// What jq -j writes of the names: each in UTF-8, the shown one with each
+// control a '?', the stored one with its controls as they are.
+std::string utf8_names(const ListFacts& facts, bool stored) {
   std::string names;
   for (const BulletinEntry& user : facts.users) {
-    names += utf8_rendition(user.name) + "\n";
+    names += utf8_rendition(stored ? user.name : caller_text(user.name)) + "\n";
   }
   return names;
 }
@@ -63,6 +78,7 @@ struct Verdicts {
   std::string python;
   std::string jq;
   std::string jq_names;
+  std::string jq_stored_names;
 };
 
 // The JSON of facts as both readers take it.
@@ -81,10 +97,12 @@ Verdicts read_back(const ListFacts& facts) {
   verdicts.python = test::output_or_failure(
       test::run_tool({"python3", "-c", python_check, json_path, facts_path}));
   verdicts.jq = test::output_or_failure(
-      test::run_tool({"jq", "-e", "has(\"users\") and .version == 1", json_path}));
+      test::run_tool({"jq", "-e", "has(\"users\") and .version == 2", json_path}));
   // jq's own UTF-8 of each name, a line each.
   verdicts.jq_names =
       test::output_or_failure(test::run_tool({"jq", "-j", ".users[] | .name, \"\\n\"", json_path}));
+  verdicts.jq_stored_names = test::output_or_failure(
+      test::run_tool({"jq", "-j", ".users[] | .stored.name, \"\\n\"", json_path}));
   return verdicts;
 }
 
@@ -96,7 +114,8 @@ TEST(JsonRenditionParsed, EveryGoldenBoard) {
     const Verdicts verdicts = read_back(facts);
     EXPECT_EQ(verdicts.python, "ok\n");
     EXPECT_EQ(verdicts.jq, "true\n");
-    EXPECT_EQ(verdicts.jq_names, utf8_names(facts));
+    EXPECT_EQ(verdicts.jq_names, utf8_names(facts, false));
+    EXPECT_EQ(verdicts.jq_stored_names, utf8_names(facts, true));
   }
 }
 
@@ -117,7 +136,8 @@ TEST(JsonRenditionParsed, HostileNames) {
   const Verdicts verdicts = read_back(facts);
   EXPECT_EQ(verdicts.python, "ok\n");
   EXPECT_EQ(verdicts.jq, "true\n");
-  EXPECT_EQ(verdicts.jq_names, utf8_names(facts));
+  EXPECT_EQ(verdicts.jq_names, utf8_names(facts, false));
+  EXPECT_EQ(verdicts.jq_stored_names, utf8_names(facts, true));
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ ListFacts night_owl() {
   ListFacts facts;
   facts.bbs_name = "Night Owl BBS";
   facts.run_date = platform::LocalDate{124, 10, 15};
+  facts.made_at = platform::LocalTime{facts.run_date, 23, 30, 5, -300};
+  facts.window_first = platform::LocalDate{124, 8, 16};
+  facts.window_last = facts.run_date;
   facts.include_days = 60;
   facts.sort_order = '5';
   facts.layout = gt::UserFileLayout::layout2;
@@ -22,55 +25,73 @@ ListFacts night_owl() {
 TEST(JsonRendition, TheWholeDocument) {
   ListFacts facts = night_owl();
   facts.users = {
-      {"JOHN VAN DYKE", "Springfield, IL", "20241110",     12},
-      { "CENTURY CARL",          "Window", "19800101", -32768},
-      {          "BAD",               "X", "20241301",      1},
+      {"JOHN VAN DYKE", "Springfield, IL", "20241110",     12,  7},
+      { "CENTURY CARL",          "Window", "19800101", -32768,  2},
+      {   "BAD\x1B[2J",               "X", "20241301",      1, 40},
   };
   EXPECT_EQ(json_rendition(facts),
             "{\n"
-            "  \"version\": 1,\n"
+            "  \"version\": 2,\n"
             "  \"board\": \"Night Owl BBS\",\n"
+            "  \"generated_at\": \"2024-11-15T23:30:05-05:00\",\n"
             "  \"date\": \"2024-11-15\",\n"
+            "  \"window\": {\"first_day\": \"2024-09-16\", \"last_day\": \"2024-11-15\"},\n"
             "  \"include_days\": 60,\n"
             "  \"sort\": \"first_call_ascending\",\n"
+            "  \"count\": 3,\n"
+            "  \"stored\": {\"board\": \"Night Owl BBS\"},\n"
             "  \"users\": [\n"
-            "    {\"name\": \"JOHN VAN DYKE\", \"from\": \"Springfield, IL\", \"first_call\": "
-            "\"2024-11-10\", \"calls\": 12},\n"
-            "    {\"name\": \"CENTURY CARL\", \"from\": \"Window\", \"first_call\": "
-            "\"2080-01-01\", \"calls\": -32768},\n"
-            "    {\"name\": \"BAD\", \"from\": \"X\", \"first_call\": null, \"first_call_text\": "
-            "\"20241301\", \"calls\": 1}\n"
+            "    {\"record\": 7, \"name\": \"JOHN VAN DYKE\", \"from\": \"Springfield, IL\", "
+            "\"first_call\": \"2024-11-10\", \"calls\": 12, \"stored\": {\"name\": \"JOHN VAN "
+            "DYKE\", \"from\": \"Springfield, IL\", \"first_call\": \"20241110\"}},\n"
+            "    {\"record\": 2, \"name\": \"CENTURY CARL\", \"from\": \"Window\", \"first_call\": "
+            "\"2080-01-01\", \"calls\": -32768, \"stored\": {\"name\": \"CENTURY CARL\", \"from\": "
+            "\"Window\", \"first_call\": \"19800101\"}},\n"
+            "    {\"record\": 40, \"name\": \"BAD?[2J\", \"from\": \"X\", \"first_call\": null, "
+            "\"first_call_text\": \"20241301\", \"calls\": 1, \"stored\": {\"name\": "
+            "\"BAD\\u001b[2J\", \"from\": \"X\", \"first_call\": \"20241301\"}}\n"
             "  ]\n"
             "}\n");
 }
 
 TEST(JsonRendition, AnEmptyList) {
   const std::string json = json_rendition(night_owl());
+  EXPECT_NE(json.find("\"count\": 0,"), std::string::npos) << json;
   EXPECT_EQ(json.substr(json.find("\"users\"")), "\"users\": []\n}\n");
 }
 
-TEST(JsonRendition, TextsAreUnicodeWithTheirControlsEscaped) {
+// The texts shown are the bulletins' own, a '?' for each control byte; the
+// stored ones keep every byte, its control escaped.
+TEST(JsonRendition, TextsAreUnicodeShownAsTheBulletinsShowThemAndStoredExactly) {
   struct Case {
     const char* what;
     std::string cp437;
-    std::string json;
+    std::string shown;
+    std::string stored;
   };
   const Case cases[] = {
-      {        "quote and backslash",                             "A\"B\\C",        "\"A\\\"B\\\\C\""},
-      {          "the short escapes",                          "\b\f\n\r\t",    "\"\\b\\f\\n\\r\\t\""},
-      {"other controls, DEL and NUL", std::string("\x01\x1B[5m\x1F\x7F\x00",                       8),"\"\\u0001\\u001b[5m\\u001f\\u007f\\u0000\""},
-      {   "CP437 letters and frames",            "JOS\x90 K\x94ln \xB3\xDB", "\"JOSÉ Köln │█\""                        },
-      {    "a slash and markup stay",                          "</script>&",         "\"</script>&\""},
+      {        "quote and backslash",                             "A\"B\\C",        "\"A\\\"B\\\\C\"","\"A\\\"B\\\\C\""                                                                                                      },
+      {          "the short escapes",                          "\b\f\n\r\t",              "\"?????\"", "\"\\b\\f\\n\\r\\t\""},
+      {"other controls, DEL and NUL", std::string("\x01\x1B[5m\x1F\x7F\x00",                       8),        "\"??[5m???\"","\"\\u0001\\u001b[5m\\u001f\\u007f\\u0000\""},
+      {   "CP437 letters and frames",            "JOS\x90 K\x94ln \xB3\xDB", "\"JOSÉ Köln │█\"",
+       "\"JOSÉ Köln │█\""                     },
+      {    "a slash and markup stay",                          "</script>&",         "\"</script>&\"",      "\"</script>&\""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ListFacts facts = night_owl();
     facts.users = {
-        {c.cp437, "X", "20241110", 1}
+        {c.cp437, c.cp437, "20241110", 1, 2}
     };
     facts.bbs_name = c.cp437;
     const std::string json = json_rendition(facts);
-    EXPECT_NE(json.find("\"name\": " + c.json + ","), std::string::npos) << c.what << "\n" << json;
-    EXPECT_NE(json.find("\"board\": " + c.json + ","), std::string::npos) << c.what << "\n" << json;
+    EXPECT_NE(json.find("\"name\": " + c.shown + ", \"from\": " + c.shown + ","), std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"board\": " + c.shown + ","), std::string::npos) << json;
+    EXPECT_NE(json.find("\"stored\": {\"name\": " + c.stored + ", \"from\": " + c.stored + ","),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"stored\": {\"board\": " + c.stored + "}"), std::string::npos) << json;
   }
 }
 
