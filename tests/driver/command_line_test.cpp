@@ -117,6 +117,9 @@ TEST(CommandLine, HelpListsEveryExitCode) {
                        "     its terminal cannot place the cursor (TERM=dumb or unset)"))
       << list;
   EXPECT_TRUE(contains(list, "\n  5  the command line is refused")) << list;
+  EXPECT_TRUE(contains(list, "\n  7  a bulletin or rendition asked for could not be written"))
+      << list;
+  EXPECT_TRUE(contains(list, "\n  8  the stored gt_version is neither 1 nor 2")) << list;
   for (const std::string option : {"-q, --quiet", "--dry-run", "--utf8 PATH", "--utf8-ascii PATH",
                                    "--html PATH", "--json PATH", "--png PATH"}) {
     EXPECT_TRUE(contains(r.out, "\n  " + option + " ")) << option;
