@@ -1,5 +1,7 @@
 #include "bulletin/ansi_bulletin.h"
 
+#include "bulletin/table_geometry.h"
+
 namespace zam::bulletin {
 namespace {
 
@@ -62,7 +64,7 @@ void write_ansi_header(std::string& out, const ConfigRecord& record, const Title
   out += "  ";
   append_colours(out, r, slot_border, slot_bgnd1);
   out += "\xD5";
-  append_repeated(out, "\xCD", 74);
+  append_repeated(out, "\xCD", table_geometry.inner_width());
   out += "\xB8";
   append_colours(out, r, slot_border, slot_bgnd2);
   out += "\x1B[K\n";
@@ -127,8 +129,8 @@ void write_ansi_footer(std::string& out, const ConfigRecord& record) {
   append_colours(out, record, slot_shadow, slot_bgnd2);
   out += "\xDB\x1B[K\n";
   // The shadow under the table keeps the shadow colours just set.
-  out += "          ";
-  append_repeated(out, "\xDF", 69);
+  append_repeated(out, " ", table_geometry.shadow_indent);
+  append_repeated(out, "\xDF", table_geometry.shadow_length());
   out += "\x1B[K\n";
   out += "\x1B[K\n";
   out += "\x1B[K\n\x1B[0m";

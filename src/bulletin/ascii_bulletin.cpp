@@ -1,5 +1,7 @@
 #include "bulletin/ascii_bulletin.h"
 
+#include "bulletin/table_geometry.h"
+
 namespace zam::bulletin {
 
 void write_ascii_header(std::string& out,
@@ -22,11 +24,11 @@ void write_ascii_header(std::string& out,
     append_repeated(out, "-", length);
     out += "-+\n\n";
     out += "  +";
-    append_repeated(out, "-", 74);
+    append_repeated(out, "-", table_geometry.inner_width());
     out += "+\n";
     out += "  |        Callers Name                Calling From          First Call Calls|\n";
     out += "  |";
-    append_repeated(out, "-", 74);
+    append_repeated(out, "-", table_geometry.inner_width());
     out += "|\n";
     return;
   }
@@ -41,7 +43,7 @@ void write_ascii_header(std::string& out,
   append_repeated(out, "\xCD", length);
   out += "\xCD\xBE\n\n";
   out += "  \xD5";
-  append_repeated(out, "\xCD", 74);
+  append_repeated(out, "\xCD", table_geometry.inner_width());
   out += "\xB8\n";
   out += "  \xB3        Callers Name                Calling From          First Call Calls\xB3\n";
   out += "  ";
@@ -67,7 +69,7 @@ void write_ascii_row(std::string& out,
 void write_ascii_footer(std::string& out, char ascii_bits) {
   if (ascii_bits == '7') {
     out += "  +";
-    append_repeated(out, "-", 74);
+    append_repeated(out, "-", table_geometry.inner_width());
     out += "+\n\n";
     return;
   }

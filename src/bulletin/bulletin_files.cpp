@@ -7,6 +7,7 @@
 #include "platform/files/dos_path.h"
 #include "platform/files/path_resolution.h"
 #include "platform/files/program_file.h"
+#include "platform/files/write_outlook.h"
 
 namespace zam::bulletin {
 namespace {
@@ -96,8 +97,23 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
       return nullptr;
     }
   }
+  std::string host_path = mapped.path;
+  if (targets.dry_run) {
+    // What the run would meet, told now: a dry run is how a sysop checks
+    // the paths before cron runs them.
+    host_path = platform::absolute_host_path(mapped.path);
+    std::string why = platform::why_not_writable(
+        platform::absolute_host_path(error.empty() ? target.resolved : mapped.path));
+    if (why.empty()) {
+      why = error;
+    }
+    if (!why.empty()) {
+      failures.push_back(dry_run_failure_message(kind, dos_path, host_path, why));
+      return nullptr;
+    }
+  }
   auto file = std::make_unique<BulletinFile>(
-      kind, dos_path, mapped.path, targets.dry_run ? Destination::memory : Destination::file);
+      kind, dos_path, host_path, targets.dry_run ? Destination::memory : Destination::file);
   if (!file->open()) {
     failures.push_back(file->failure_message());
     return nullptr;
@@ -174,11 +190,14 @@ const char* kind_name(BulletinKind kind) {
   return "output";
 }
 
-std::string bulletin_failure_message(BulletinKind kind,
-                                     std::string_view dos_path,
-                                     std::string_view host_path,
-                                     std::string_view reason) {
-  std::string message = "zam: cannot write ";
+namespace {
+
+std::string failure_message(std::string_view lead,
+                            BulletinKind kind,
+                            std::string_view dos_path,
+                            std::string_view host_path,
+                            std::string_view reason) {
+  std::string message(lead);
   message += kind_name(kind);
   message += " ";
   message += dos_path;
@@ -197,6 +216,22 @@ std::string bulletin_failure_message(BulletinKind kind,
   }
   message += shown;
   return message;
+}
+
+}  // namespace
+
+std::string bulletin_failure_message(BulletinKind kind,
+                                     std::string_view dos_path,
+                                     std::string_view host_path,
+                                     std::string_view reason) {
+  return failure_message("zam: cannot write ", kind, dos_path, host_path, reason);
+}
+
+std::string dry_run_failure_message(BulletinKind kind,
+                                    std::string_view dos_path,
+                                    std::string_view host_path,
+                                    std::string_view reason) {
+  return failure_message("zam: dry run: would fail to write ", kind, dos_path, host_path, reason);
 }
 
 BulletinFile::BulletinFile(BulletinKind kind,
@@ -229,13 +264,13 @@ std::string BulletinFile::shown_path() const {
   return destination_ == Destination::standard_output ? "standard output" : dos_path_;
 }
 
-void BulletinFile::expect(std::size_t more_bytes) {
+void BulletinFile::reserve(std::size_t more_bytes) {
   if (keep_ || destination_ != Destination::file) {
     buffer_.reserve(buffer_.size() + more_bytes);
   }
 }
 
-void BulletinFile::write(std::string_view text) {
+void BulletinFile::write_dos_text(std::string_view text) {
   append_dos_text(buffer_, text);
   if (buffer_.size() - flushed_ >= flush_bytes) {
     flush();
@@ -249,7 +284,7 @@ void BulletinFile::write_bytes(std::string_view bytes) {
   }
 }
 
-void BulletinFile::write_row(const RowPieces& dos_pieces, const RowFields& fields) {
+void BulletinFile::write_dos_row(const RowPieces& dos_pieces, const RowFields& fields) {
   append_row(buffer_, dos_pieces, fields);
   if (buffer_.size() - flushed_ >= flush_bytes) {
     flush();
@@ -300,7 +335,7 @@ bool BulletinFile::commit() {
   return true;
 }
 
-void BulletinFile::write_from(std::string_view bytes) {
+void BulletinFile::write_bytes_uncopied(std::string_view bytes) {
   if (destination_ != Destination::file || keep_) {
     write_bytes(bytes);
     return;
@@ -310,8 +345,8 @@ void BulletinFile::write_from(std::string_view bytes) {
   }
 }
 
-bool BulletinFile::commit_with(std::string_view bytes) {
-  write_from(bytes);
+bool BulletinFile::write_all_and_commit(std::string_view bytes) {
+  write_bytes_uncopied(bytes);
   return commit();
 }
 
@@ -384,11 +419,9 @@ BulletinFiles open_bulletin_files(const config::ConfigRecord& record,
                              targets, files.failures);
   files.ansi_names_ascii_file = targets.ansi_names_ascii_file;
   const std::pair<BulletinKind, const std::string*> renditions[] = {
-      {      BulletinKind::utf8,       &asked.utf8},
-      {BulletinKind::utf8_ascii, &asked.utf8_ascii},
-      {      BulletinKind::html,       &asked.html},
-      {      BulletinKind::json,       &asked.json},
-      {       BulletinKind::png,        &asked.png},
+      {BulletinKind::utf8, &asked.utf8}, {BulletinKind::utf8_ascii, &asked.utf8_ascii},
+      {BulletinKind::html, &asked.html}, {BulletinKind::json, &asked.json},
+      {BulletinKind::png, &asked.png},
   };
   for (const auto& [kind, path] : renditions) {
     if (!path->empty()) {

@@ -55,21 +55,22 @@ class BulletinFile {
   }
   // About this many more bytes are coming: a kept text makes room for them
   // at once rather than growing by steps, each a copy.
-  void expect(std::size_t more_bytes);
+  void reserve(std::size_t more_bytes);
   // Appends text, every "\n" stored as CR LF and nothing else changed.
-  void write(std::string_view text);
+  void write_dos_text(std::string_view text);
   // Appends bytes as they are.
   void write_bytes(std::string_view bytes);
   // Appends bytes as they are, after what is buffered.  A file's bytes are
   // written from where they lie, not copied into the buffer, so that an
   // output made a part at a time is never held whole.
-  void write_from(std::string_view bytes);
-  // The whole output at once: write_from(bytes), and then commit().
-  bool commit_with(std::string_view bytes);
+  void write_bytes_uncopied(std::string_view bytes);
+  // The whole output at once: write_bytes_uncopied(bytes), and then commit().
+  bool write_all_and_commit(std::string_view bytes);
   // Appends one row already in the file's form: pieces from dos_row_pieces,
   // fields from format_row_fields, which never hold a line feed.  The rows
-  // are most of a bulletin, so they skip write()'s search for line feeds.
-  void write_row(const RowPieces& dos_pieces, const RowFields& fields);
+  // are most of a bulletin, so they skip write_dos_text()'s search for line
+  // feeds.
+  void write_dos_row(const RowPieces& dos_pieces, const RowFields& fields);
   // Writes what is buffered and puts the file in place.  False, with
   // failure_message() set, when any write or the replacement failed; the
   // target then keeps what it held.
@@ -127,6 +128,13 @@ std::string bulletin_failure_message(BulletinKind kind,
                                      std::string_view host_path,
                                      std::string_view reason);
 
+// The same for an output that a dry run finds could not be written:
+// "zam: dry run: would fail to write ...".
+std::string dry_run_failure_message(BulletinKind kind,
+                                    std::string_view dos_path,
+                                    std::string_view host_path,
+                                    std::string_view reason);
+
 // A rendition asked for on the command line.
 struct Rendition {
   BulletinKind kind = BulletinKind::utf8;
@@ -181,7 +189,9 @@ std::string guarded_reason(const std::optional<platform::FileIdentity>& target,
 // names a guarded file (GT's own, the program file) or the file of an output
 // opened before it.  A rendition's path is a DOS path or a host path, mapped
 // the same way, or "-" for standard output, which only one output may take.
-// Each bulletin that a rendition is made from is kept whole in memory.
+// Each bulletin that a rendition is made from is kept whole in memory.  In a
+// dry run each output's host path is made absolute, and one that could not
+// be written (why_not_writable) adds its dry_run_failure_message instead.
 BulletinFiles open_bulletin_files(const config::ConfigRecord& record,
                                   const OutputOptions& options = {});
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bulletin/days_since.h"
+#include "bulletin/table_geometry.h"
 
 namespace zam::bulletin {
 
@@ -26,10 +27,11 @@ void replace_control_bytes(std::string& text) {
   }
 }
 
-// The columns of name and city are 27 wide, the first call's 8 (and always
-// 8 in layout 1, whose stored texts have at most 8 characters).
-constexpr std::size_t text_column_width = 27;
-constexpr std::size_t first_call_width = 8;
+// Name and city share one width.  The first call's column is always full in
+// layout 1, whose stored texts are no longer than it.
+constexpr std::size_t text_column_width = table_geometry.name.width;
+static_assert(table_geometry.city.width == table_geometry.name.width);
+constexpr std::size_t first_call_width = table_geometry.first_call.width;
 
 // caller_text of text at out, which has room for it.
 void put_caller_text(char* out, std::string_view text) {
@@ -112,14 +114,15 @@ void append_format(std::string& out, const char* format, ...) {
 }
 
 void append_column_rule(std::string& out, char left, char tee, char right) {
+  const TableGeometry& table = table_geometry;
   out += left;
-  append_repeated(out, "\xCD", 28);
+  append_repeated(out, "\xCD", table.name.span());
   out += tee;
-  append_repeated(out, "\xCD", 28);
+  append_repeated(out, "\xCD", table.city.span());
   out += tee;
-  append_repeated(out, "\xCD", 10);
+  append_repeated(out, "\xCD", table.first_call.span());
   out += tee;
-  append_repeated(out, "\xCD", 5);
+  append_repeated(out, "\xCD", table.calls.span());
   out += right;
 }
 
@@ -160,7 +163,7 @@ TitleLine make_title_line(const config::ConfigRecord& record) {
   TitleLine title;
   append_format(title.text, "New Users Joining %s In The Past %d Days",
                 config::field_text(record.bbs_name).c_str(), record.include_days);
-  title.indent = 37 - static_cast<int>(title.text.size()) / 2;
+  title.indent = table_geometry.title_centre() - static_cast<int>(title.text.size()) / 2;
   return title;
 }
 
@@ -247,7 +250,8 @@ void format_row_fields(const BulletinEntry& entry, gt::UserFileLayout layout, Ro
     }
     first_call.size = first_call_width;
   }
-  set_size(fields.calls, put_decimal(fields.calls.text, entry.calls, 3, ' '));
+  set_size(fields.calls,
+           put_decimal(fields.calls.text, entry.calls, table_geometry.calls.width, ' '));
 }
 
 }  // namespace zam::bulletin

@@ -17,8 +17,8 @@ void append_format(std::string& out, const char* format, ...) __attribute__((for
 // count copies of piece; nothing when count is 0 or less.
 void append_repeated(std::string& out, std::string_view piece, int count);
 
-// The table's double rule across its four columns (28, 28, 10 and 5 wide):
-// left, the columns joined by tee, right.  Both bulletins' 8-bit tables use it.
+// The table's double rule across its four columns (table_geometry.h): left,
+// the columns joined by tee, right.  Both bulletins' 8-bit tables use it.
 void append_column_rule(std::string& out, char left, char tee, char right);
 
 // Text that callers typed (name, city, first call), made safe to send to
@@ -31,8 +31,8 @@ std::string dos_text(std::string_view text);
 void append_dos_text(std::string& out, std::string_view text);
 
 // The title line "New Users Joining <bbs_name> In The Past <days> Days" and
-// the indent that centres its box: 37 minus half its length, which is 0 or
-// negative for a line of 74 characters or more.
+// the indent that centres its box over the table: 0 or negative for a line
+// as wide as the table's inside or wider.
 struct TitleLine {
   std::string text;
   int indent = 0;
@@ -80,7 +80,7 @@ void format_row_fields(const BulletinEntry& entry, gt::UserFileLayout layout, Ro
 // is lead, name, after_name, city, after_city, first call, after_first_call,
 // calls, tail, where only the tail holds a line end.  The constructor also
 // sets blank_row: the row up to its calls with blank columns at their usual
-// widths (27, 27 and 8), the city's column at city_at and the first call's at
+// widths (table_geometry.h), the city's column at city_at and the first call's at
 // first_call_at, into which a row whose texts fit them is written.
 struct RowPieces {
   RowPieces(std::string lead_piece,

@@ -15,6 +15,7 @@
 #include "bulletin/run_report.h"
 #include "bulletin/run_screens.h"
 #include "bulletin/selection.h"
+#include "bulletin/table_geometry.h"
 #include "bulletin/user_scan.h"
 #include "bulletin/user_sort.h"
 #include "config/config_record.h"
@@ -43,15 +44,16 @@ bool finish_bulletin(BulletinFile& file,
                      gt::UserFileLayout layout,
                      const RowPieces& pieces,
                      const std::string& footer) {
-  // A row of texts that fit their columns, and calls of up to six digits.
-  const std::size_t usual_row = pieces.blank_row.size() + pieces.tail.size() + 6;
-  file.expect(positions.size() * usual_row + 2 * footer.size());
+  // A row of texts that fit their columns, and the widest calls.
+  const std::size_t usual_row = pieces.blank_row.size() + pieces.tail.size() +
+                                static_cast<std::size_t>(table_geometry.widest_calls);
+  file.reserve(positions.size() * usual_row + 2 * footer.size());
   RowFields fields;
   for (const std::size_t position : positions) {
     format_row_fields(list[position], layout, fields);
-    file.write_row(pieces, fields);
+    file.write_dos_row(pieces, fields);
   }
-  file.write(footer);
+  file.write_dos_text(footer);
   return file.commit();
 }
 
@@ -75,7 +77,7 @@ std::string listed_summary(std::size_t users,
   std::string not_written;
   const std::pair<std::string, bool> bulletins[] = {
       {config::field_text(record.ascii_path), ascii_written},
-      { config::field_text(record.ansi_path),  ansi_written},
+      {config::field_text(record.ansi_path), ansi_written},
   };
   for (const auto& [path, done] : bulletins) {
     if (config::is_none(path)) {
@@ -109,7 +111,7 @@ std::string listed_summary(std::size_t users,
     }
   }
   if (!not_written.empty()) {
-    summary += "; not written: " + not_written;
+    summary += (dry_run ? "; would fail: " : "; not written: ") + not_written;
   }
   return summary;
 }
@@ -173,12 +175,12 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   std::string text;
   if (files.ascii) {
     write_ascii_header(text, record, title);
-    files.ascii->write(text);
+    files.ascii->write_dos_text(text);
     text.clear();
   }
   if (files.ansi) {
     write_ansi_header(text, record, title);
-    files.ansi->write(text);
+    files.ansi->write_dos_text(text);
     text.clear();
   }
 

@@ -18,7 +18,7 @@ namespace zam::bulletin {
 namespace {
 
 void put(Rendition& rendition, std::string_view bytes) {
-  rendition.written = rendition.file->commit_with(bytes);
+  rendition.written = rendition.file->write_all_and_commit(bytes);
 }
 
 Rendition* asked(BulletinFiles& files, BulletinKind kind) {
@@ -39,7 +39,7 @@ constexpr int art_piece_rows = 256;
 // A UTF-8 rendition, made a piece at a time: each byte's text is its own.
 void write_utf8(Rendition& rendition, std::string_view cp437_bytes) {
   for (std::size_t at = 0; at < cp437_bytes.size(); at += utf8_piece_bytes) {
-    rendition.file->write_from(utf8_rendition(cp437_bytes.substr(at, utf8_piece_bytes)));
+    rendition.file->write_bytes_uncopied(utf8_rendition(cp437_bytes.substr(at, utf8_piece_bytes)));
   }
   rendition.written = rendition.file->commit();
 }
@@ -51,7 +51,7 @@ void write_utf8(Rendition& rendition, std::string_view cp437_bytes) {
 // picture needs the whole grid.
 void write_drawn(BulletinFiles& files, Rendition* html, Rendition* png, const ListFacts* facts) {
   if (html != nullptr) {
-    html->file->write_from(html_page_start(*facts));
+    html->file->write_bytes_uncopied(html_page_start(*facts));
     std::string piece;
     bool first = true;
     interpret_ansi_rows(files.ansi->text(), art_piece_rows, [&](const CellGrid& rows, int count) {
@@ -61,7 +61,7 @@ void write_drawn(BulletinFiles& files, Rendition* html, Rendition* png, const Li
       }
       first = false;
       append_html_art(piece, rows, 0, count);
-      html->file->write_from(piece);
+      html->file->write_bytes_uncopied(piece);
     });
   }
   if (png != nullptr) {

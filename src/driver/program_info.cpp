@@ -1,6 +1,7 @@
 #include "driver/program_info.h"
 
 #include "build_version.h"
+#include "driver/system_help.h"
 
 namespace zam::driver {
 
@@ -26,23 +27,15 @@ std::string help_text() {
          "                     says what would have been written, and where\n"
          "  --utf8 PATH        the ANSI bulletin in UTF-8, for UTF-8 terminals\n"
          "  --utf8-ascii PATH  the ASCII bulletin in UTF-8\n"
-         "  --html PATH        the list as a web page\n"
-         "  --json PATH        the list as JSON (the format: man zam)\n"
-         "  --png PATH         a picture of the ANSI bulletin (a build with libansilove)\n"
+         "  --html PATH        the list as a web page\n" +
+         help_json_and_png() +
          "A PATH is a DOS path (C:\\WWW\\NEW.HTM) or a host path, or - for standard\n"
          "output in place of the final screen.  Each is made even when its bulletin's\n"
          "path is NONE, and refused when it names another file of the run.\n"
          "Any other argument that begins with - is refused (but - and -CONFIG);\n"
          "any other argument that does not starts a bulletin run.\n"
-         "\n"
-         "Environment:\n"
-         "  GTPATH           GT's home directory as a DOS path, e.g. C:\\GT (required)\n"
-         "  ZAM_DRIVE_<X>    the directory that stands for DOS drive X:,\n"
-         "                   e.g. ZAM_DRIVE_C=/srv/bbs\n"
-         "  ZAM_ESCDELAY     ms the editor waits after ESC for the rest of a key (50)\n"
-         "  NO_COLOR, COLORTERM, TERM\n"
-         "                   whether and how the editor uses colours\n"
-         "  COMSPEC, SHELL   the command interpreter for the editor's D key\n"
+         "\n" +
+         help_environment() +
          "\n"
          "Exit codes:\n"
          "  0  done, or nothing to do (both bulletin paths NONE)\n"
@@ -57,8 +50,8 @@ std::string help_text() {
          "  7  a bulletin or rendition asked for could not be written (the others\n"
          "     are); standard error and the summary line name it\n"
          "  8  the stored gt_version is neither 1 nor 2: nothing done\n"
-         "\n"
-         "More: man zam, man zamcfg\n";
+         "\n" +
+         help_more();
 }
 
 std::string version_text() {

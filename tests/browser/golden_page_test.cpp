@@ -86,10 +86,7 @@ TEST(GoldenPages, ChromiumShowsTheGridAndItsTextAndAgreesWithThePicture) {
       test::write_file(board.path("WEB/backgrounds.png"), backgrounds.bytes);
       check.argv.insert(check.argv.end(), {"--picture", board.path("WEB/backgrounds.png")});
     }
-    check.env = {
-        {"PATH", ZAM_CHROMIUM_DIR ":/usr/bin:/bin"},
-        {"HOME",                      board.base()}
-    };
+    check.env = {{"PATH", ZAM_CHROMIUM_DIR ":/usr/bin:/bin"}, {"HOME", board.base()}};
     check.timeout_ms = 90000;
     const test::ChildResult result = test::run_child(check);
     EXPECT_EQ(result.exit_code, 0) << c.golden << "\n" << result.err << result.out;

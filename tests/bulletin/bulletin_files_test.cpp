@@ -41,7 +41,7 @@ TEST_F(BulletinFilesTest, NoneInAnyCaseTouchesNoFile) {
   BulletinFiles files = open("C:\\BBS\\NON", "NONE");
   ASSERT_TRUE(files.ascii);
   EXPECT_FALSE(files.ansi);
-  files.ascii->write("a\nb");
+  files.ascii->write_dos_text("a\nb");
   EXPECT_TRUE(files.ascii->commit());
   EXPECT_EQ(test::read_file(dir_ / "BBS/NON"), "a\r\nb");
 }
@@ -67,18 +67,18 @@ TEST(BulletinFailureMessage, NamesEachPathOnce) {
     const char* message;
   };
   const Case cases[] = {
-  // a drive mapped to a folder: both paths
+      // a drive mapped to a folder: both paths
       {"C:\\BBS\\NEW.TXT", "/srv/bbs/BBS/NEW.TXT", "/srv/bbs/BBS/NEW.TXT: Permission denied",
        "zam: cannot write ASCII bulletin C:\\BBS\\NEW.TXT (/srv/bbs/BBS/NEW.TXT): Permission "
-       "denied"                                                                               },
- // Windows's own drive: the host path is the DOS path
-      {"Q:\\BBS\\NEW.TXT",     "Q:\\BBS\\NEW.TXT",      "Q:\\BBS: No such file or directory",
+       "denied"},
+      // Windows's own drive: the host path is the DOS path
+      {"Q:\\BBS\\NEW.TXT", "Q:\\BBS\\NEW.TXT", "Q:\\BBS: No such file or directory",
        "zam: cannot write ASCII bulletin Q:\\BBS\\NEW.TXT: Q:\\BBS: No such file or directory"},
-      {"Q:\\BBS\\NEW.TXT",     "Q:\\BBS\\NEW.TXT",      "Q:\\BBS\\NEW.TXT: Access is denied",
-       "zam: cannot write ASCII bulletin Q:\\BBS\\NEW.TXT: Access is denied"                  },
- // no host path at all
-      {     "Q:\\NEW.TXT",                     "",                  "drive Q: is not mapped",
-       "zam: cannot write ASCII bulletin Q:\\NEW.TXT: drive Q: is not mapped"                 },
+      {"Q:\\BBS\\NEW.TXT", "Q:\\BBS\\NEW.TXT", "Q:\\BBS\\NEW.TXT: Access is denied",
+       "zam: cannot write ASCII bulletin Q:\\BBS\\NEW.TXT: Access is denied"},
+      // no host path at all
+      {"Q:\\NEW.TXT", "", "drive Q: is not mapped",
+       "zam: cannot write ASCII bulletin Q:\\NEW.TXT: drive Q: is not mapped"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(bulletin_failure_message(BulletinKind::ascii, c.dos_path, c.host_path, c.reason),
@@ -91,7 +91,7 @@ TEST_F(BulletinFilesTest, TheOldBulletinStaysUntilTheCommit) {
   test::write_file(dir_ / "BBS/NEW.TXT", "yesterday");
   BulletinFiles files = open("C:\\BBS\\NEW.TXT", "NONE");
   ASSERT_TRUE(files.ascii);
-  files.ascii->write(std::string(200000, 'x') + "\n");
+  files.ascii->write_dos_text(std::string(200000, 'x') + "\n");
   EXPECT_EQ(test::read_file(dir_ / "BBS/NEW.TXT"), "yesterday");
   EXPECT_TRUE(files.ascii->commit());
   EXPECT_EQ(test::read_file(dir_ / "BBS/NEW.TXT"), std::string(200000, 'x') + "\r\n");

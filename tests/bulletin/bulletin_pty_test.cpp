@@ -64,10 +64,7 @@ struct PtyBoard {
   test::PtyOptions options() const {
     test::PtyOptions o;
     o.argv = {program};
-    o.env = {
-        {     "GTPATH",   "C:\\GT"},
-        {"ZAM_DRIVE_C", dir.path()}
-    };
+    o.env = {{"GTPATH", "C:\\GT"}, {"ZAM_DRIVE_C", dir.path()}};
     o.capture_stderr = true;
     return o;
   }

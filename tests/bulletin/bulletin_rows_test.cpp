@@ -28,60 +28,71 @@ struct RowCase {
 
 TEST(AsciiRow, ColumnsAndConversions) {
   const RowCase cases[] = {
-  // Layout 1 prints the stored date right-aligned in 8.
-      {                  "layout 1, 7-bit",
+      // Layout 1 prints the stored date right-aligned in 8.
+      {"layout 1, 7-bit",
        {"JOHN VAN DYKE", "Springfield", "03-10-24", 12},
-       layout1, '7',
-       "  | JOHN VAN DYKE              | Springfield                | 03-10-24 |  12 |\n"   },
-      {             "layout 1, short date",
+       layout1,
+       '7',
+       "  | JOHN VAN DYKE              | Springfield                | 03-10-24 |  12 |\n"},
+      {"layout 1, short date",
        {"AL", "X", "3-1-24", 5},
-       layout1, '7',
-       "  | AL                         | X                          |   3-1-24 |   5 |\n"   },
-      {                  "layout 1, 8-bit",
+       layout1,
+       '7',
+       "  | AL                         | X                          |   3-1-24 |   5 |\n"},
+      {"layout 1, 8-bit",
        {"AL", "X", "3-1-24", 5},
-       layout1, '8',
+       layout1,
+       '8',
        "  \xB3 AL                         \xB3 X                          \xB3   3-1-24 \xB3   5 "
-       "\xB3\n"                                                                             },
- // Layout 2 prints month, day and two-digit year.
-      {                  "layout 2, March",
+       "\xB3\n"},
+      // Layout 2 prints month, day and two-digit year.
+      {"layout 2, March",
        {"AL", "X", "20240301", 5},
-       layout2, '7',
-       "  | AL                         | X                          |  3-01-24 |   5 |\n"   },
+       layout2,
+       '7',
+       "  | AL                         | X                          |  3-01-24 |   5 |\n"},
       {"layout 2, October keeps the width",
        {"AL", "X", "20241005", 5},
-       layout2, '7',
-       "  | AL                         | X                          | 10-05-24 |   5 |\n"   },
-      {          "layout 2, 1999 and 2000",
+       layout2,
+       '7',
+       "  | AL                         | X                          | 10-05-24 |   5 |\n"},
+      {"layout 2, 1999 and 2000",
        {"AL", "X", "19991231", 5},
-       layout2, '8',
+       layout2,
+       '8',
        "  \xB3 AL                         \xB3 X                          \xB3 12-31-99 \xB3   5 "
-       "\xB3\n"                                                                             },
-      {                   "layout 2, 2005",
+       "\xB3\n"},
+      {"layout 2, 2005",
        {"AL", "X", "20050102", 5},
-       layout2, '7',
-       "  | AL                         | X                          |  1-02-05 |   5 |\n"   },
- // Long names shift the row; wide and negative counts widen it.
-      {                "30-character name",
+       layout2,
+       '7',
+       "  | AL                         | X                          |  1-02-05 |   5 |\n"},
+      // Long names shift the row; wide and negative counts widen it.
+      {"30-character name",
        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "X", "3-1-24", 1},
-       layout1, '7',
+       layout1,
+       '7',
        "  | ABCDEFGHIJKLMNOPQRSTUVWXYZ1234| X                          |   3-1-24 |   1 |\n"},
-      {                 "four-digit calls",
+      {"four-digit calls",
        {"AL", "X", "3-1-24", 1234},
-       layout1, '7',
-       "  | AL                         | X                          |   3-1-24 | 1234 |\n"  },
-      {                   "negative calls",
+       layout1,
+       '7',
+       "  | AL                         | X                          |   3-1-24 | 1234 |\n"},
+      {"negative calls",
        {"AL", "X", "3-1-24", -32767},
-       layout1, '7',
+       layout1,
+       '7',
        "  | AL                         | X                          |   3-1-24 | -32767 |\n"},
- // Caller text: control bytes and DEL become '?', CP437 letters stay.
-      {                   "escape in name",
+      // Caller text: control bytes and DEL become '?', CP437 letters stay.
+      {"escape in name",
        {"A\x1B[2J",
-       "\x7F"
-       "C\x90ty",
-       "3\x07"
-       "1-24",
-       0},
-       layout1, '7',
+        "\x7F"
+        "C\x90ty",
+        "3\x07"
+        "1-24",
+        0},
+       layout1,
+       '7',
        "  | A?[2J                      | ?C\x90ty                      |   3?1-24 |   0 |\n"},
   };
   for (const RowCase& c : cases) {
@@ -126,10 +137,10 @@ TEST(TitleLine, LengthAndIndent) {
     int indent;
   };
   const Case cases[] = {
-      { "Unknown BBS",   30,  49, 13},
-      { "",    0,  37, 19             },
-      { std::string(35, 'N'), 100, 74,                 0},
-      { std::string(36, 'N'), -99, 75,                 0},
+      {"Unknown BBS", 30, 49, 13},
+      {"", 0, 37, 19},
+      {std::string(35, 'N'), 100, 74, 0},
+      {std::string(36, 'N'), -99, 75, 0},
   };
   for (const Case& c : cases) {
     config::ConfigRecord record;

@@ -82,18 +82,18 @@ Outcome run(const Case& c) {
 
 TEST(OrderedQueue, HandsOnEveryItemInOrderWithinItsBound) {
   const Case cases[] = {
-  // the consumer alone
-      {         "the consumer makes every item", 0, 4,  50, none, 0},
-      {            "the first item is the last", 0, 4,   1, none, 0},
-      {                        "a bound of one", 0, 1,  10, none, 0},
- // with threads beside it
-      {                         "three threads", 3, 8, 500, none, 0},
-      {                "more threads than room", 6, 2, 200, none, 0},
-      {"the last item comes first, others race", 3, 8,   1, none, 0},
- // a slow side
-      {        "the first item is slow to make", 2, 4,  40,    0, 0},
-      { "an item in the middle is slow to make", 3, 4,  40,   17, 0},
-      {"a slow consumer: the threads must wait", 3, 5,  30, none, 1},
+      // the consumer alone
+      {"the consumer makes every item", 0, 4, 50, none, 0},
+      {"the first item is the last", 0, 4, 1, none, 0},
+      {"a bound of one", 0, 1, 10, none, 0},
+      // with threads beside it
+      {"three threads", 3, 8, 500, none, 0},
+      {"more threads than room", 6, 2, 200, none, 0},
+      {"the last item comes first, others race", 3, 8, 1, none, 0},
+      // a slow side
+      {"the first item is slow to make", 2, 4, 40, 0, 0},
+      {"an item in the middle is slow to make", 3, 4, 40, 17, 0},
+      {"a slow consumer: the threads must wait", 3, 5, 30, none, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

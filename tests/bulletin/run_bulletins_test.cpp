@@ -230,22 +230,15 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
     int layout;
     std::string user_file;
   };
-  // clang-format 14 aligns the arguments of the calls below as if they were
-  // columns of the table, and crashes on its own output.
-  // clang-format off
   const BoardCase boards[] = {
-      {"layout 1 fixture",           1, test::read_file(fixture("user_layout1.ctl"))},
-      {"layout 2 fixture",           2, test::read_file(fixture("user_layout2.ctl"))},
-      {"layout 1, last name of 30",  1, mixed_user_file(1, 3000, thirty)},
-      {"layout 2, last name of 30",  2, mixed_user_file(2, 2000, thirty)},
+      {"layout 1 fixture", 1, test::read_file(fixture("user_layout1.ctl"))},
+      {"layout 2 fixture", 2, test::read_file(fixture("user_layout2.ctl"))},
+      {"layout 1, last name of 30", 1, mixed_user_file(1, 3000, thirty)},
+      {"layout 2, last name of 30", 2, mixed_user_file(2, 2000, thirty)},
       {"layout 1, short name after", 1, mixed_user_file(1, 2500, "BO")},
-      {"layout 2, partial record",   2, mixed_user_file(2, 700, "ED") + std::string(300, 'X')},
-      {"only GT's record",           1, mixed_user_file(1, 1, "X").substr(0, 176)},
+      {"layout 2, partial record", 2, mixed_user_file(2, 700, "ED") + std::string(300, 'X')},
+      {"only GT's record", 1, mixed_user_file(1, 1, "X").substr(0, 176)},
   };
-  // clang-format on
-  // Laid out by hand: clang-format 14 crashes aligning designated
-  // initialisers as columns.
-  // clang-format off
   const ScanOptions ways[] = {
       {},
       {.readers = 3, .range_records = 7},
@@ -256,7 +249,6 @@ TEST(RunBulletins, ReadingInRangesGivesWhatReadingOneByOneGives) {
       {.readers = 2, .range_records = 1},
       {.readers = 3, .range_records = 64},
   };
-  // clang-format on
   for (const BoardCase& b : boards) {
     SCOPED_TRACE(b.what);
     Board board(b.layout);

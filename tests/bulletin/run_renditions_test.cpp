@@ -191,31 +191,38 @@ TEST(RunRenditions, ARenditionOnAnotherOutputOrOnGtsFilesIsRefused) {
   };
   const std::string c = "(C_DIR/";
   const Case cases[] = {
-  // The bulletins, by another spelling of the path.
-      {          {"c:\\bbs\\new.ans", "", "", "", ""},
+      // The bulletins, by another spelling of the path.
+      {{"c:\\bbs\\new.ans", "", "", "", ""},
        "zam: cannot write UTF-8 bulletin c:\\bbs\\new.ans (C_DIR/BBS/new.ans): it is the same file "
-       "as the ANSI bulletin",           "no rendition written; not written: c:\\bbs\\new.ans"                                                            },
-      {         {"", "C_DIR/BBS/NEW.ASC", "", "", ""},
+       "as the ANSI bulletin",
+       "no rendition written; not written: c:\\bbs\\new.ans"},
+      {{"", "C_DIR/BBS/NEW.ASC", "", "", ""},
        "zam: cannot write UTF-8 ASCII bulletin C_DIR/BBS/NEW.ASC: it is the same file as the "
-       "ASCII bulletin",          "no rendition written; not written: C_DIR/BBS/NEW.ASC"                                                                  },
- // Another rendition of the same run.
+       "ASCII bulletin",
+       "no rendition written; not written: C_DIR/BBS/NEW.ASC"},
+      // Another rendition of the same run.
       {{"", "", "C:\\WEB\\LIST", "C:\\WEB\\LIST", ""},
        "zam: cannot write JSON list C:\\WEB\\LIST (C_DIR/WEB/LIST): it is the same file as the "
-       "web page", "renditions written: C:\\WEB\\LIST; not written: C:\\WEB\\LIST"                                                                        },
- // Standard output, taken twice.
-      {                        {"-", "", "", "-", ""},
-       "zam: cannot write JSON list standard output: the UTF-8 bulletin takes it already",           "renditions written: standard output; not written: -"},
- // GT's own files, by name and through a symbolic link.
-      {         {"", "", "C:\\GT\\_USER.CTL", "", ""},
+       "web page",
+       "renditions written: C:\\WEB\\LIST; not written: C:\\WEB\\LIST"},
+      // Standard output, taken twice.
+      {{"-", "", "", "-", ""},
+       "zam: cannot write JSON list standard output: the UTF-8 bulletin takes it already",
+       "renditions written: standard output; not written: -"},
+      // GT's own files, by name and through a symbolic link.
+      {{"", "", "C:\\GT\\_USER.CTL", "", ""},
        "zam: cannot write web page C:\\GT\\_USER.CTL (C_DIR/GT/_USER.CTL): it is GT's user file, "
-       "which zam only reads",          "no rendition written; not written: C:\\GT\\_USER.CTL"                                                            },
-      {             {"", "", "", "C:\\WEB\\LINK", ""},
+       "which zam only reads",
+       "no rendition written; not written: C:\\GT\\_USER.CTL"},
+      {{"", "", "", "C:\\WEB\\LINK", ""},
        "zam: cannot write JSON list C:\\WEB\\LINK (C_DIR/WEB/LINK): it is GT's configuration "
-       "file, which zam only reads",              "no rendition written; not written: C:\\WEB\\LINK"                                                      },
- // A drive that is not there.
-      {              {"", "", "", "Q:\\LIST.JSN", ""},
+       "file, which zam only reads",
+       "no rendition written; not written: C:\\WEB\\LINK"},
+      // A drive that is not there.
+      {{"", "", "", "Q:\\LIST.JSN", ""},
        "zam: cannot write JSON list Q:\\LIST.JSN: drive Q: is not mapped (set ZAM_DRIVE_Q to a "
-       "directory)",               "no rendition written; not written: Q:\\LIST.JSN"                                                                      },
+       "directory)",
+       "no rendition written; not written: Q:\\LIST.JSN"},
   };
   for (const Case& test_case : cases) {
     Board board(golden("l2_8bit"));
@@ -287,7 +294,7 @@ TEST(RunRenditions, ADryRunWritesNoFileAndSaysWhatItWouldHaveWritten) {
   std::string before;
   EXPECT_EQ(test::run_summary(outcome.err, &before),
             "exit code 7: 15 users listed; dry run, no file written; would write: "
-            "C:\\BBS\\NEW.ASC, C:\\BBS\\NEW.ANS, C:\\WEB\\NEW.UTF; not written: "
+            "C:\\BBS\\NEW.ASC, C:\\BBS\\NEW.ANS, C:\\WEB\\NEW.UTF; would fail: "
             "C:\\BBS\\NEW.ANS");
   EXPECT_EQ(before, "zam: cannot write JSON list C:\\BBS\\NEW.ANS (" + board.path("BBS/NEW.ANS") +
                         "): it is the same file as the ANSI bulletin\n"

@@ -96,14 +96,12 @@ TEST(OpenFailure, NamesThePathWithTheHint) {
     const Screen s = Screen::capture();
     EXPECT_TRUE(s.shows(c.picture));
     // The red window over a screen cleared to black, its shadow in dark grey, the hint in yellow.
-    EXPECT_TRUE(s.has_attrs({
-        {         1, 1,             1,  attr(7, 0)},
-        {        20, 5,            42, attr(15, 4)},
-        {        26, 6,             1, attr(15, 4)},
-        {        61, 9,             1, attr(15, 4)},
-        {        62, 6,             2,  attr(8, 4)},
-        {c.hint_col, 8, c.hint_length, attr(14, 4)}
-    }));
+    EXPECT_TRUE(s.has_attrs({{1, 1, 1, attr(7, 0)},
+                             {20, 5, 42, attr(15, 4)},
+                             {26, 6, 1, attr(15, 4)},
+                             {61, 9, 1, attr(15, 4)},
+                             {62, 6, 2, attr(8, 4)},
+                             {c.hint_col, 8, c.hint_length, attr(14, 4)}}));
     EXPECT_EQ(s.cursor, CursorShape::normal);
     EXPECT_EQ(s.cursor_col, 80);
     EXPECT_EQ(s.cursor_row, 24);
@@ -142,11 +140,8 @@ TEST(RunScreens, ExaminingShowsTheLastNameUntilTheClosingScreens) {
 └──────────────────────────────────────────────────────────────────────────────┘
 
 )"));
-  EXPECT_TRUE(s.has_attrs({
-      { 1, 1,  1,  attr(0, 7)},
-      {37, 6,  7, attr(15, 1)},
-      {26, 8, 29, attr(14, 1)}
-  }));
+  EXPECT_TRUE(
+      s.has_attrs({{1, 1, 1, attr(0, 7)}, {37, 6, 7, attr(15, 1)}, {26, 8, 29, attr(14, 1)}}));
   EXPECT_EQ(s.cursor, CursorShape::hidden);
 
   show_examining_window();
@@ -183,9 +178,7 @@ TEST(RunScreens, ExaminingShowsTheLastNameUntilTheClosingScreens) {
 └──────────────────────────────────────────────────────────────────────────────┘
 
 )"));
-  EXPECT_TRUE(s.has_attrs({
-      {36, 13, 30, attr(15, 4)}
-  }));
+  EXPECT_TRUE(s.has_attrs({{36, 13, 30, attr(15, 4)}}));
 
   EXPECT_EQ(test::exit_code_of([&] { show_closing_screens(0, save, 0); }), 0);
   // The saved screen is back: no examining window, no standby line.  The summary in yellow where
@@ -219,14 +212,12 @@ TEST(RunScreens, ExaminingShowsTheLastNameUntilTheClosingScreens) {
 └──────────────────────────────────────────────────────────────────────────────┘
 
 )"));
-  EXPECT_TRUE(s.has_attrs({
-      {21,  8, 29, attr(14, 1)},
-      {21,  9, 21, attr(14, 1)},
-      {44, 11,  1, attr(15, 1)},
-      {15, 15,  1, attr(15, 1)},
-      {27, 16, 28, attr(15, 1)},
-      {16, 17, 49, attr(15, 1)}
-  }));
+  EXPECT_TRUE(s.has_attrs({{21, 8, 29, attr(14, 1)},
+                           {21, 9, 21, attr(14, 1)},
+                           {44, 11, 1, attr(15, 1)},
+                           {15, 15, 1, attr(15, 1)},
+                           {27, 16, 28, attr(15, 1)},
+                           {16, 17, 49, attr(15, 1)}}));
   EXPECT_EQ(s.cell(1, 25), row_25);
   EXPECT_EQ(s.cursor, CursorShape::normal);
   EXPECT_EQ(s.cursor_col, 80);

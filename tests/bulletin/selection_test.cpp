@@ -54,50 +54,62 @@ struct SelectCase {
 };
 
 TEST(SelectNewUsers, SixTestsWithTheirExactComparisons) {
-  // clang-format 14 crashes aligning this table of lambdas.
-  // clang-format off
   const SelectCase cases[] = {
       // Test 1: include_days, signed; the boundary passes, a day more does not.
-      {"30 days back", layout1, [](auto& r) { r.first_call_date = "02-13-24"; }, settings_for(layout1), true},
-      {"31 days back", layout1, [](auto& r) { r.first_call_date = "02-12-24"; }, settings_for(layout1), false},
-      {"30 days back", layout2, [](auto& r) { r.first_call_date = "20240213"; }, settings_for(layout2), true},
-      {"31 days back", layout2, [](auto& r) { r.first_call_date = "20240212"; }, settings_for(layout2), false},
-      {"future date", layout1, [](auto& r) { r.first_call_date = "12-25-24"; }, settings_for(layout1), true},
-      {"1980 is a century on", layout2, [](auto& r) { r.first_call_date = "19800101"; }, settings_for(layout2),
-       true},
-      {"1981 is long ago", layout2, [](auto& r) { r.first_call_date = "19810101"; }, settings_for(layout2),
-       false},
+      {"30 days back", layout1, [](auto& r) { r.first_call_date = "02-13-24"; },
+       settings_for(layout1), true},
+      {"31 days back", layout1, [](auto& r) { r.first_call_date = "02-12-24"; },
+       settings_for(layout1), false},
+      {"30 days back", layout2, [](auto& r) { r.first_call_date = "20240213"; },
+       settings_for(layout2), true},
+      {"31 days back", layout2, [](auto& r) { r.first_call_date = "20240212"; },
+       settings_for(layout2), false},
+      {"future date", layout1, [](auto& r) { r.first_call_date = "12-25-24"; },
+       settings_for(layout1), true},
+      {"1980 is a century on", layout2, [](auto& r) { r.first_call_date = "19800101"; },
+       settings_for(layout2), true},
+      {"1981 is long ago", layout2, [](auto& r) { r.first_call_date = "19810101"; },
+       settings_for(layout2), false},
       {"year 80 is a century on", layout1, [](auto& r) { r.first_call_date = "01-01-80"; },
        settings_for(layout1), true},
       {"negative include_days", layout1, [](auto& r) { r.first_call_date = "03-15-24"; },
        settings_for(layout1, 'z', "NONE", -1), false},
-      {"future within negative include_days", layout1, [](auto& r) { r.first_call_date = "03-17-24"; },
-       settings_for(layout1, 'z', "NONE", -1), true},
+      {"future within negative include_days", layout1,
+       [](auto& r) { r.first_call_date = "03-17-24"; }, settings_for(layout1, 'z', "NONE", -1),
+       true},
       // Unreadable dates and months outside 1 to 12 are never listed.
-      {"month 13", layout1, [](auto& r) { r.first_call_date = "13-01-24"; }, settings_for(layout1), false},
-      {"month 0", layout2, [](auto& r) { r.first_call_date = "20240015"; }, settings_for(layout2), false},
-      {"empty date", layout1, [](auto& r) { r.first_call_date = ""; }, settings_for(layout1), false},
+      {"month 13", layout1, [](auto& r) { r.first_call_date = "13-01-24"; }, settings_for(layout1),
+       false},
+      {"month 0", layout2, [](auto& r) { r.first_call_date = "20240015"; }, settings_for(layout2),
+       false},
+      {"empty date", layout1, [](auto& r) { r.first_call_date = ""; }, settings_for(layout1),
+       false},
       // Test 2: zero_skip_byte.
-      {"zero skip byte 0", layout1, [](auto& r) { r.zero_skip_byte = 0; }, settings_for(layout1), false},
-      {"zero skip byte 255", layout2, [](auto& r) { r.zero_skip_byte = 255; }, settings_for(layout2), true},
+      {"zero skip byte 0", layout1, [](auto& r) { r.zero_skip_byte = 0; }, settings_for(layout1),
+       false},
+      {"zero skip byte 255", layout2, [](auto& r) { r.zero_skip_byte = 255; },
+       settings_for(layout2), true},
       // Test 3, layout 1: signed 8-bit characters.
-      {"access y", layout1, [](auto& r) { r.access_level = access_char('y'); }, settings_for(layout1), true},
-      {"access z", layout1, [](auto& r) { r.access_level = access_char('z'); }, settings_for(layout1), false},
-      {"access 0x7F", layout1, [](auto& r) { r.access_level = 0x7F; }, settings_for(layout1), false},
+      {"access y", layout1, [](auto& r) { r.access_level = access_char('y'); },
+       settings_for(layout1), true},
+      {"access z", layout1, [](auto& r) { r.access_level = access_char('z'); },
+       settings_for(layout1), false},
+      {"access 0x7F", layout1, [](auto& r) { r.access_level = 0x7F; }, settings_for(layout1),
+       false},
       {"access 0x80 is negative", layout1, [](auto& r) { r.access_level = access_char('\x80'); },
        settings_for(layout1), true},
       {"access 0xFF is negative", layout1, [](auto& r) { r.access_level = access_char('\xFF'); },
        settings_for(layout1), true},
-      {"min_access 0x80 lets none pass", layout1, [](auto& r) { r.access_level = access_char('\x80'); },
-       settings_for(layout1, '\x80'), false},
-      {"min_access 0xC8, access 0xC7", layout1, [](auto& r) { r.access_level = access_char('\xC7'); },
-       settings_for(layout1, '\xC8'), true},
+      {"min_access 0x80 lets none pass", layout1,
+       [](auto& r) { r.access_level = access_char('\x80'); }, settings_for(layout1, '\x80'), false},
+      {"min_access 0xC8, access 0xC7", layout1,
+       [](auto& r) { r.access_level = access_char('\xC7'); }, settings_for(layout1, '\xC8'), true},
       // Test 3, layout 2: 32-bit unsigned against the sign-widened character.
       {"level 0", layout2, [](auto& r) { r.access_level = 0; }, settings_for(layout2), true},
       {"level 121", layout2, [](auto& r) { r.access_level = 121; }, settings_for(layout2), true},
       {"level 122", layout2, [](auto& r) { r.access_level = 122; }, settings_for(layout2), false},
-      {"level 0x80000000", layout2, [](auto& r) { r.access_level = 0x80000000u; }, settings_for(layout2),
-       false},
+      {"level 0x80000000", layout2, [](auto& r) { r.access_level = 0x80000000u; },
+       settings_for(layout2), false},
       {"min 0xC8 is 0xFFFFFFC8: 200 passes", layout2, [](auto& r) { r.access_level = 200; },
        settings_for(layout2, '\xC8'), true},
       {"min 0xC8: 0xFFFFFFC7 passes", layout2, [](auto& r) { r.access_level = 0xFFFFFFC7u; },
@@ -108,7 +120,8 @@ TEST(SelectNewUsers, SixTestsWithTheirExactComparisons) {
       {"skip flag a 1", layout1, [](auto& r) { r.skip_flag_a = 1; }, settings_for(layout1), false},
       {"skip flag a 2", layout2, [](auto& r) { r.skip_flag_a = 2; }, settings_for(layout2), true},
       {"skip flag b 1", layout2, [](auto& r) { r.skip_flag_b = 1; }, settings_for(layout2), false},
-      {"skip flag b 255", layout1, [](auto& r) { r.skip_flag_b = 255; }, settings_for(layout1), true},
+      {"skip flag b 255", layout1, [](auto& r) { r.skip_flag_b = 255; }, settings_for(layout1),
+       true},
       // Test 6: exclude_levels.
       {"NONE", layout1, [](auto&) {}, settings_for(layout1, 'z', "NONE"), true},
       {"none", layout1, [](auto&) {}, settings_for(layout1, 'z', "none"), true},
@@ -129,7 +142,6 @@ TEST(SelectNewUsers, SixTestsWithTheirExactComparisons) {
       {"0x90 is not 144 in layout 2", layout2, [](auto& r) { r.access_level = 0x90; },
        settings_for(layout2, '\x95', "\x90"), true},
   };
-  // clang-format on
   for (const SelectCase& c : cases) {
     gt::UserRecord record = passing_record(c.layout);
     c.change(record);
@@ -151,9 +163,9 @@ TEST(SelectNewUsers, ShowsEveryNameAndKeepsSelectedUsersInFileOrder) {
   records[3].calling_from = "Nowhere";
   // Numbered from the file's second record, the first one handed out.
   const UserList expected = {
-      {"ANN", "Springfield", "20240310",  7, 2},
-      {"CAT", "Springfield", "20240310",  7, 4},
-      {"DAN",     "Nowhere", "20240310", -5, 5},
+      {"ANN", "Springfield", "20240310", 7, 2},
+      {"CAT", "Springfield", "20240310", 7, 4},
+      {"DAN", "Nowhere", "20240310", -5, 5},
   };
   // The count of records is only a hint for setting room aside, whether
   // right, too small or far too large.

@@ -13,12 +13,8 @@ namespace {
 
 using enum gt::UserFileLayout;
 
-const DateRule rule_l1{
-    layout1, platform::LocalDate{124, 2, 15}
-};
-const DateRule rule_l2{
-    layout2, platform::LocalDate{124, 2, 15}
-};
+const DateRule rule_l1{layout1, platform::LocalDate{124, 2, 15}};
+const DateRule rule_l2{layout2, platform::LocalDate{124, 2, 15}};
 
 // The exchange sort, step by step by its rule, over a chain of nodes: passes
 // from the head that exchange neighbours' contents, at most 10,000 steps a
@@ -263,34 +259,38 @@ struct NamedCase {
 
 TEST(SortUserList, NameOrders) {
   const NamedCase cases[] = {
-  // Equal last names keep their file order.
-      {         "stable",1,               {"BOB SMITH", "ALICE SMITH"},{"BOB SMITH", "ALICE SMITH"}                                                                        },
-      {     "whole name", 3,               {"BOB SMITH", "ALICE SMITH"},  {"ALICE SMITH", "BOB SMITH"}},
- // Only a to z fold.
-      {           "case",
-       1, {"A McDonald", "B MCDONALD", "C MCDONALE"},
-       {"A McDonald", "B MCDONALD", "C MCDONALE"}                                                     },
+      // Equal last names keep their file order.
+      {"stable", 1, {"BOB SMITH", "ALICE SMITH"}, {"BOB SMITH", "ALICE SMITH"}},
+      {"whole name", 3, {"BOB SMITH", "ALICE SMITH"}, {"ALICE SMITH", "BOB SMITH"}},
+      // Only a to z fold.
+      {"case",
+       1,
+       {"A McDonald", "B MCDONALD", "C MCDONALE"},
+       {"A McDonald", "B MCDONALD", "C MCDONALE"}},
       {"case descending",
-       2, {"A McDonald", "B MCDONALD", "C MCDONALE"},
-       {"C MCDONALE", "A McDonald", "B MCDONALD"}                                                     },
- // The key after the first blank may begin with a blank.
-      {   "double blank", 1,                 {"JOHN ADAMS", "ANN  LEE"},    {"ANN  LEE", "JOHN ADAMS"}},
-      {       "van dyke", 1,              {"JOHN VAN DYKE", "AL VANCE"}, {"JOHN VAN DYKE", "AL VANCE"}},
- // A name with no blank is its own key.
-      {       "no blank", 1,              {"ZED", "AL MOORE", "MORGAN"}, {"AL MOORE", "MORGAN", "ZED"}},
-      {   "prefix first",
-       3,       {"JOHN BAKER", "JOHN", "JOHN ADAMS"},
-       {"JOHN", "JOHN ADAMS", "JOHN BAKER"}                                                           },
- // 0x5B to 0x60 above the letters; 0x80 and up above everything ASCII.
-      {     "underscore",
-       3,                               {"_ALF", "zack", "[BOX",
-                               "\x80"
-                               "BC",
-                               "~T"},
+       2,
+       {"A McDonald", "B MCDONALD", "C MCDONALE"},
+       {"C MCDONALE", "A McDonald", "B MCDONALD"}},
+      // The key after the first blank may begin with a blank.
+      {"double blank", 1, {"JOHN ADAMS", "ANN  LEE"}, {"ANN  LEE", "JOHN ADAMS"}},
+      {"van dyke", 1, {"JOHN VAN DYKE", "AL VANCE"}, {"JOHN VAN DYKE", "AL VANCE"}},
+      // A name with no blank is its own key.
+      {"no blank", 1, {"ZED", "AL MOORE", "MORGAN"}, {"AL MOORE", "MORGAN", "ZED"}},
+      {"prefix first",
+       3,
+       {"JOHN BAKER", "JOHN", "JOHN ADAMS"},
+       {"JOHN", "JOHN ADAMS", "JOHN BAKER"}},
+      // 0x5B to 0x60 above the letters; 0x80 and up above everything ASCII.
+      {"underscore",
+       3,
+       {"_ALF", "zack", "[BOX",
+        "\x80"
+        "BC",
+        "~T"},
        {"zack", "[BOX", "_ALF", "~T",
-       "\x80"
-       "BC"}                                                                                          },
-      {     "descending", 4,                      {"ANN", "bob", "CAT"},         {"CAT", "bob", "ANN"}},
+        "\x80"
+        "BC"}},
+      {"descending", 4, {"ANN", "bob", "CAT"}, {"CAT", "bob", "ANN"}},
   };
   for (const NamedCase& c : cases) {
     UserList list;
@@ -303,34 +303,25 @@ TEST(SortUserList, NameOrders) {
 }
 
 TEST(SortUserList, DateAndCallOrders) {
-  UserList dates = {
-      {"A", "", "01-05-00", 0},
-      {"B", "", "12-30-99", 0},
-      {"C", "", "01-05-00", 0}
-  };
+  UserList dates = {{"A", "", "01-05-00", 0}, {"B", "", "12-30-99", 0}, {"C", "", "01-05-00", 0}};
   sort_user_list(dates, 5, rule_l1);  // earliest first call first: 99 before 00
   EXPECT_EQ(names_of(dates), (std::vector<std::string>{"B", "A", "C"}));
   sort_user_list(dates, 6, rule_l1);
   EXPECT_EQ(names_of(dates), (std::vector<std::string>{"A", "C", "B"}));
 
   // Counts at both ends of their 16 bits.
-  UserList calls = {
-      {"A", "", "",      5},
-      {"B", "", "",      0},
-      {"E", "", "",  32767},
-      {"C", "", "",      5},
-      {"D", "", "", -32768}
-  };
+  UserList calls = {{"A", "", "", 5},
+                    {"B", "", "", 0},
+                    {"E", "", "", 32767},
+                    {"C", "", "", 5},
+                    {"D", "", "", -32768}};
   sort_user_list(calls, 7, rule_l1);
   EXPECT_EQ(names_of(calls), (std::vector<std::string>{"D", "B", "A", "C", "E"}));
   sort_user_list(calls, 8, rule_l1);
   EXPECT_EQ(names_of(calls), (std::vector<std::string>{"E", "A", "C", "B", "D"}));
 
   for (int order : {0, 9, -1, 49}) {
-    UserList list = {
-        {"B", "", "", 1},
-        {"A", "", "", 2}
-    };
+    UserList list = {{"B", "", "", 1}, {"A", "", "", 2}};
     sort_user_list(list, order, rule_l1);
     EXPECT_EQ(names_of(list), (std::vector<std::string>{"B", "A"})) << order;
   }

@@ -1,5 +1,6 @@
 // The real zam asked for renditions on its command line, without a terminal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ class RenditionsBoard : public test::Board {
   RenditionsBoard() : Board(2) {
     write_users({
         {"ALICE SMITH", "Portland, OR", test::first_call_days_ago(3, 2), 5, 10},
-        {  "BOB ADAMS",    "Salem, OR", test::first_call_days_ago(0, 2), 1, 10},
+        {"BOB ADAMS", "Salem, OR", test::first_call_days_ago(0, 2), 1, 10},
     });
   }
   test::ChildResult zam(const std::vector<std::string>& args,
@@ -95,10 +96,10 @@ class JsonBoard : public RenditionsBoard {
  public:
   JsonBoard() {
     write_users({
-        {            "OLD TIMER",    "Eugene, OR", test::first_call_long_ago(2),  9, 10},
-        { "EVIL \x1B[2J\x07 NAME", "Salem\x01, OR",  test::first_call_days_ago(1, 2),  3,                     10},
-        { "FLAGGED",      "Bend, OR",  test::first_call_days_ago(1, 2),  3,                     10, 1, 1},
-        { "BOB ADAMS",     "Salem, OR",  test::first_call_days_ago(0, 2),  1,  10},
+        {"OLD TIMER", "Eugene, OR", test::first_call_long_ago(2), 9, 10},
+        {"EVIL \x1B[2J\x07 NAME", "Salem\x01, OR", test::first_call_days_ago(1, 2), 3, 10},
+        {"FLAGGED", "Bend, OR", test::first_call_days_ago(1, 2), 3, 10, 1, 1},
+        {"BOB ADAMS", "Salem, OR", test::first_call_days_ago(0, 2), 1, 10},
     });
   }
   std::string json_path() const {
@@ -154,9 +155,9 @@ TEST(ZamRenditions, TheJsonDatesTheRunWithTheZonesOffset) {
     const char* date;
   };
   const Case cases[] = {
-      {                  "UTC0", "+00:00", "2027-01-04"},
+      {"UTC0", "+00:00", "2027-01-04"},
       {"PST8PDT,M3.2.0,M11.1.0", "-08:00", "2027-01-03"},
-      {              "IST-5:30", "+05:30", "2027-01-04"},
+      {"IST-5:30", "+05:30", "2027-01-04"},
   };
   // The offset read back by jq, whose own date reading knows only "Z".
   const std::string instant =
@@ -183,6 +184,78 @@ TEST(ZamRenditions, TheJsonDatesTheRunWithTheZonesOffset) {
   }
 }
 
+// A dry run is how a sysop tries the paths before cron runs them: each output
+// is named by its absolute host path, and one that the run could not write
+// is named with the reason, as the run itself would fail.
+TEST(ZamRenditions, ADryRunNamesAbsolutePathsAndWhatWouldFail) {
+  RenditionsBoard board;
+  const std::string www = board.path("WWW");
+  test::make_dirs(www);
+  test::write_file(www + "/old.json", "yesterday's\n");
+  ASSERT_EQ(chmod((www + "/old.json").c_str(), 0444), 0);
+  const std::vector<std::string> args = {
+      "--utf8", "dry/page.utf", "--utf8-ascii", "/nonexistent/dir/new.txt",
+      "--html", "./page.html",  "--json",       "old.json"};
+  test::ChildOptions options;
+  options.argv = {board.program(), "--dry-run"};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.env = board.env();
+  options.cwd = www;
+  const test::ChildResult dry = test::run_child(options);
+  std::string before;
+  EXPECT_EQ(test::run_summary(dry.err, &before),
+            "exit code " + std::to_string(dry.exit_code) +
+                ": 2 users listed; dry run, no file written; would write: C:\\OUT\\NEW.TXT, "
+                "C:\\OUT\\NEW.ANS, ./page.html; would fail: dry/page.utf, "
+                "/nonexistent/dir/new.txt, old.json");
+  const std::string lines[] = {
+      "zam: dry run: would fail to write UTF-8 bulletin dry/page.utf (" + www +
+          "/dry/page.utf): the folder " + www + "/dry does not exist\n",
+      "zam: dry run: would fail to write UTF-8 ASCII bulletin /nonexistent/dir/new.txt: the "
+      "folder /nonexistent/dir does not exist\n",
+      "zam: dry run: would fail to write JSON list old.json (" + www +
+          "/old.json): the file is read-only\n",
+      "zam: dry run: would write web page ./page.html (" + www + "/page.html), ",
+  };
+  for (const std::string& line : lines) {
+    EXPECT_NE(before.find(line), std::string::npos) << line << "\nin:\n" << before;
+  }
+  EXPECT_EQ(test::list_dir(www), std::vector<std::string>{"old.json"});
+  // The run itself fails on the same three, and ends as the dry run did.
+  options.argv.erase(options.argv.begin() + 1);
+  const test::ChildResult run = test::run_child(options);
+  EXPECT_EQ(run.exit_code, dry.exit_code);
+  EXPECT_EQ(test::run_summary(run.err, &before),
+            "exit code " + std::to_string(run.exit_code) +
+                ": 2 users listed; bulletins written: C:\\OUT\\NEW.TXT, C:\\OUT\\NEW.ANS; "
+                "renditions written: ./page.html; not written: dry/page.utf, "
+                "/nonexistent/dir/new.txt, old.json");
+}
+
+// A folder that takes no new file, here on a file system mounted read-only,
+// where even root cannot write.
+TEST(ZamRenditions, ADryRunNamesAFolderThatCannotBeWritten) {
+  if (!test::can_mount_tmpfs()) {
+    GTEST_SKIP() << "cannot mount a tmpfs in a mount namespace here";
+  }
+  RenditionsBoard board;
+  const test::TempDir mount_point;
+  const test::TempDir results;
+  const std::string script = R"(
+mount -t tmpfs -o ro tmpfs "$1" || exit 99
+"$3" --dry-run --html "$1/page.html" > /dev/null 2> "$2/stderr"
+)";
+  const test::ChildResult r = test::run_in_mount_namespace(
+      script, {mount_point.path(), results.path(), board.program()}, board.env());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string err = test::read_file(results.path() + "/stderr");
+  EXPECT_NE(err.find("zam: dry run: would fail to write web page " + mount_point.path() +
+                     "/page.html: the folder " + mount_point.path() +
+                     " cannot be written: Read-only file system\n"),
+            std::string::npos)
+      << err;
+}
+
 // Standard output that takes nothing: the rendition is named like a bulletin
 // that cannot be written, the bulletins are written all the same, and the
 // exit code says that one output is missing.
@@ -206,9 +279,7 @@ TEST(ZamRenditions, StandardOutputThatCannotBeWrittenIsNamed) {
 // draws a picture and by no other: a run starts as fast as it always did.
 TEST(ZamRenditions, OnlyARunThatDrawsAPictureLoadsLibansilove) {
   RenditionsBoard board;
-  const std::map<std::string, std::string> show_loading = {
-      {"LD_DEBUG", "files"}
-  };
+  const std::map<std::string, std::string> show_loading = {{"LD_DEBUG", "files"}};
   const test::ChildResult plain = board.zam({"-q", "--html", board.path("new.html")}, show_loading);
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_NE(plain.err.find("file=libc.so"), std::string::npos) << "no LD_DEBUG output";

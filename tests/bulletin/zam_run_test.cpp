@@ -70,10 +70,10 @@ TEST(ZamRun, WritesBothBulletinsAndShowsTheSummary) {
   std::string expected;
   write_ascii_header(expected, record, make_title_line(record));
   for (const BulletinEntry& entry : {
-           BulletinEntry{    "BOB ADAMS",       "Salem, OR",  days_ago_text(0),  1},
-           BulletinEntry{  "ALICE SMITH",    "Portland, OR", days_ago_text(10),  5},
-           BulletinEntry{"JOHN VAN DYKE", "Springfield, IL",  days_ago_text(3), 12},
-  }) {
+           BulletinEntry{"BOB ADAMS", "Salem, OR", days_ago_text(0), 1},
+           BulletinEntry{"ALICE SMITH", "Portland, OR", days_ago_text(10), 5},
+           BulletinEntry{"JOHN VAN DYKE", "Springfield, IL", days_ago_text(3), 12},
+       }) {
     write_ascii_row(expected, entry, gt::UserFileLayout::layout2, '8');
   }
   write_ascii_footer(expected, '8');
@@ -161,23 +161,26 @@ TEST(ZamRun, EveryRunEndsItsLogWithOneSummaryLine) {
     std::string summary;  // "" for none
   };
   const Case cases[] = {
-      {                          "no GT.CNF",{},true, false,{},                            "exit code 3: no bulletins written"                                                                             },
-      {                       "no user file",
+      {"no GT.CNF", {}, true, false, {}, "exit code 3: no bulletins written"},
+      {"no user file",
        {},
-       false,  true,
+       false,
+       true,
        {},
-       "exit code 1: no bulletins written: cannot open the user file C:\\GT\\_USER.CTL"                                                                 },
-      {                    "both paths NONE",
+       "exit code 1: no bulletins written: cannot open the user file C:\\GT\\_USER.CTL"},
+      {"both paths NONE",
        {"ascii_path=NONE", "ansi_path=NONE"},
-       false, false,
+       false,
+       false,
        {},
-       "exit code 0: nothing to do: both bulletin paths are NONE"                                                                                       },
+       "exit code 0: nothing to do: both bulletin paths are NONE"},
       {"an argument that is no command word",
        {"ascii_path=NONE"},
-       false, false,
+       false,
+       false,
        {"CONF"},
-       "exit code 0: 1 user listed; bulletins written: C:\\BBS\\NEW.ANS"                                                                                },
-      {           "the editor, with no keys", {},   false, false, {"CONFIG"},                                                                         ""},
+       "exit code 0: 1 user listed; bulletins written: C:\\BBS\\NEW.ANS"},
+      {"the editor, with no keys", {}, false, false, {"CONFIG"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -109,16 +109,10 @@ TEST(ConfigRecord, IsNone) {
   };
   const Case cases[] =
       {
-          {       "NONE",  true},
-          {       "none",  true},
-          {   "NoNe.TXT",  true},
-          {"NONEXISTENT",  true},
-          {        "NON", false},
-          {           "", false},
-          {      " NONE", false},
-          {   "C:\\NONE", false},
-          {    "N\xD2NE", false}, // a CP437 letter is not folded
-  };
+          {"NONE", true},     {"none", true}, {"NoNe.TXT", true}, {"NONEXISTENT", true},
+          {"NON", false},     {"", false},    {" NONE", false},   {"C:\\NONE", false},
+          {"N\xD2NE", false},  // a CP437 letter is not folded
+      };
   for (const auto& c : cases) {
     EXPECT_EQ(is_none(c.text), c.none) << '"' << c.text << '"';
   }
@@ -147,19 +141,19 @@ TEST(AnsiTables, OutOfRangeSlotsAreMasked) {
     int background;  // and in ansi_background
   };
   const Case cases[] = {
-  // in range
-      {     0,  0, 0},
-      {     7,  7, 7},
-      {    15, 15, 7},
- // above the tables
-      {    16,  0, 0},
-      {    20,  4, 4},
-      {   255, 15, 7},
-      { 32767, 15, 7},
- // negative
-      {    -1, 15, 7},
-      {   -16,  0, 0},
-      {-32768,  0, 0},
+      // in range
+      {0, 0, 0},
+      {7, 7, 7},
+      {15, 15, 7},
+      // above the tables
+      {16, 0, 0},
+      {20, 4, 4},
+      {255, 15, 7},
+      {32767, 15, 7},
+      // negative
+      {-1, 15, 7},
+      {-16, 0, 0},
+      {-32768, 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(foreground_for(c.value), ansi_foreground[static_cast<std::size_t>(c.foreground)])

@@ -42,16 +42,16 @@ TEST(ProgramMarker, FoundOnlyWhereTheWholeMarkerLiesBeforeAnyTrailer) {
   };
   const std::string empty;
   const Case cases[] = {
-  // found
-      {                        "marker alone",         marker,  true},
-      {                    "marker mid-image",      mid_image,  true},
-      {             "marker before a trailer", before_trailer,  true},
-      {               "a partial match first",  partial_first,  true},
- // not found
-      {                         "empty image",          empty, false},
-      {                   "last byte differs",        one_off, false},
-      {               "marker cut at the end",     cut_at_end, false},
-      {"marker only inside the stored record",     in_trailer, false},
+      // found
+      {"marker alone", marker, true},
+      {"marker mid-image", mid_image, true},
+      {"marker before a trailer", before_trailer, true},
+      {"a partial match first", partial_first, true},
+      // not found
+      {"empty image", empty, false},
+      {"last byte differs", one_off, false},
+      {"marker cut at the end", cut_at_end, false},
+      {"marker only inside the stored record", in_trailer, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

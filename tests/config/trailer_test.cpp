@@ -297,14 +297,14 @@ TEST(TrailerImage, SignatureAtItsDistanceFromTheEnd) {
     bool found;
   };
   const std::vector<Case> cases = {
-      {                    "empty",                           "", false},
-      {   "shorter than a trailer", "Config!" + record.substr(1), false},
-      {"signature and record only",           "Config!" + record,  true},
-      {               "lower case",       "xx\nconfig!" + record,  true},
-      {               "mixed case",         "\ncOnFiG!" + record,  true},
-      {         "one byte missing",          "\nConfig" + record, false},
-      {        "moved by one byte",   "\nConfig!" + record + "x", false},
-      {   "line feed not examined",          "XConfig!" + record,  true},
+      {"empty", "", false},
+      {"shorter than a trailer", "Config!" + record.substr(1), false},
+      {"signature and record only", "Config!" + record, true},
+      {"lower case", "xx\nconfig!" + record, true},
+      {"mixed case", "\ncOnFiG!" + record, true},
+      {"one byte missing", "\nConfig" + record, false},
+      {"moved by one byte", "\nConfig!" + record + "x", false},
+      {"line feed not examined", "XConfig!" + record, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -92,19 +92,19 @@ TEST_F(Zamcfg, RefusedValuesAndBadUsageSaveNothing) {
     std::string in_err;
   };
   const std::vector<Case> cases = {
-  // refused values, even when other values are fine
-      {{"include_days=7", "include_days=1000"}, false,     "include_days: must be a whole number"},
-      {         {"ansi_path=C:\\GT\\NEWUSERS"}, false,   "ansi_path: must be NONE or a full path"},
-      {                       {"colours.F9=8"}, false, "colours: F9 must be a number from 0 to 7"},
-      {                       {"gt_version=3"}, false,               "gt_version: must be 1 or 2"},
-      {                           {"nosuch=1"}, false,                 "unknown field \"nosuch\""},
-      {                       {"include_days"}, false,       "\"include_days\" is not name=value"},
- // bad usage
-      {                                     {},  true,               "usage: zamcfg show PROGRAM"},
-      {                               {"show"},  true,                                   "usage:"},
-      {                     {"set", "PROGRAM"},  true,                                   "usage:"},
-      {                     {"show", "a", "b"},  true,                                   "usage:"},
-      {                          {"frob", "a"},  true,                                   "usage:"},
+      // refused values, even when other values are fine
+      {{"include_days=7", "include_days=1000"}, false, "include_days: must be a whole number"},
+      {{"ansi_path=C:\\GT\\NEWUSERS"}, false, "ansi_path: must be NONE or a full path"},
+      {{"colours.F9=8"}, false, "colours: F9 must be a number from 0 to 7"},
+      {{"gt_version=3"}, false, "gt_version: must be 1 or 2"},
+      {{"nosuch=1"}, false, "unknown field \"nosuch\""},
+      {{"include_days"}, false, "\"include_days\" is not name=value"},
+      // bad usage
+      {{}, true, "usage: zamcfg show PROGRAM"},
+      {{"show"}, true, "usage:"},
+      {{"set", "PROGRAM"}, true, "usage:"},
+      {{"show", "a", "b"}, true, "usage:"},
+      {{"frob", "a"}, true, "usage:"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
@@ -221,10 +221,10 @@ TEST_F(Zamcfg, TextIsUtf8OutsideAndCodePage437Inside) {
     std::string err;
   };
   const Case refused[] = {
-      {            "bbs_name=5 €","zamcfg: bbs_name: \"€\" (U+20AC) has no code page 437 form\n"                   },
-      { "bbs_name=\x1B[2J",
+      {"bbs_name=5 €", "zamcfg: bbs_name: \"€\" (U+20AC) has no code page 437 form\n"},
+      {"bbs_name=\x1B[2J",
        "zamcfg: bbs_name: control character 0x1B written raw; write it as \\x1B\n"},
-      { "bbs_name=" + std::string(35,                                                      'n') + "é",                                "zamcfg: bbs_name: at most 35 characters\n"},
+      {"bbs_name=" + std::string(35, 'n') + "é", "zamcfg: bbs_name: at most 35 characters\n"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.assignment);
@@ -368,22 +368,26 @@ TEST_F(Zamcfg, RestoreRefusesABadFileAndSavesNothing) {
     std::string err;
   };
   const Case cases[] = {
-      {"include_days=7\nbbs_name=" + std::string(36,'n') + "\n",
+      {"include_days=7\nbbs_name=" + std::string(36, 'n') + "\n",
        {"--from", saved},
-       2,             "zamcfg: " + saved + ":2: bbs_name: at most 35 characters\n"},
-      {    "include_days=7\r\n\r\nsort_order=9\r\n",
+       2,
+       "zamcfg: " + saved + ":2: bbs_name: at most 35 characters\n"},
+      {"include_days=7\r\n\r\nsort_order=9\r\n",
        {"--from", saved},
-       2, "zamcfg: " + saved + ":3: sort_order: must be a digit from 1 to 8\n"                                                                         },
-      {           "include_days=7\nnot a setting\n",
+       2,
+       "zamcfg: " + saved + ":3: sort_order: must be a digit from 1 to 8\n"},
+      {"include_days=7\nnot a setting\n",
        {"--from", saved},
-       2,                    "zamcfg: " + saved + ": line 2: not name=value\n"                                                                         },
-      {                                          "",                  {"--from", saved}, 2,         "zamcfg: " + saved + " holds no settings; nothing written\n"                                                                         },
-      {                       std::string(65 * 1024,                              '\n'),
+       2,
+       "zamcfg: " + saved + ": line 2: not name=value\n"},
+      {"", {"--from", saved}, 2, "zamcfg: " + saved + " holds no settings; nothing written\n"},
+      {std::string(65 * 1024, '\n'),
        {"--from", saved},
-       2, "zamcfg: " + saved + ": larger than 64 KiB; not a saved settings file\n"},
-      {                                          "",                {"--from", missing}, 3,               "zamcfg: " + missing + ": No such file or directory\n"                                                                         },
-      {                          "include_days=7\n", {"--from", saved, "--from", saved}, 2,                                       "zamcfg: --from given twice\n"                                                                         },
-      {                                          "",       {"include_days=7", "--from"}, 2,                                 "zamcfg: --from needs a file name\n"                                                                         },
+       2,
+       "zamcfg: " + saved + ": larger than 64 KiB; not a saved settings file\n"},
+      {"", {"--from", missing}, 3, "zamcfg: " + missing + ": No such file or directory\n"},
+      {"include_days=7\n", {"--from", saved, "--from", saved}, 2, "zamcfg: --from given twice\n"},
+      {"", {"include_days=7", "--from"}, 2, "zamcfg: --from needs a file name\n"},
   };
   ASSERT_EQ(zamcfg({"set", program_, "bbs_name=Before"}).exit_code, 0);
   const std::string before = read_file(program_);
@@ -442,15 +446,15 @@ TEST_F(Zamcfg, BadCommandLinesNameTheWord) {
     std::string first_line;
   };
   const Case cases[] = {
-      {                   {"sho", "PROGRAM"},                     "unknown command sho"},
-      {                             {"help"},                    "unknown command help"},
-      {                        {"--versoin"},                "unknown option --versoin"},
-      {                   {"--x\x1b[31mRED"},          "unknown option --x\\x1b[31mRED"},
-      {                      {"--help", "x"},           "--help takes nothing after it"},
-      {                             {"show"},                  "show needs one PROGRAM"},
-      {                     {"copy", "PROG"},                  "copy needs FROM and TO"},
-      {               {"set", "--from", "x"},                       "set needs PROGRAM"},
-      {                      {"set", "PROG"},     "set needs name=value or --from FILE"},
+      {{"sho", "PROGRAM"}, "unknown command sho"},
+      {{"help"}, "unknown command help"},
+      {{"--versoin"}, "unknown option --versoin"},
+      {{"--x\x1b[31mRED"}, "unknown option --x\\x1b[31mRED"},
+      {{"--help", "x"}, "--help takes nothing after it"},
+      {{"show"}, "show needs one PROGRAM"},
+      {{"copy", "PROG"}, "copy needs FROM and TO"},
+      {{"set", "--from", "x"}, "set needs PROGRAM"},
+      {{"set", "PROG"}, "set needs name=value or --from FILE"},
       {{"set", "PROGRAM", "bad\nname\2332J"}, "\"bad\\nname\\x9b2J\" is not name=value"},
   };
   for (const auto& c : cases) {
@@ -473,8 +477,8 @@ TEST_F(Zamcfg, BadCommandLinesNameTheWord) {
 TEST_F(Zamcfg, HelpAfterACommandWordAndOnAFullOutput) {
   const std::vector<std::string> asks[] = {
       {"show", "--help"},
-      { "set", program_,  "-h"},
-      { "copy", "--help",   "x"},
+      {"set", program_, "-h"},
+      {"copy", "--help", "x"},
   };
   for (const auto& args : asks) {
     SCOPED_TRACE(args[0] + " " + args[1]);

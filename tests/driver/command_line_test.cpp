@@ -41,20 +41,20 @@ TEST(CommandLine, RefusedArgumentsWriteNothing) {
     std::string reason;
   };
   const Case cases[] = {
-      {                    {"--versoin"},                      "unknown option --versoin"},
-      {                     {"--CONFIG"},                       "unknown option --CONFIG"},
-      {                {"CONFIG", "--x"},                            "unknown option --x"},
-      {        {"-q", "--quiet=1", "-h"},                        "--quiet takes no value"},
-      {                       {"--html"},                           "--html needs a PATH"},
-      {            {"--json", "--quiet"},                           "--json needs a PATH"},
- // The refusal stays one line that cannot drive the terminal.
+      {{"--versoin"}, "unknown option --versoin"},
+      {{"--CONFIG"}, "unknown option --CONFIG"},
+      {{"CONFIG", "--x"}, "unknown option --x"},
+      {{"-q", "--quiet=1", "-h"}, "--quiet takes no value"},
+      {{"--html"}, "--html needs a PATH"},
+      {{"--json", "--quiet"}, "--json needs a PATH"},
+      // The refusal stays one line that cannot drive the terminal.
       {{"--html\nERROR: something else"}, "unknown option --html\\nERROR: something else"},
-      {               {"--x\x1b[31mRED"},                "unknown option --x\\x1b[31mRED"},
-      {              {"--h\r\xc2\2332J"},             "unknown option --h\\r\\xc2\\x9b2J"},
- // One dash is refused the same way.
-      {                           {"-n"},                             "unknown option -n"},
-      {                           {"-V"},                             "unknown option -V"},
-      {                     {"-versoin"},                       "unknown option -versoin"},
+      {{"--x\x1b[31mRED"}, "unknown option --x\\x1b[31mRED"},
+      {{"--h\r\xc2\2332J"}, "unknown option --h\\r\\xc2\\x9b2J"},
+      // One dash is refused the same way.
+      {{"-n"}, "unknown option -n"},
+      {{"-V"}, "unknown option -V"},
+      {{"-versoin"}, "unknown option -versoin"},
   };
   Board board(1);
   board.write_users(new_users(1, 3));
@@ -141,9 +141,9 @@ TEST(CronMessages, GtPathUnsetIsNamedOnStandardError) {
     std::string summary;  // "" for none: the editor was asked for
   };
   const Case cases[] = {
-      {        {}, "\nGTPATH Environment Variable Not Set\n", "exit code 3: no bulletins written"},
-      {    {"-q"},                                        "", "exit code 3: no bulletins written"},
-      {{"CONFIG"}, "\nGTPATH Environment Variable Not Set\n",                                  ""},
+      {{}, "\nGTPATH Environment Variable Not Set\n", "exit code 3: no bulletins written"},
+      {{"-q"}, "", "exit code 3: no bulletins written"},
+      {{"CONFIG"}, "\nGTPATH Environment Variable Not Set\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.args));
@@ -171,18 +171,18 @@ TEST(CronMessages, AWrongGtPathIsNamedAsTyped) {
     std::string before;
   };
   const Case cases[] = {
-      {            "", "\nGTPATH Environment Variable Not Set\n",
+      {"", "\nGTPATH Environment Variable Not Set\n",
        "zam: GTPATH is empty: set it to GT's home directory as a DOS path, such as "
-       "GTPATH=C:\\GT\n"                                                              },
-      {          host,  "\nUnable To Open " + host + "/GT.CNF\n",
+       "GTPATH=C:\\GT\n"},
+      {host, "\nUnable To Open " + host + "/GT.CNF\n",
        "zam: " + host + "/GT.CNF: No such file or directory; check GTPATH=" + host +
-       ", GT's home directory\n"                                                      },
+           ", GT's home directory\n"},
       {"C:\\Gt\\nope", "\nUnable To Open C:\\GT\\NOPE\\GT.CNF\n",
        "zam: " + board.path("GT/NOPE/GT.CNF") +
-       ": No such file or directory; check GTPATH=C:\\Gt\\nope, GT's home directory\n"},
-      {      "Q:\\GT",       "\nUnable To Open Q:\\GT\\GT.CNF\n",
+           ": No such file or directory; check GTPATH=C:\\Gt\\nope, GT's home directory\n"},
+      {"Q:\\GT", "\nUnable To Open Q:\\GT\\GT.CNF\n",
        "zam: Q:\\GT\\GT.CNF: drive Q: is not mapped (set ZAM_DRIVE_Q to a directory); check "
-       "GTPATH=Q:\\GT, GT's home directory\n"                                         },
+       "GTPATH=Q:\\GT, GT's home directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.gtpath);
@@ -246,10 +246,12 @@ TEST(CronMessages, TheOtherVersionsUserFileIsNamed) {
   const Case cases[] = {
       {2, "gt_version=1",
        "USER.CTL: No such file or directory; C:\\GT\\_USER.CTL is there, which gt_version=2 "
-       "reads\n",  "exit code 1: no bulletins written: cannot open the user file C:\\GT\\USER.CTL"},
+       "reads\n",
+       "exit code 1: no bulletins written: cannot open the user file C:\\GT\\USER.CTL"},
       {1, "gt_version=2",
        "_USER.CTL: No such file or directory; C:\\GT\\USER.CTL is there, which gt_version=1 "
-       "reads\n", "exit code 1: no bulletins written: cannot open the user file C:\\GT\\_USER.CTL"},
+       "reads\n",
+       "exit code 1: no bulletins written: cannot open the user file C:\\GT\\_USER.CTL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -337,20 +339,24 @@ TEST(CronMessages, AnOutputNotWrittenEndsWithItsOwnCode) {
     bool ansi_written;
   };
   const Case cases[] = {
-      {                                  {"ascii_path=C:\\MISSING\\NEW.TXT"},
+      {{"ascii_path=C:\\MISSING\\NEW.TXT"},
        {},
-       7,                               "exit code 7: 1 user listed; bulletins written: C:\\OUT\\NEW.ANS; not written: "
-                               "C:\\MISSING\\NEW.TXT",true                                                                                                                                                             },
+       7,
+       "exit code 7: 1 user listed; bulletins written: C:\\OUT\\NEW.ANS; not written: "
+       "C:\\MISSING\\NEW.TXT",
+       true},
       {{"ascii_path=C:\\MISSING\\NEW.TXT", "ansi_path=C:\\MISSING\\NEW.ANS"},
        {},
-       7, "exit code 7: no bulletins written: none could be created",
-       false                                                                                                                                                       },
- // A host GTPATH with no drive mapped for the bulletins' DOS paths.
-      {                                                                   {}, {"ZAM_DRIVE_C"}, 7, "exit code 7: no bulletins written: none could be created", false},
-      {                                {"ascii_path=NONE", "ansi_path=NONE"},
+       7,
+       "exit code 7: no bulletins written: none could be created",
+       false},
+      // A host GTPATH with no drive mapped for the bulletins' DOS paths.
+      {{}, {"ZAM_DRIVE_C"}, 7, "exit code 7: no bulletins written: none could be created", false},
+      {{"ascii_path=NONE", "ansi_path=NONE"},
        {},
-       0, "exit code 0: nothing to do: both bulletin paths are NONE",
-       false                                                                                                                                                       },
+       0,
+       "exit code 0: nothing to do: both bulletin paths are NONE",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.summary);

@@ -51,11 +51,7 @@ class Board {
 
   std::map<std::string, std::string> env() const {
     return {
-        {     "GTPATH",    "C:\\GT"},
-        {"ZAM_DRIVE_C",  dir_ / "c"},
-        {       "HOME", dir_.path()},
-        {       "TERM",      "dumb"}
-    };
+        {"GTPATH", "C:\\GT"}, {"ZAM_DRIVE_C", dir_ / "c"}, {"HOME", dir_.path()}, {"TERM", "dumb"}};
   }
 
   ChildResult run(const std::vector<std::string>& args = {},
@@ -82,11 +78,7 @@ std::string shown(const std::vector<std::string>& args) {
 }
 
 TEST(Startup, GtPathUnsetEndsWithCode3WhateverWasAsked) {
-  const std::vector<std::vector<std::string>> arg_lists = {
-      {},
-      {  "CONFIG"},
-      { "-config","x"}
-  };
+  const std::vector<std::vector<std::string>> arg_lists = {{}, {"CONFIG"}, {"-config", "x"}};
   for (const bool stored : {true, false}) {
     Board board(stored ? std::optional<char>('1') : std::nullopt);
     for (const auto& args : arg_lists) {
@@ -184,12 +176,7 @@ TEST(Startup, UnreadableProgramFileEndsWithCode2) {
 // and a code that a batch file or systemd sees.
 TEST(Dispatch, OtherGtVersionIsNamedAndDoesNothing) {
   const std::pair<char, std::string> cases[] = {
-      {   '3',     "3"},
-      {   '0',     "0"},
-      {   ' ',     " "},
-      {  '\0', "\\x00"},
-      {'\x1b', "\\x1B"}
-  };
+      {'3', "3"}, {'0', "0"}, {' ', " "}, {'\0', "\\x00"}, {'\x1b', "\\x1B"}};
   for (const auto& [version, shown] : cases) {
     SCOPED_TRACE(static_cast<int>(version));
     Board board(version);
@@ -219,8 +206,8 @@ struct RunCase {
 // which layout the dispatch chose and where the file was looked for.
 TEST(Dispatch, GtVersionChoosesTheLayout) {
   const RunCase cases[] = {
-      {'1',    "NODES=1\r\n",   "C:\\GT\\USER.CTL",   "Please Double Check Your GTPATH"},
-      {'2',    "NODES=1\r\n",  "C:\\GT\\_USER.CTL",   "Please Double Check Your GTPATH"},
+      {'1', "NODES=1\r\n", "C:\\GT\\USER.CTL", "Please Double Check Your GTPATH"},
+      {'2', "NODES=1\r\n", "C:\\GT\\_USER.CTL", "Please Double Check Your GTPATH"},
       {'2', "lr=c:\\lan\r\n", "C:\\LAN\\_USER.CTL", "Please Double Check Your LAN PATH"},
   };
   for (const auto& c : cases) {
@@ -243,20 +230,20 @@ struct WordCase {
 // ("no keyboard"); a bulletin run without a user file ends with code 1.
 TEST(Dispatch, CommandWordsOfTheFirstArgument) {
   const WordCase cases[] = {
-  // No argument, and arguments that are not a command word.
-      {                   {}, false},
-      {             {"CONF"}, false},
-      {            {"/CONF"}, false},
-      {                 {""}, false},
- // Only the first argument is examined.
-      {      {"X", "CONFIG"}, false},
- // The words, in any case, with anything after them.
-      {           {"config"},  true},
-      {           {"Config"},  true},
-      {        {"CONFIGURE"},  true},
-      {          {"/config"},  true},
-      {          {"-Config"},  true},
-      {{"/CONFIG:X", "more"},  true},
+      // No argument, and arguments that are not a command word.
+      {{}, false},
+      {{"CONF"}, false},
+      {{"/CONF"}, false},
+      {{""}, false},
+      // Only the first argument is examined.
+      {{"X", "CONFIG"}, false},
+      // The words, in any case, with anything after them.
+      {{"config"}, true},
+      {{"Config"}, true},
+      {{"CONFIGURE"}, true},
+      {{"/config"}, true},
+      {{"-Config"}, true},
+      {{"/CONFIG:X", "more"}, true},
   };
   Board board('1');
   for (const auto& c : cases) {

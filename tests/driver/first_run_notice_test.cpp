@@ -86,12 +86,12 @@ TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
 )"));
 
   const std::pair<int, int> backdrop_cells[] = {
-      { 1,  1},
+      {1, 1},
       {80, 25},
-      { 5, 20},
-      {75,  4},
- // Round the shadow.
-      {71,  5},
+      {5, 20},
+      {75, 4},
+      // Round the shadow.
+      {71, 5},
       {17, 14},
       {73, 10},
       {40, 15},
@@ -100,13 +100,8 @@ TEST(FirstRunNotice, DrawsTheNoticeAndTakesOneKey) {
     EXPECT_EQ(console().cell(col, row).attr, backdrop) << col << "," << row;
   }
   const TextCase texts[] = {
-      { 6, 37, window},
-      { 7, 11, window},
-      { 8, 27, yellow},
-      { 9, 28, yellow},
-      {10, 24, yellow},
-      {11, 11, window},
-      {12, 11, window},
+      {6, 37, window},  {7, 11, window},  {8, 27, yellow},  {9, 28, yellow},
+      {10, 24, yellow}, {11, 11, window}, {12, 11, window},
   };
   for (const auto& t : texts) {
     EXPECT_EQ(console().cell(t.col, t.row).attr, t.attr) << t.col << "," << t.row;

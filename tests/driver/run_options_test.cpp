@@ -37,25 +37,27 @@ struct RunCase {
 
 TEST(ParseRunOptions, ARunWithItsOptions) {
   const RunCase cases[] = {
-  // No option: the first argument is left for the command words, as before.
-      {                                {},nullptr, false,false,                                                          {}                                                              },
-      {                        {"CONFIG"},    "CONFIG", false, false,                                                          {}},
-      {                   {"X", "CONFIG"},         "X", false, false,                                                          {}},
-      {                  {"-Config", "X"},   "-Config", false, false,                                                          {}},
-      {                             {"-"},         "-", false, false,                                                          {}},
-      {                              {""},          "", false, false,                                                          {}},
- // Options anywhere, the word among them; -- ends the options.
-      {                  {"-q", "CONFIG"},    "CONFIG",  true, false,                                                          {}},
-      {{"CONFIG", "--quiet", "--dry-run"},    "CONFIG",  true,  true,                                                          {}},
-      {          {"--", "--dry-run", "X"}, "--dry-run", false, false,                                                          {}},
-      {                {"-q", "--", "-q"},        "-q",  true, false,                                                          {}},
- // Every rendition, each form of its PATH; the last one given counts.
-      {     {"--utf8", "a.ans", "--utf8-ascii=a.txt", "--html", "-", "--json", "C:\\BBS\\NEW.JSN",
-     "--png=/srv/new.png"},
-       nullptr, false,
-       false, {"a.ans", "a.txt", "-", "C:\\BBS\\NEW.JSN", "/srv/new.png"}                                                        },
-      {      {"--html=-x", "--html", "b"},     nullptr, false, false,                                       {"", "", "b", "", ""}},
-      {               {"--json=a=b", "X"},         "X", false, false,                                     {"", "", "", "a=b", ""}},
+      // No option: the first argument is left for the command words, as before.
+      {{}, nullptr, false, false, {}},
+      {{"CONFIG"}, "CONFIG", false, false, {}},
+      {{"X", "CONFIG"}, "X", false, false, {}},
+      {{"-Config", "X"}, "-Config", false, false, {}},
+      {{"-"}, "-", false, false, {}},
+      {{""}, "", false, false, {}},
+      // Options anywhere, the word among them; -- ends the options.
+      {{"-q", "CONFIG"}, "CONFIG", true, false, {}},
+      {{"CONFIG", "--quiet", "--dry-run"}, "CONFIG", true, true, {}},
+      {{"--", "--dry-run", "X"}, "--dry-run", false, false, {}},
+      {{"-q", "--", "-q"}, "-q", true, false, {}},
+      // Every rendition, each form of its PATH; the last one given counts.
+      {{"--utf8", "a.ans", "--utf8-ascii=a.txt", "--html", "-", "--json", "C:\\BBS\\NEW.JSN",
+        "--png=/srv/new.png"},
+       nullptr,
+       false,
+       false,
+       {"a.ans", "a.txt", "-", "C:\\BBS\\NEW.JSN", "/srv/new.png"}},
+      {{"--html=-x", "--html", "b"}, nullptr, false, false, {"", "", "b", "", ""}},
+      {{"--json=a=b", "X"}, "X", false, false, {"", "", "", "a=b", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.args));
@@ -83,34 +85,34 @@ struct VerdictCase {
 
 TEST(ParseRunOptions, TheFirstRequestOrRefusalDecides) {
   const VerdictCase cases[] = {
-  // The usage and the version, at once, whatever follows.
-      {  {"--help", "--bogus"},    Verdict::help,                          ""},
-      {       {"CONFIG", "-h"},    Verdict::help,                          ""},
-      {           {"-q", "/?"},    Verdict::help,                          ""},
-      {{"--version", "--html"}, Verdict::version,                          ""},
- // Unknown options, and options without their PATH, are refused.
-      {          {"--versoin"}, Verdict::refused,  "unknown option --versoin"},
-      {           {"--CONFIG"}, Verdict::refused,   "unknown option --CONFIG"},
-      {  {"--bogus", "--help"}, Verdict::refused,    "unknown option --bogus"},
-      {         {"--colour=1"}, Verdict::refused,   "unknown option --colour"},
-      {        {"X", "--frob"}, Verdict::refused,     "unknown option --frob"},
-      {             {"--html"}, Verdict::refused,       "--html needs a PATH"},
-      {            {"--json="}, Verdict::refused,       "--json needs a PATH"},
-      {          {"--png", ""}, Verdict::refused,        "--png needs a PATH"},
-      {{"--utf8", "--dry-run"}, Verdict::refused,       "--utf8 needs a PATH"},
-      { {"--utf8-ascii", "-q"}, Verdict::refused, "--utf8-ascii needs a PATH"},
-      {        {"--quiet=yes"}, Verdict::refused,    "--quiet takes no value"},
-      {          {"--help=me"}, Verdict::refused,     "--help takes no value"},
- // One dash as well: habits from other programs start no run.
-      {                 {"-n"}, Verdict::refused,         "unknown option -n"},
-      {                 {"-v"}, Verdict::refused,         "unknown option -v"},
-      {                 {"-V"}, Verdict::refused,         "unknown option -V"},
-      {                 {"-?"}, Verdict::refused,         "unknown option -?"},
-      {                 {"-Q"}, Verdict::refused,         "unknown option -Q"},
-      {           {"-versoin"}, Verdict::refused,   "unknown option -versoin"},
-      {      {"-x", "-CONFIG"}, Verdict::refused,         "unknown option -x"},
-      {    {"CONFIG", "-CONF"}, Verdict::refused,      "unknown option -CONF"},
-      {                {"-qh"}, Verdict::refused,        "unknown option -qh"},
+      // The usage and the version, at once, whatever follows.
+      {{"--help", "--bogus"}, Verdict::help, ""},
+      {{"CONFIG", "-h"}, Verdict::help, ""},
+      {{"-q", "/?"}, Verdict::help, ""},
+      {{"--version", "--html"}, Verdict::version, ""},
+      // Unknown options, and options without their PATH, are refused.
+      {{"--versoin"}, Verdict::refused, "unknown option --versoin"},
+      {{"--CONFIG"}, Verdict::refused, "unknown option --CONFIG"},
+      {{"--bogus", "--help"}, Verdict::refused, "unknown option --bogus"},
+      {{"--colour=1"}, Verdict::refused, "unknown option --colour"},
+      {{"X", "--frob"}, Verdict::refused, "unknown option --frob"},
+      {{"--html"}, Verdict::refused, "--html needs a PATH"},
+      {{"--json="}, Verdict::refused, "--json needs a PATH"},
+      {{"--png", ""}, Verdict::refused, "--png needs a PATH"},
+      {{"--utf8", "--dry-run"}, Verdict::refused, "--utf8 needs a PATH"},
+      {{"--utf8-ascii", "-q"}, Verdict::refused, "--utf8-ascii needs a PATH"},
+      {{"--quiet=yes"}, Verdict::refused, "--quiet takes no value"},
+      {{"--help=me"}, Verdict::refused, "--help takes no value"},
+      // One dash as well: habits from other programs start no run.
+      {{"-n"}, Verdict::refused, "unknown option -n"},
+      {{"-v"}, Verdict::refused, "unknown option -v"},
+      {{"-V"}, Verdict::refused, "unknown option -V"},
+      {{"-?"}, Verdict::refused, "unknown option -?"},
+      {{"-Q"}, Verdict::refused, "unknown option -Q"},
+      {{"-versoin"}, Verdict::refused, "unknown option -versoin"},
+      {{"-x", "-CONFIG"}, Verdict::refused, "unknown option -x"},
+      {{"CONFIG", "-CONF"}, Verdict::refused, "unknown option -CONF"},
+      {{"-qh"}, Verdict::refused, "unknown option -qh"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.args));

@@ -25,30 +25,30 @@ TEST(ApplyColourKey, SteppingAndReset) {
     std::int16_t after;
   };
   const Case cases[] = {
-  // F1 to F8 go through 0..15.
-      {             key::f(1),    0,  1,  2},
-      {             key::f(1),    0, 14, 15},
-      {             key::f(1),    0, 15,  0},
-      {             key::f(8),    7,  0,  1},
-      {             key::f(8),    7, 15,  0},
- // F9 and F10 through 0..7.
-      {             key::f(9),    8,  6,  7},
-      {             key::f(9),    8,  7,  0},
-      {            key::f(10),    9,  3,  4},
-      {            key::f(10),    9,  7,  0},
- // Values out of range become 0 at the first press.
-      {             key::f(1),    0, 20,  0},
-      {            key::f(10),    9,  9,  0},
-      {             key::f(2),    1, -3, -2},
- // Keys that only redraw: Shift, Ctrl and Alt with F1, r without Alt, and a
-  // character on F1's scan code.
-      {       key::shift_f(1),    0,  1,  1},
-      {        key::ctrl_f(1),    0,  1,  1},
-      {         key::alt_f(1),    0,  1,  1},
-      {       key::typed('r'),    0,  1,  1},
-      {       key::typed('R'),    0,  1,  1},
-      {key::make(key::f1 >> 8, '1'),  0,  1,1},
-      {            key::enter,    0,  1,  1  },
+      // F1 to F8 go through 0..15.
+      {key::f(1), 0, 1, 2},
+      {key::f(1), 0, 14, 15},
+      {key::f(1), 0, 15, 0},
+      {key::f(8), 7, 0, 1},
+      {key::f(8), 7, 15, 0},
+      // F9 and F10 through 0..7.
+      {key::f(9), 8, 6, 7},
+      {key::f(9), 8, 7, 0},
+      {key::f(10), 9, 3, 4},
+      {key::f(10), 9, 7, 0},
+      // Values out of range become 0 at the first press.
+      {key::f(1), 0, 20, 0},
+      {key::f(10), 9, 9, 0},
+      {key::f(2), 1, -3, -2},
+      // Keys that only redraw: Shift, Ctrl and Alt with F1, r without Alt, and a
+      // character on F1's scan code.
+      {key::shift_f(1), 0, 1, 1},
+      {key::ctrl_f(1), 0, 1, 1},
+      {key::alt_f(1), 0, 1, 1},
+      {key::typed('r'), 0, 1, 1},
+      {key::typed('R'), 0, 1, 1},
+      {key::make(key::f1 >> 8, '1'), 0, 1, 1},
+      {key::enter, 0, 1, 1},
   };
   for (const Case& c : cases) {
     Colours colours = config::default_colours;
@@ -123,49 +123,49 @@ void expect_preview(const Screen& s, const Colours& c, const std::string& label)
     int background;  // slot
   };
   const Part parts[] = {
-  // Headr: "New Users Joining" and "In The Past 30 Days ".
-      {16,  5,    slot_headr, slot_bgnd1},
-      {50,  5,    slot_headr, slot_bgnd1},
-      {69,  5,    slot_headr, slot_bgnd1},
- // BBS Name.
-      {33,  5, slot_bbs_name, slot_bgnd1},
-      {34,  5, slot_bbs_name, slot_bgnd1},
- // Subject: the headings.
-      {11, 10,  slot_subject, slot_bgnd1},
-      {75, 10,  slot_subject, slot_bgnd1},
- // User, Home and Call.
-      { 4, 12,     slot_user, slot_bgnd1},
-      {29, 13,     slot_user, slot_bgnd1},
-      {32, 12,     slot_home, slot_bgnd1},
-      {58, 13,     slot_home, slot_bgnd1},
-      {62, 12,     slot_call, slot_bgnd1},
-      {73, 12,     slot_call, slot_bgnd1},
-      {74, 13,     slot_call, slot_bgnd1},
- // Border: frames, joins, separators, and the blanks before the boxes.
-      {14,  4,   slot_border, slot_bgnd1},
-      {15,  5,   slot_border, slot_bgnd1},
-      {70,  6,   slot_border, slot_bgnd1},
-      { 2, 10,   slot_border, slot_bgnd1},
-      { 3, 10,   slot_border, slot_bgnd1},
-      {30, 11,   slot_border, slot_bgnd1},
-      {59, 12,   slot_border, slot_bgnd1},
-      {75, 12,   slot_border, slot_bgnd1},
-      {76, 14,   slot_border, slot_bgnd1},
-      { 1,  4,   slot_border, slot_bgnd2},
-      { 1, 10,   slot_border, slot_bgnd2},
-      { 1, 12,   slot_border, slot_bgnd2},
- // Shadow blocks, and the blanks written in the shadow's colours.
-      {71,  5,   slot_shadow, slot_bgnd2},
-      {71,  6,   slot_shadow, slot_bgnd2},
-      {22,  7,   slot_shadow, slot_bgnd2},
-      {71,  7,   slot_shadow, slot_bgnd2},
-      { 1,  7,   slot_shadow, slot_bgnd2},
-      {77, 11,   slot_shadow, slot_bgnd2},
-      {77, 14,   slot_shadow, slot_bgnd2},
-      {19, 15,   slot_shadow, slot_bgnd2},
-      {77, 15,   slot_shadow, slot_bgnd2},
-      { 1,  9,   slot_shadow, slot_bgnd2},
-      { 1, 14,   slot_shadow, slot_bgnd2},
+      // Headr: "New Users Joining" and "In The Past 30 Days ".
+      {16, 5, slot_headr, slot_bgnd1},
+      {50, 5, slot_headr, slot_bgnd1},
+      {69, 5, slot_headr, slot_bgnd1},
+      // BBS Name.
+      {33, 5, slot_bbs_name, slot_bgnd1},
+      {34, 5, slot_bbs_name, slot_bgnd1},
+      // Subject: the headings.
+      {11, 10, slot_subject, slot_bgnd1},
+      {75, 10, slot_subject, slot_bgnd1},
+      // User, Home and Call.
+      {4, 12, slot_user, slot_bgnd1},
+      {29, 13, slot_user, slot_bgnd1},
+      {32, 12, slot_home, slot_bgnd1},
+      {58, 13, slot_home, slot_bgnd1},
+      {62, 12, slot_call, slot_bgnd1},
+      {73, 12, slot_call, slot_bgnd1},
+      {74, 13, slot_call, slot_bgnd1},
+      // Border: frames, joins, separators, and the blanks before the boxes.
+      {14, 4, slot_border, slot_bgnd1},
+      {15, 5, slot_border, slot_bgnd1},
+      {70, 6, slot_border, slot_bgnd1},
+      {2, 10, slot_border, slot_bgnd1},
+      {3, 10, slot_border, slot_bgnd1},
+      {30, 11, slot_border, slot_bgnd1},
+      {59, 12, slot_border, slot_bgnd1},
+      {75, 12, slot_border, slot_bgnd1},
+      {76, 14, slot_border, slot_bgnd1},
+      {1, 4, slot_border, slot_bgnd2},
+      {1, 10, slot_border, slot_bgnd2},
+      {1, 12, slot_border, slot_bgnd2},
+      // Shadow blocks, and the blanks written in the shadow's colours.
+      {71, 5, slot_shadow, slot_bgnd2},
+      {71, 6, slot_shadow, slot_bgnd2},
+      {22, 7, slot_shadow, slot_bgnd2},
+      {71, 7, slot_shadow, slot_bgnd2},
+      {1, 7, slot_shadow, slot_bgnd2},
+      {77, 11, slot_shadow, slot_bgnd2},
+      {77, 14, slot_shadow, slot_bgnd2},
+      {19, 15, slot_shadow, slot_bgnd2},
+      {77, 15, slot_shadow, slot_bgnd2},
+      {1, 9, slot_shadow, slot_bgnd2},
+      {1, 14, slot_shadow, slot_bgnd2},
   };
   for (const Part& p : parts) {
     EXPECT_EQ(preview_cell(s, p.col, p.row).attr, attr(c[static_cast<std::size_t>(p.foreground)],
@@ -173,13 +173,7 @@ void expect_preview(const Screen& s, const Colours& c, const std::string& label)
         << label << ", preview cell " << p.col << "," << p.row;
   }
   // Cells never written show BGnd2.
-  const std::pair<int, int> empty_cells[] = {
-      { 1,  1},
-      {78, 17},
-      {72,  5},
-      {78, 15},
-      {40,  8}
-  };
+  const std::pair<int, int> empty_cells[] = {{1, 1}, {78, 17}, {72, 5}, {78, 15}, {40, 8}};
   for (const auto& [col, row] : empty_cells) {
     EXPECT_EQ((preview_cell(s, col, row).attr >> 4) & 7, c[slot_bgnd2])
         << label << ", empty cell " << col << "," << row;

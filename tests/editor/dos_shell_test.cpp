@@ -47,11 +47,11 @@ TEST(CommandInterpreter, ComspecThenShellThenBinSh) {
     std::string expected;
   };
   const Case cases[] = {
-      {"/opt/dos/command",  "/bin/bash", "/opt/dos/command"},
-      {      std::nullopt,  "/bin/bash",        "/bin/bash"},
-      {                "",  "/bin/bash",        "/bin/bash"}, // set but empty counts as unset
-      {      std::nullopt, std::nullopt,          "/bin/sh"},
-      {                "",           "",          "/bin/sh"},
+      {"/opt/dos/command", "/bin/bash", "/opt/dos/command"},
+      {std::nullopt, "/bin/bash", "/bin/bash"},
+      {"", "/bin/bash", "/bin/bash"},  // set but empty counts as unset
+      {std::nullopt, std::nullopt, "/bin/sh"},
+      {"", "", "/bin/sh"},
   };
   for (const Case& c : cases) {
     platform::set_env("COMSPEC", c.comspec);
@@ -96,11 +96,11 @@ struct ShellPrompt {
   std::string recorded;
 };
 const ShellPrompt shell_prompts[] = {
-    {      "$p$g",      {"D"},                             "EXIT Returns To ZAM$_$p$g|\n"},
-    {std::nullopt,      {"d"},                                 "EXIT Returns To ZAM$_|\n"},
-    {          "",      {"D"},                                 "EXIT Returns To ZAM$_|\n"},
- // Two shells from one visit: the reminder once each time.
-    {      "$p$g", {"D", "d"}, "EXIT Returns To ZAM$_$p$g|\nEXIT Returns To ZAM$_$p$g|\n"},
+    {"$p$g", {"D"}, "EXIT Returns To ZAM$_$p$g|\n"},
+    {std::nullopt, {"d"}, "EXIT Returns To ZAM$_|\n"},
+    {"", {"D"}, "EXIT Returns To ZAM$_|\n"},
+    // Two shells from one visit: the reminder once each time.
+    {"$p$g", {"D", "d"}, "EXIT Returns To ZAM$_$p$g|\nEXIT Returns To ZAM$_$p$g|\n"},
 };
 
 using PromptForTheChildAndRestoredAfterwards = testing::EditorCaseTest<ShellPrompt, DosShellTest>;
@@ -157,9 +157,9 @@ TEST_F(DosShellTest, TheWayBackSuitsTheInterpreter) {
     std::string first_row;
   };
   const Case cases[] = {
-      {     script_, "EXIT Returns To ZAM"},
+      {script_, "EXIT Returns To ZAM"},
       {std::nullopt, "exit Returns To ZAM"},
-      {          "", "exit Returns To ZAM"},
+      {"", "exit Returns To ZAM"},
   };
   for (const Case& c : cases) {
     platform::set_env("COMSPEC", c.comspec);

@@ -24,9 +24,7 @@ class EditorBinaryTest : public ::testing::Test {
   test::ChildResult zam_config(const std::string& keys) {
     test::ChildOptions options;
     options.argv = {program_, "CONFIG"};
-    options.env = {
-        {"GTPATH", dir_ / "gt"}
-    };
+    options.env = {{"GTPATH", dir_ / "gt"}};
     options.stdin_data = keys;
     return test::run_child(options);
   }

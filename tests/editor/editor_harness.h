@@ -228,9 +228,7 @@ class EditorTest : public ::testing::Test {
     return backend_->at_keys.at(i);
   }
 
-  test::FakeClock clock_{
-      platform::LocalDate{93, 0, 15}
-  };
+  test::FakeClock clock_{platform::LocalDate{93, 0, 15}};
   test::TempDir dir_;
   std::string program_;
   RecordingBackend* backend_ = nullptr;

@@ -54,15 +54,15 @@ TEST_F(FullVisitTest, EverySettingChangedAndSaved) {
     std::string text;
   };
   const Shown shown[] = {
-      {33,  5,                               "45 "},
-      {67,  5,                                 "a"},
-      {33,  7,                       "Zed's Place"},
-      {33,  9,                   "C:\\GT\\NEW.TXT"},
-      {33, 11,                   "C:\\GT\\NEW.ANS"},
-      {55, 13,                  "18.00\xE1 +     "},
-      {50, 15,                                 "N"},
-      {64, 17,                                 "7"},
-      {41, 19,                              "sz  "},
+      {33, 5, "45 "},
+      {67, 5, "a"},
+      {33, 7, "Zed's Place"},
+      {33, 9, "C:\\GT\\NEW.TXT"},
+      {33, 11, "C:\\GT\\NEW.ANS"},
+      {55, 13, "18.00\xE1 +     "},
+      {50, 15, "N"},
+      {64, 17, "7"},
+      {41, 19, "sz  "},
       {32, 21, "  Ascending By User's First Call "},
   };
   for (const Shown& s : shown) {

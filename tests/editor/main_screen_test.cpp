@@ -34,45 +34,45 @@ struct KeyOutcome {
   const char* shows;  // on that row of the screen
 };
 const KeyOutcome key_outcomes[] = {
-  // Digits on the main keyboard, then on the keypad with NumLock on.
-    {                               "1",     key::typed('1'), 19,     "Days To Consider As New User"},
-    {                        "keypad 1",       key::keypad_1, 19,     "Days To Consider As New User"},
-    {                               "2",     key::typed('2'), 19,  "Minimum Access Level To Include"},
-    {                        "keypad 2",       key::keypad_2, 19,  "Minimum Access Level To Include"},
-    {                               "3",     key::typed('3'), 19,       "Enter The Name Of Your BBS"},
-    {                        "keypad 3",       key::keypad_3, 19,       "Enter The Name Of Your BBS"},
-    {                               "4",     key::typed('4'), 19,                   "ASCII Bulletin"},
-    {                        "keypad 4",       key::keypad_4, 19,                   "ASCII Bulletin"},
-    {                               "5",     key::typed('5'), 19,                    "ANSI Bulletin"},
-    {                        "keypad 5",       key::keypad_5, 19,                    "ANSI Bulletin"},
-    {                               "6",     key::typed('6'), 22, "Use F1 thru F10 to change Colors"},
-    {                        "keypad 6",       key::keypad_6, 22, "Use F1 thru F10 to change Colors"},
-    {                               "7",     key::typed('7'), 13,           "Select Your GT Version"},
-    {                        "keypad 7",       key::keypad_7, 13,           "Select Your GT Version"},
-    {                               "8",     key::typed('8'), 15,                     "Display? [N]"},
-    {                        "keypad 8",       key::keypad_8, 15,                     "Display? [N]"},
-    {                               "9",     key::typed('9'), 17,                     "Display? [7]"},
-    {                        "keypad 9",       key::keypad_9, 17,                     "Display? [7]"},
- // Letters in both cases.
-    {                               "A",     key::typed('A'), 19,   "Be EXCLUDED From The Bulletins"},
-    {                               "a",     key::typed('a'), 19,   "Be EXCLUDED From The Bulletins"},
-    {                               "B",     key::typed('B'), 13,                 "ZAM Sort Options"},
-    {                               "b",     key::typed('b'), 13,                 "ZAM Sort Options"},
-    {                               "S",     key::typed('S'),  2,     "Thank you for Using ZAM 2.00"},
-    {                               "s",     key::typed('s'),  2,     "Thank you for Using ZAM 2.00"},
-    {                               "D",     key::typed('D'),  1,                   "Returns To ZAM"},
-    {                               "d",     key::typed('d'),  1,                   "Returns To ZAM"},
-    {                             "ESC",            key::esc, 19,     "Abort Changes And Exit [y/N]"},
- // Whole codes count: the same characters on other keys do not.
-    {                           "Enter",          key::enter, 22,                      "=> ERROR <="},
-    {                              "Up",             key::up, 22,                      "=> ERROR <="},
-    {                          "Ctrl+S",      key::ctrl('s'), 22,                      "=> ERROR <="},
-    {                           "Alt+S",          key::alt_s, 22,                      "=> ERROR <="},
-    {       "keypad 6 with NumLock off",          key::right, 22,                      "=> ERROR <="},
-    {"1 with no scan code (Alt+numpad)", key::character('1'), 22,                      "=> ERROR <="},
-    {                              "F1",             key::f1, 22,                      "=> ERROR <="},
-    {                               "c",     key::typed('c'), 22,                      "=> ERROR <="},
-    {                         "nothing",   key::character(0), 22,                      "=> ERROR <="},
+    // Digits on the main keyboard, then on the keypad with NumLock on.
+    {"1", key::typed('1'), 19, "Days To Consider As New User"},
+    {"keypad 1", key::keypad_1, 19, "Days To Consider As New User"},
+    {"2", key::typed('2'), 19, "Minimum Access Level To Include"},
+    {"keypad 2", key::keypad_2, 19, "Minimum Access Level To Include"},
+    {"3", key::typed('3'), 19, "Enter The Name Of Your BBS"},
+    {"keypad 3", key::keypad_3, 19, "Enter The Name Of Your BBS"},
+    {"4", key::typed('4'), 19, "ASCII Bulletin"},
+    {"keypad 4", key::keypad_4, 19, "ASCII Bulletin"},
+    {"5", key::typed('5'), 19, "ANSI Bulletin"},
+    {"keypad 5", key::keypad_5, 19, "ANSI Bulletin"},
+    {"6", key::typed('6'), 22, "Use F1 thru F10 to change Colors"},
+    {"keypad 6", key::keypad_6, 22, "Use F1 thru F10 to change Colors"},
+    {"7", key::typed('7'), 13, "Select Your GT Version"},
+    {"keypad 7", key::keypad_7, 13, "Select Your GT Version"},
+    {"8", key::typed('8'), 15, "Display? [N]"},
+    {"keypad 8", key::keypad_8, 15, "Display? [N]"},
+    {"9", key::typed('9'), 17, "Display? [7]"},
+    {"keypad 9", key::keypad_9, 17, "Display? [7]"},
+    // Letters in both cases.
+    {"A", key::typed('A'), 19, "Be EXCLUDED From The Bulletins"},
+    {"a", key::typed('a'), 19, "Be EXCLUDED From The Bulletins"},
+    {"B", key::typed('B'), 13, "ZAM Sort Options"},
+    {"b", key::typed('b'), 13, "ZAM Sort Options"},
+    {"S", key::typed('S'), 2, "Thank you for Using ZAM 2.00"},
+    {"s", key::typed('s'), 2, "Thank you for Using ZAM 2.00"},
+    {"D", key::typed('D'), 1, "Returns To ZAM"},
+    {"d", key::typed('d'), 1, "Returns To ZAM"},
+    {"ESC", key::esc, 19, "Abort Changes And Exit [y/N]"},
+    // Whole codes count: the same characters on other keys do not.
+    {"Enter", key::enter, 22, "=> ERROR <="},
+    {"Up", key::up, 22, "=> ERROR <="},
+    {"Ctrl+S", key::ctrl('s'), 22, "=> ERROR <="},
+    {"Alt+S", key::alt_s, 22, "=> ERROR <="},
+    {"keypad 6 with NumLock off", key::right, 22, "=> ERROR <="},
+    {"1 with no scan code (Alt+numpad)", key::character('1'), 22, "=> ERROR <="},
+    {"F1", key::f1, 22, "=> ERROR <="},
+    {"c", key::typed('c'), 22, "=> ERROR <="},
+    {"nothing", key::character(0), 22, "=> ERROR <="},
 };
 
 void PrintTo(const KeyOutcome& c, std::ostream* out) {
@@ -108,9 +108,9 @@ TEST(Labels, KnownValuesAndRepairs) {
     char after;
   };
   const Case gt_cases[] = {
-      { '1', "14.00 - 18.00", '1'},
-      { '2',   "18.00\xE1 +", '2'},
-      { '3', "14.00 - 18.00", '1'},
+      {'1', "14.00 - 18.00", '1'},
+      {'2', "18.00\xE1 +", '2'},
+      {'3', "14.00 - 18.00", '1'},
       {'\0', "14.00 - 18.00", '1'},
   };
   for (const Case& c : gt_cases) {
@@ -119,12 +119,12 @@ TEST(Labels, KnownValuesAndRepairs) {
     EXPECT_EQ(value, c.after) << int{c.value};
   }
   const Case sort_cases[] = {
-      {'1',   "  Ascending By User's Last Name", '1'},
+      {'1', "  Ascending By User's Last Name", '1'},
       {'4', "  Descending By User's First Name", '4'},
-      {'7',            "  Ascending By # Calls", '7'},
-      {'8',           "  Descending By # Calls", '8'},
-      {'0',   "  Ascending By User's Last Name", '1'},
-      {'9',   "  Ascending By User's Last Name", '1'},
+      {'7', "  Ascending By # Calls", '7'},
+      {'8', "  Descending By # Calls", '8'},
+      {'0', "  Ascending By User's Last Name", '1'},
+      {'9', "  Ascending By User's Last Name", '1'},
   };
   for (const Case& c : sort_cases) {
     char value = c.value;
@@ -160,20 +160,20 @@ TEST_F(MainScreenTest, FirstPicture) {
     std::uint8_t attribute;  // of every cell of the run
   };
   const Run runs[] = {
-  // Title and key line: key names white, their words yellow.
-      {35,  3, 14, attr(11, red)},
-      {17, 23,  2, attr(15, red)},
+      // Title and key line: key names white, their words yellow.
+      {35, 3, 14, attr(11, red)},
+      {17, 23, 2, attr(15, red)},
       {19, 23, 15, attr(14, red)},
-      {34, 23,  5, attr(15, red)},
- // The settings: numbers in light cyan, captions white, values yellow.
-      {14,  5,  3, attr(11, red)},
-      {17,  5, 16, attr(15, red)},
-      {33,  5,  6, attr(14, red)},
-      {39,  5,  3, attr(11, red)},
-      {33,  9, 39, attr(14, red)},
+      {34, 23, 5, attr(15, red)},
+      // The settings: numbers in light cyan, captions white, values yellow.
+      {14, 5, 3, attr(11, red)},
+      {17, 5, 16, attr(15, red)},
+      {33, 5, 6, attr(14, red)},
+      {39, 5, 3, attr(11, red)},
+      {33, 9, 39, attr(14, red)},
       {17, 15, 33, attr(15, red)},
-      {50, 15,  1, attr(14, red)},
-      {51, 15,  1, attr(15, red)},
+      {50, 15, 1, attr(14, red)},
+      {51, 15, 1, attr(15, red)},
       {32, 21, 33, attr(14, red)},
   };
   for (const Run& r : runs) {
@@ -272,9 +272,7 @@ TEST_F(MainScreenTest, AbortQuestion) {
   EXPECT_EQ(q.cursor_col, 42);
   EXPECT_EQ(q.cursor_row, 20);
   EXPECT_EQ(q.cursor, platform::CursorShape::normal);
-  EXPECT_EQ(b.tone_durations(), (std::vector<std::pair<int, long>>{
-                                    {1750, 200}
-  }));
+  EXPECT_EQ(b.tone_durations(), (std::vector<std::pair<int, long>>{{1750, 200}}));
 }
 
 struct AbortAnswer {
@@ -283,13 +281,13 @@ struct AbortAnswer {
   bool leaves;
 };
 const AbortAnswer abort_answers[] = {
-    {    "Y",        "Y",  true},
-    {    "y",        "y",  true},
+    {"Y", "Y", true},
+    {"y", "y", true},
     {"Enter", key::enter, false},
-    {    "n",        "n", false},
-    {    "N",        "N", false},
-    {  "ESC",   key::esc, false},
-    {   "F1",    key::f1, false},
+    {"n", "n", false},
+    {"N", "N", false},
+    {"ESC", key::esc, false},
+    {"F1", key::f1, false},
     {"Alt+Y", key::alt_y, false},
 };
 
@@ -368,7 +366,7 @@ TEST_F(MainScreenTest, FailedSaveKeepsEverythingAndSaysWhy) {
     int right;
   };
   const Case cases[] = {
-      {     program_, 0,  0}, // the box's width follows the reason
+      {program_, 0, 0},  // the box's width follows the reason
       {deep + "/zam", 4, 75},
   };
   for (const Case& c : cases) {

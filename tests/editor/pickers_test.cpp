@@ -30,25 +30,27 @@ struct PickerChoice {
   char sort_after;
 };
 const PickerChoice picker_choices[] = {
-  // Enter at once stores '1' whatever the field held.
-    {       "7 Enter",                          {"7", key::enter},'2', '1','6', '6'                                                                                                  },
-    {       "B Enter",                                                {"B", key::enter}, '2', '2', '6', '1'},
- // Up from the first entry wraps to the last; Down from the last to the first.
-    {          "7 Up",                                       {"7", key::up, key::enter}, '1', '2', '1', '1'},
-    {     "7 Up Down",                            {"7", key::up, key::down, key::enter}, '1', '1', '1', '1'},
-    {   "7 Down Down",                          {"7", key::down, key::down, key::enter}, '1', '1', '1', '1'},
-    {          "b Up",                                       {"b", key::up, key::enter}, '1', '1', '1', '8'},
-    {     "b Up Down",                            {"b", key::up, key::down, key::enter}, '1', '1', '3', '1'},
-    {     "B Down x4",                 {"B", testing::repeat(key::down, 4), key::enter}, '1', '1', '1', '5'},
-    {     "B Down x8",                 {"B", testing::repeat(key::down, 8), key::enter}, '1', '1', '7', '1'},
-    {       "B Up x3",                   {"B", testing::repeat(key::up, 3), key::enter}, '1', '1', '1', '6'},
- // Other keys change nothing, ESC, digits and keypad arrows with NumLock
-  // on (which report digits) included.
+    // Enter at once stores '1' whatever the field held.
+    {"7 Enter", {"7", key::enter}, '2', '1', '6', '6'},
+    {"B Enter", {"B", key::enter}, '2', '2', '6', '1'},
+    // Up from the first entry wraps to the last; Down from the last to the first.
+    {"7 Up", {"7", key::up, key::enter}, '1', '2', '1', '1'},
+    {"7 Up Down", {"7", key::up, key::down, key::enter}, '1', '1', '1', '1'},
+    {"7 Down Down", {"7", key::down, key::down, key::enter}, '1', '1', '1', '1'},
+    {"b Up", {"b", key::up, key::enter}, '1', '1', '1', '8'},
+    {"b Up Down", {"b", key::up, key::down, key::enter}, '1', '1', '3', '1'},
+    {"B Down x4", {"B", testing::repeat(key::down, 4), key::enter}, '1', '1', '1', '5'},
+    {"B Down x8", {"B", testing::repeat(key::down, 8), key::enter}, '1', '1', '7', '1'},
+    {"B Up x3", {"B", testing::repeat(key::up, 3), key::enter}, '1', '1', '1', '6'},
+    // Other keys change nothing, ESC, digits and keypad arrows with NumLock
+    // on (which report digits) included.
     {"B ignored keys",
      {"B", key::esc, "2", key::keypad_8, key::keypad_2, key::f1, key::down, key::enter},
-     '1', '1',
-     '1', '2'                                                                                              },
-    {"7 ignored keys",             {"7", key::esc, key::f1, "s", key::down, key::enter}, '1', '2', '1', '1'},
+     '1',
+     '1',
+     '1',
+     '2'},
+    {"7 ignored keys", {"7", key::esc, key::f1, "s", key::down, key::enter}, '1', '2', '1', '1'},
 };
 
 using ChoicesAndWrapAround = testing::EditorCaseTest<PickerChoice>;

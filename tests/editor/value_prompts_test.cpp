@@ -26,25 +26,25 @@ TEST(LeadingInteger, AsTheDaysPromptReadsIt) {
     std::optional<int> value;
   };
   const Case cases[] = {
-  // Plain numbers and signs.
-      { "45",           45},
-      { "-5",           -5},
-      { "+7",            7},
-      {"999",          999},
-      {"-99",          -99},
- // Digits stop at the first other character.
-      { "7x",            7},
-      {"1 2",            1},
- // Leading blanks are skipped, tabs too.
-      { " 5",            5},
-      {"\t9",            9},
- // Not a number.
+      // Plain numbers and signs.
+      {"45", 45},
+      {"-5", -5},
+      {"+7", 7},
+      {"999", 999},
+      {"-99", -99},
+      // Digits stop at the first other character.
+      {"7x", 7},
+      {"1 2", 1},
+      // Leading blanks are skipped, tabs too.
+      {" 5", 5},
+      {"\t9", 9},
+      // Not a number.
       {"abc", std::nullopt},
-      {  "-", std::nullopt},
-      {  "+", std::nullopt},
+      {"-", std::nullopt},
+      {"+", std::nullopt},
       {"- 5", std::nullopt},
-      {   "", std::nullopt},
-      { "x7", std::nullopt},
+      {"", std::nullopt},
+      {"x7", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(leading_integer(c.text), c.value) << '"' << c.text << '"';
@@ -157,11 +157,11 @@ TEST_P(EachPromptsPicture, Case) {
   EXPECT_TRUE(p.rows_show(17, 22, c.rows));
   // Blue with a white frame and questions, the template in yellow; no shadow beside it.
   EXPECT_TRUE(p.has_attrs({
-      {            16, 17,                51, attr(15, blue)},
-      {            17, 18,                51, attr(15, blue)},
-      {            17, 19,                51, attr(15, blue)},
+      {16, 17, 51, attr(15, blue)},
+      {17, 18, 51, attr(15, blue)},
+      {17, 19, 51, attr(15, blue)},
       {c.template_col, 20, c.template_length, attr(14, blue)},
-      {            16, 22,                53, attr(15, blue)},
+      {16, 22, 53, attr(15, blue)},
   }));
   EXPECT_EQ(p.cell(69, 20), at_key(0).cell(69, 20));
   // The cursor on the first dash, and the echo there in yellow on blue.
@@ -170,9 +170,7 @@ TEST_P(EachPromptsPicture, Case) {
   EXPECT_EQ(p.cursor, platform::CursorShape::normal);
   const Screen& typed = at_key(2);
   EXPECT_EQ(typed.text(c.template_col, 20, 2), "[x");
-  EXPECT_TRUE(typed.has_attrs({
-      {c.template_col + 1, 20, 1, attr(14, blue)}
-  }));
+  EXPECT_TRUE(typed.has_attrs({{c.template_col + 1, 20, 1, attr(14, blue)}}));
   EXPECT_EQ(typed.cursor_col, c.template_col + 2);
 }
 
@@ -188,14 +186,17 @@ struct DaysAnswer {
   int stored;
 };
 const DaysAnswer days_answers[] = {
-    {  "45",  45},
-    {  "-5",  -5},
-    {  "7x",   7},
-    { "abc",  12}, // not a number: unchanged
-    {    "",  30}, // empty: the default
-    {"1234", 123}, // the fourth key is ignored
-    { "999", 999},
-    { "-99", -99},
+    {"45", 45},
+    {"-5", -5},
+    {"7x", 7},
+    // Not a number: unchanged.
+    {"abc", 12},
+    // Empty: the default.
+    {"", 30},
+    // The fourth key is ignored.
+    {"1234", 123},
+    {"999", 999},
+    {"-99", -99},
 };
 
 using DaysAnswers = testing::EditorCaseTest<DaysAnswer>;
@@ -225,20 +226,20 @@ struct TextAnswer {
   const char* exclude_levels;
 };
 const TextAnswer text_answers[] = {
-  // Key 2: the first character as typed; empty gives 'z'.
-    {"2",                                       " ", " ",                         "Unknown BBS","NONE"                                                                                                },
-    {"2",                                       "a", "a",                         "Unknown BBS",                         "NONE"},
-    {"2",                                        "", "z",                         "Unknown BBS",                         "NONE"},
- // Key 3: the name as typed, case kept; empty gives the default.
-    {"3",                           "The Dark Side", "z",                       "The Dark Side",                         "NONE"},
-    {"3",                                        "", "z",                         "Unknown BBS",                         "NONE"},
- // At most 35 characters.
+    // Key 2: the first character as typed; empty gives 'z'.
+    {"2", " ", " ", "Unknown BBS", "NONE"},
+    {"2", "a", "a", "Unknown BBS", "NONE"},
+    {"2", "", "z", "Unknown BBS", "NONE"},
+    // Key 3: the name as typed, case kept; empty gives the default.
+    {"3", "The Dark Side", "z", "The Dark Side", "NONE"},
+    {"3", "", "z", "Unknown BBS", "NONE"},
+    // At most 35 characters.
     {"3", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789xyz", "z", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678",
-     "NONE"                                                                                                                    },
- // Key A: as typed, case kept, no test; empty gives "NONE".
-    {"A",                                      "sz", "z",                         "Unknown BBS",                           "sz"},
-    {"a",                                        "", "z",                         "Unknown BBS",                         "NONE"},
-    {"a",          "abcdefghijklmnopqrstuvwxyz0123", "z",                         "Unknown BBS", "abcdefghijklmnopqrstuvwxyz01"},
+     "NONE"},
+    // Key A: as typed, case kept, no test; empty gives "NONE".
+    {"A", "sz", "z", "Unknown BBS", "sz"},
+    {"a", "", "z", "Unknown BBS", "NONE"},
+    {"a", "abcdefghijklmnopqrstuvwxyz0123", "z", "Unknown BBS", "abcdefghijklmnopqrstuvwxyz01"},
 };
 
 using TextAnswers = testing::EditorCaseTest<TextAnswer>;
@@ -306,33 +307,33 @@ struct PathAnswer {
   const char* stored;  // nullptr: refused
 };
 const PathAnswer path_answers[] = {
-  // Drive, directory and file name; the ANSI path needs an extension too.
-    {"4",     "C:\\GT\\NEWUSERS",     "C:\\GT\\NEWUSERS"},
-    {"5",     "C:\\GT\\NEWUSERS",                nullptr},
+    // Drive, directory and file name; the ANSI path needs an extension too.
+    {"4", "C:\\GT\\NEWUSERS", "C:\\GT\\NEWUSERS"},
+    {"5", "C:\\GT\\NEWUSERS", nullptr},
     {"5", "C:\\GT\\NEWUSERS.ANS", "C:\\GT\\NEWUSERS.ANS"},
- // Missing parts.
-    {"4",       "C:NEWUSERS.TXT",                nullptr},
-    {"4",   "\\GT\\NEWUSERS.TXT",                nullptr},
-    {"4",             "C:\\GT\\",                nullptr},
-    {"4",         "C:\\GT\\.ANS",                nullptr},
-    {"5",         "C:\\GT\\.ANS",                nullptr},
-    {"4",           "C:\\GT\\..",                nullptr},
-    {"4",            "C:\\GT\\.",                nullptr},
- // A separator after the drive is enough for a directory.
-    {"4",   "C:GT\\NEWUSERS.TXT",   "C:GT\\NEWUSERS.TXT"},
-    {"5",   "C:GT\\NEWUSERS.TXT",   "C:GT\\NEWUSERS.TXT"},
- // Forward slashes, small letters (stored in capitals), a final dot.
-    {"5",        "c:/gt/new.ans",        "C:/GT/NEW.ANS"},
-    {"5",        "C:\\GT\\BULL.",        "C:\\GT\\BULL."},
-    {"4",    "d:\\bbs\\Bull.Txt",    "D:\\BBS\\BULL.TXT"},
- // Leading blanks are skipped by the test and kept in the answer.
-    {"4",        "  C:\\GT\\NEW",        "  C:\\GT\\NEW"},
-    {"4",                  "   ",                nullptr},
- // Wildcards are not refused.
-    {"5",        "C:\\GT\\*.ANS",        "C:\\GT\\*.ANS"},
- // A typed NONE is tested like any answer; ESC is typed, not a way out.
-    {"4",                 "none",                nullptr},
-    {"5",                 "\x1B",                nullptr},
+    // Missing parts.
+    {"4", "C:NEWUSERS.TXT", nullptr},
+    {"4", "\\GT\\NEWUSERS.TXT", nullptr},
+    {"4", "C:\\GT\\", nullptr},
+    {"4", "C:\\GT\\.ANS", nullptr},
+    {"5", "C:\\GT\\.ANS", nullptr},
+    {"4", "C:\\GT\\..", nullptr},
+    {"4", "C:\\GT\\.", nullptr},
+    // A separator after the drive is enough for a directory.
+    {"4", "C:GT\\NEWUSERS.TXT", "C:GT\\NEWUSERS.TXT"},
+    {"5", "C:GT\\NEWUSERS.TXT", "C:GT\\NEWUSERS.TXT"},
+    // Forward slashes, small letters (stored in capitals), a final dot.
+    {"5", "c:/gt/new.ans", "C:/GT/NEW.ANS"},
+    {"5", "C:\\GT\\BULL.", "C:\\GT\\BULL."},
+    {"4", "d:\\bbs\\Bull.Txt", "D:\\BBS\\BULL.TXT"},
+    // Leading blanks are skipped by the test and kept in the answer.
+    {"4", "  C:\\GT\\NEW", "  C:\\GT\\NEW"},
+    {"4", "   ", nullptr},
+    // Wildcards are not refused.
+    {"5", "C:\\GT\\*.ANS", "C:\\GT\\*.ANS"},
+    // A typed NONE is tested like any answer; ESC is typed, not a way out.
+    {"4", "none", nullptr},
+    {"5", "\x1B", nullptr},
 };
 
 using FullPathTest = testing::EditorCaseTest<PathAnswer>;
@@ -384,9 +385,7 @@ TEST_F(PromptTest, RefusalLineToneAndRetry) {
 │        ║    B║          Full Path And Filename Required          ║   ║       │
 │        ║     ╚═══════════════════════════════════════════════════╝   ║       │
 )"));
-  EXPECT_TRUE(refused.has_attrs({
-      {27, 21, 31, attr(132, blue)}
-  }));
+  EXPECT_TRUE(refused.has_attrs({{27, 21, 31, attr(132, blue)}}));
   EXPECT_EQ(refused.cursor, platform::CursorShape::hidden);
   std::vector<std::pair<int, long>> rising;
   for (int f = 100; f <= 800; f += 100) {
@@ -425,14 +424,8 @@ struct Toggle {
   char after;
 };
 const Toggle toggles[] = {
-    {"8",  'Y', 'N'},
-    {"8",  'N', 'Y'},
-    {"8",  'x', 'Y'},
-    {"8",  'y', 'Y'},
-    {"9",  '7', '8'},
-    {"9",  '8', '7'},
-    {"9",  'x', '7'},
-    {"9", '\0', '7'},
+    {"8", 'Y', 'N'}, {"8", 'N', 'Y'}, {"8", 'x', 'Y'}, {"8", 'y', 'Y'},
+    {"9", '7', '8'}, {"9", '8', '7'}, {"9", 'x', '7'}, {"9", '\0', '7'},
 };
 
 using Toggles = testing::EditorCaseTest<Toggle>;

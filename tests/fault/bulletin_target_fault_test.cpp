@@ -22,14 +22,15 @@ TEST(BulletinTargetFault, GtFilesTheProgramAndTheOtherBulletinAreRefused) {
     const char* ansi_refusal;
   };
   const Case cases[] = {
-      {                     "GT's user file and GT.CNF by name",    "C:\\GT\\USER.CTL","C:\\GT\\GT.CNF",
-       "it is GT's user file, which zam only reads","it is GT's configuration file, which zam only reads"                                                                        },
-      {                         "GT's other layout's user file",   "C:\\GT\\_USER.CTL", "C:\\OUT\\NEW.ANS",
-       "it is GT's user file, which zam only reads",                                               nullptr                    },
+      {"GT's user file and GT.CNF by name", "C:\\GT\\USER.CTL", "C:\\GT\\GT.CNF",
+       "it is GT's user file, which zam only reads",
+       "it is GT's configuration file, which zam only reads"},
+      {"GT's other layout's user file", "C:\\GT\\_USER.CTL", "C:\\OUT\\NEW.ANS",
+       "it is GT's user file, which zam only reads", nullptr},
       {"a hard link to the user file, a symlink to the program", "C:\\OUT\\LINKED.TXT",
-       "C:\\OUT\\ZAM.ANS", "it is GT's user file, which zam only reads",                              "it is the program file"},
-      {                               "both bulletins one file",    "C:\\OUT\\NEW.TXT", "C:\\OUT\\NEW.TXT",                                      nullptr,
-       "it is the same file as the ASCII bulletin"                                                                            },
+       "C:\\OUT\\ZAM.ANS", "it is GT's user file, which zam only reads", "it is the program file"},
+      {"both bulletins one file", "C:\\OUT\\NEW.TXT", "C:\\OUT\\NEW.TXT", nullptr,
+       "it is the same file as the ASCII bulletin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,10 +56,8 @@ TEST(BulletinTargetFault, GtFilesTheProgramAndTheOtherBulletinAreRefused) {
       const char* kind;
       const std::string& dos_path;
       const char* refusal;
-    } bulletins[] = {
-        {"ASCII", c.ascii_path, c.ascii_refusal},
-        { "ANSI",  c.ansi_path,  c.ansi_refusal}
-    };
+    } bulletins[] = {{"ASCII", c.ascii_path, c.ascii_refusal},
+                     {"ANSI", c.ansi_path, c.ansi_refusal}};
     for (const auto& b : bulletins) {
       const std::string line =
           std::string("zam: cannot write ") + b.kind + " bulletin " + b.dos_path + " (";

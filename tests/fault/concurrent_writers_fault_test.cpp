@@ -24,7 +24,7 @@ TEST(ConcurrentWritersFault, RunsAtOnceLeaveOneRunsBulletinsWhole) {
     bool hard_linked;
   };
   const Route routes[] = {
-      {   "in place",  true},
+      {"in place", true},
       {"by a rename", false},
   };
   for (const Route& route : routes) {

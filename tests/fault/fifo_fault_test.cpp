@@ -112,7 +112,7 @@ TEST(FifoFault, OtherUsersFilesInAStickyFolderAreRefused) {
     bool refused;
   };
   const Case cases[] = {
-      {    "folder of root",      0,  true},
+      {"folder of root", 0, true},
       {"folder of the user", nobody, false},
   };
   for (const Case& c : cases) {

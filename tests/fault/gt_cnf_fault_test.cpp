@@ -56,31 +56,28 @@ void expect_outcome(const Board& board, const ChildResult& r, Took expected) {
 
 void add_users(const Board& board) {
   const std::string today = first_call_today(1);
-  board.write_users({
-      {"HOME USER", "HOME TOWN", today}
-  });
+  board.write_users({{"HOME USER", "HOME TOWN", today}});
   make_dirs(board.drive_c() + "/LAN");
-  write_file(board.drive_c() + "/LAN/USER.CTL", user_file(1, {
-                                                                 {"LAN USER", "LAN TOWN", today}
-  }));
+  write_file(board.drive_c() + "/LAN/USER.CTL", user_file(1, {{"LAN USER", "LAN TOWN", today}}));
 }
 
 TEST(GtCnfFault, HostileContents) {
   const std::string mib(1 << 20, 'X');
   const CnfCase cases[] = {
-  // A 1 MiB line is read in pieces; a key after it still counts.
-      {                     "1 MiB line, then the key",            mib + "\r\n" + lan_line,      Took::lan},
-      {                     "1 MiB line without a key",                   "BN=x\r\n" + mib,     Took::home},
-      {                    "1 MiB value after the key", "LR=C:\\LAN" + std::string(1 << 20,  ' ') + "\r\n",Took::lan_failure},
- // NUL bytes.
-      {                     "NUL bytes on other lines", std::string("A=\0\0\0\r\n\0\0\r\n", 11) + lan_line,              Took::lan},
-      {                           "NUL before the key", std::string("\0LR=C:\\NOWHERE\r\n", 16) + lan_line,                          Took::lan},
-      {                           "1 MiB of NUL bytes",                std::string(1 << 20,          '\0'),                                              Took::home},
- // No line end at the end of the file.
-      {      "key on the last line without a line end",               "BN=x\r\nLR=C:\\LAN",      Took::lan},
-      {"empty key on the last line without a line end",                      "BN=x\r\nLR=",     Took::home},
-      {                           "no line end at all",                             "BN=x",     Took::home},
-      {                                   "empty file",                                 "",     Took::home},
+      // A 1 MiB line is read in pieces; a key after it still counts.
+      {"1 MiB line, then the key", mib + "\r\n" + lan_line, Took::lan},
+      {"1 MiB line without a key", "BN=x\r\n" + mib, Took::home},
+      {"1 MiB value after the key", "LR=C:\\LAN" + std::string(1 << 20, ' ') + "\r\n",
+       Took::lan_failure},
+      // NUL bytes.
+      {"NUL bytes on other lines", std::string("A=\0\0\0\r\n\0\0\r\n", 11) + lan_line, Took::lan},
+      {"NUL before the key", std::string("\0LR=C:\\NOWHERE\r\n", 16) + lan_line, Took::lan},
+      {"1 MiB of NUL bytes", std::string(1 << 20, '\0'), Took::home},
+      // No line end at the end of the file.
+      {"key on the last line without a line end", "BN=x\r\nLR=C:\\LAN", Took::lan},
+      {"empty key on the last line without a line end", "BN=x\r\nLR=", Took::home},
+      {"no line end at all", "BN=x", Took::home},
+      {"empty file", "", Took::home},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,17 +143,17 @@ TEST(GtCnfFault, LongGtpath) {
     nested += "D\\";
   }
   const LongCase cases[] = {
-      {  "on drive C:, missing","C:\\" + nested + "GT"                                },
-      {    "host path, missing", "/" + std::string(3999,'A')},
-      {"drive letters and dots",       std::string(4000,                      ':')},
-      {              "climbing",
+      {"on drive C:, missing", "C:\\" + nested + "GT"},
+      {"host path, missing", "/" + std::string(3999, 'A')},
+      {"drive letters and dots", std::string(4000, ':')},
+      {"climbing",
        [] {
-       std::string s = "C:";
-       while (s.size() < 4000) {
-       s += "\\..";
-       }
-       return s;
-       }()                    },
+         std::string s = "C:";
+         while (s.size() < 4000) {
+           s += "\\..";
+         }
+         return s;
+       }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,9 +178,7 @@ TEST(GtCnfFault, LongGtpathThatExists) {
   }
   make_dirs(dir);
   write_file(dir + "/GT.CNF", "BN=x\r\n");
-  write_file(dir + "/USER.CTL", user_file(1, {
-                                                 {"LONG USER", "LONG TOWN", first_call_today(1)}
-  }));
+  write_file(dir + "/USER.CTL", user_file(1, {{"LONG USER", "LONG TOWN", first_call_today(1)}}));
   ChildOptions options;
   options.argv = {board.program()};
   options.env = board.env();

@@ -35,11 +35,11 @@ TEST(GtFilesUntouched, AfterRunsAndEditorVisits) {
       std::string keys;
     };
     const Step steps[] = {
-        {      "run from the GT home",               "BN=Fault Board\r\n",         {},              ""},
-        {"run from the LAN directory", "BN=Fault Board\r\nLR=C:\\LAN\r\n",         {},              ""},
-        {   "editor visit that saves",                                 "", {"CONFIG"},       "114\r8S"},
-        {    "editor visit abandoned",                                 "", {"CONFIG"}, "3Other\r\x1By"},
-        {       "run after the saves",                                 "",         {},              ""},
+        {"run from the GT home", "BN=Fault Board\r\n", {}, ""},
+        {"run from the LAN directory", "BN=Fault Board\r\nLR=C:\\LAN\r\n", {}, ""},
+        {"editor visit that saves", "", {"CONFIG"}, "114\r8S"},
+        {"editor visit abandoned", "", {"CONFIG"}, "3Other\r\x1By"},
+        {"run after the saves", "", {}, ""},
     };
     for (const auto& step : steps) {
       SCOPED_TRACE(step.what);

@@ -2,9 +2,11 @@
 // every time, the program file and the bulletins are whole, old or new, and
 // nothing is left beside them.  Where the file system cannot make unnamed
 // files (shown here by hiding /proc, which linking one in needs), the new file
-// has a name, and the catchable signal must remove it.  About 1.5 s for each
-// of the six combinations (at least 8 kills each, at most 40).  And a run
-// that is not killed leaves no process of its own behind.
+// has a name, and the catchable signal must remove it.  A SIGKILL between
+// the link and the rename of a commit leaves a hidden copy, which the next
+// writer must remove.  About 1.5 s for each of the six combinations (at
+// least 8 kills each, at most 40).  And a run that is not killed leaves no
+// process of its own behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -34,29 +36,14 @@ struct Combination {
   bool hide_proc;
 };
 
-// The listing of dir once it shows expected, or after a while.  A save
-// killed just after its new file was linked in has a child finishing the
-// rename, which may still be at it when the killed process is reaped, and on
-// a loaded machine may not be given a processor for a good part of a second.
-std::vector<std::string> settled_listing(const std::string& dir,
-                                         const std::vector<std::string>& expected) {
-  const long long give_up = now_us() + 3000000;
-  std::vector<std::string> names = list_dir(dir);
-  while (names != expected && now_us() < give_up) {
-    usleep(1000);
-    names = list_dir(dir);
-  }
-  return names;
-}
-
 TEST(KillFault, KilledSavesAndRunsLeaveWholeFilesAndNoLeftovers) {
   const Combination combinations[] = {
-      {                "run, SIGKILL",  true, SIGKILL, false},
-      {                "run, SIGTERM",  true, SIGTERM, false},
-      {                "set, SIGKILL", false, SIGKILL, false},
-      {                "set, SIGTERM", false, SIGTERM, false},
-      {"run, SIGTERM, named new file",  true, SIGTERM,  true},
-      {"set, SIGTERM, named new file", false, SIGTERM,  true},
+      {"run, SIGKILL", true, SIGKILL, false},
+      {"run, SIGTERM", true, SIGTERM, false},
+      {"set, SIGKILL", false, SIGKILL, false},
+      {"set, SIGTERM", false, SIGTERM, false},
+      {"run, SIGTERM, named new file", true, SIGTERM, true},
+      {"set, SIGTERM, named new file", false, SIGTERM, true},
   };
   std::random_device seed_source;
   const unsigned seed = seed_source();
@@ -120,8 +107,12 @@ TEST(KillFault, KilledSavesAndRunsLeaveWholeFilesAndNoLeftovers) {
       wait_program(pid);
       SCOPED_TRACE(testing::Message() << "kill " << kills << " after " << delay << " us");
 
-      ASSERT_EQ(settled_listing(board.base(), base_names), base_names);
-      ASSERT_EQ(settled_listing(board.out_dir(), out_names), out_names);
+      if (c.sig == SIGKILL &&
+          (list_dir(board.base()) != base_names || list_dir(board.out_dir()) != out_names)) {
+        ASSERT_EQ(wait_program(start_program(argv_for(k), board.env(), spawn)), 0);
+      }
+      ASSERT_EQ(list_dir(board.base()), base_names);
+      ASSERT_EQ(list_dir(board.out_dir()), out_names);
       const std::string image = read_file(board.program());
       ASSERT_TRUE(image == images[0] || image == images[1]) << "a torn program file";
       for (int file = 0; file < 2; ++file) {
@@ -134,10 +125,9 @@ TEST(KillFault, KilledSavesAndRunsLeaveWholeFilesAndNoLeftovers) {
   }
 }
 
-// The children that put the bulletins in place are not left to finish after
-// the run: a process of ours found running, or not reaped, once zam has
-// exited would be left to init, which in a container may never reap it.  We
-// stand in for init here (a subreaper), so that such a process comes to us.
+// A process of ours found running, or not reaped, once zam has exited would
+// be left to init, which in a container may never reap it.  We stand in for
+// init here (a subreaper), so that such a process comes to us.
 TEST(KillFault, RunLeavesNoProcessBehind) {
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   Board board;

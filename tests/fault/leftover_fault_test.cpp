@@ -1,7 +1,7 @@
 // Hidden copies, the ".NAME.XXXXXX" files a writer renames over NAME.  A kill
-// of the whole process group in the middle of a commit must not strand one,
-// and a run removes those that an earlier writer, killed outright, left:
-// the ones whose lock nobody holds.
+// of the whole process group in the middle of a commit leaves the old file
+// whole, and the next run removes what it stranded, as it removes any that an
+// earlier writer, killed outright, left: the ones whose lock nobody holds.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ pid_t child_of(pid_t parent) {
 // bulletin wide enough to kill in.  zam runs in a process group of its own
 // (setsid), which is killed whole; strace, outside it, lives on and lets the
 // renames go on, for whatever survived the kill.
-TEST(LeftoverFault, KillOfTheProcessGroupDuringACommitLeavesNoHiddenCopy) {
+TEST(LeftoverFault, KillOfTheProcessGroupDuringACommitLeavesNoHiddenCopyAfterTheNextRun) {
   if (access("/usr/bin/strace", X_OK) != 0 || access("/usr/bin/setsid", X_OK) != 0) {
     GTEST_SKIP() << "needs strace and setsid";
   }
@@ -105,9 +105,15 @@ TEST(LeftoverFault, KillOfTheProcessGroupDuringACommitLeavesNoHiddenCopy) {
   ASSERT_EQ(kill(-zam, SIGKILL), 0);
   wait_program(tracer);  // strace ends as its command did: killed
 
-  EXPECT_EQ(hidden_in(board.out_dir()), std::vector<std::string>{});
   const std::string ascii = read_file(board.ascii_bulletin());
   EXPECT_TRUE(ascii == "old ascii" || ascii.find("USER 000002") != std::string::npos) << ascii;
+  const std::string ansi = read_file(board.ansi_bulletin());
+  EXPECT_TRUE(ansi == "old ansi" || ansi.find("USER 000002") != std::string::npos) << ansi;
+
+  const ChildResult next = board.run_zam();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(hidden_in(board.out_dir()), std::vector<std::string>{});
+  EXPECT_NE(read_file(board.ascii_bulletin()).find("USER 000002"), std::string::npos);
 }
 
 // Hidden copies planted as a killed writer leaves them, beside the bulletins
@@ -124,13 +130,13 @@ TEST(LeftoverFault, WritersRemoveTheHiddenCopiesOfKilledWriters) {
   };
   const std::string out = board.out_dir();
   const std::vector<Planted> planted = {
-      {        out + "/.NEW.TXT.AbC123", false,  true},
-      {        out + "/.NEW.ANS.zz9Q0x", false,  true},
-      {        out + "/.NEW.ANS.Held01",  true, false},
+      {out + "/.NEW.TXT.AbC123", false, true},
+      {out + "/.NEW.ANS.zz9Q0x", false, true},
+      {out + "/.NEW.ANS.Held01", true, false},
       {out + "/.NEW.TXT.toolong1234567", false, false},
-      {         out + "/NEW.TXT.AbC123", false, false},
-      {        out + "/.OLD.TXT.AbC123", false, false},
-      {   board.base() + "/.zam.Killed", false,  true},
+      {out + "/NEW.TXT.AbC123", false, false},
+      {out + "/.OLD.TXT.AbC123", false, false},
+      {board.base() + "/.zam.Killed", false, true},
   };
   std::vector<int> locks;
   for (const Planted& p : planted) {

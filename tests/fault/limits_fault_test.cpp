@@ -113,9 +113,9 @@ TEST(LimitsFault, FifosNeverHang) {
     int code;
   };
   const Fifo fifos[] = {
-      {  "user file", board.user_file_path(),                                 {board.program()}, 1},
+      {"user file", board.user_file_path(), {board.program()}, 1},
       {"zamcfg show", board.base() + "/fifo", {zamcfg_binary(), "show", board.base() + "/fifo"}, 3},
-      {     "GT.CNF",         board.gt_cnf(),                                 {board.program()}, 3},
+      {"GT.CNF", board.gt_cnf(), {board.program()}, 3},
   };
   for (const Fifo& f : fifos) {
     SCOPED_TRACE(f.what);
@@ -149,8 +149,8 @@ TEST(LimitsFault, WithoutProcTheProgramIsFoundThroughPath) {
     bool saved;
   };
   const Case cases[] = {
-      {"the program's own directory in PATH",             "/usr/bin:" + board.base(),      "114\rS",  true},
-      {          "another zam first in PATH", elsewhere / "bin" + ":" + board.base(), "115\rS\x1By", false},
+      {"the program's own directory in PATH", "/usr/bin:" + board.base(), "114\rS", true},
+      {"another zam first in PATH", elsewhere / "bin" + ":" + board.base(), "115\rS\x1By", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -21,12 +21,12 @@ struct Wrapper {
 };
 
 const Wrapper wrappers[] = {
-    {                       "user nobody",
+    {"user nobody",
      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"},
      false},
     {"root without override capabilities",
      {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"},
-     true },
+     true},
 };
 
 // Days 14 and S; a save that fails keeps the editor open, so ESC Y then leaves.

@@ -44,8 +44,8 @@ TEST(PowerCut, EveryFileIsOldOrNewWholeAndTheSettingsLoad) {
   MemoryFileLayer layer;
   Expected files[] = {
       {board.ascii_bulletin(), bulletin_text("yesterday's ASCII"), bulletin_text("today's ASCII")},
-      { board.ansi_bulletin(),  bulletin_text("yesterday's ANSI"),  bulletin_text("today's ANSI")},
-      {       board.program(),         read_file(board.program()),                             ""},
+      {board.ansi_bulletin(), bulletin_text("yesterday's ANSI"), bulletin_text("today's ANSI")},
+      {board.program(), read_file(board.program()), ""},
   };
   files[2].program = true;
   config::ConfigRecord record = *config::find_record(files[2].old_bytes);

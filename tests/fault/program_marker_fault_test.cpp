@@ -71,9 +71,9 @@ TEST(ProgramMarkerFault, FileMovedOverTheProgramDuringTheLockWaitIsNotWritten) {
   };
   Board source_board;
   const Writer writers[] = {
-      {    "zamcfg set",       {"set", "", "include_days=14"}, false, 1,                  "is not a zam program file"},
-      {   "zamcfg copy", {"copy", source_board.program(), ""}, false, 1,                  "is not a zam program file"},
-      {"the editor's S",                           {"CONFIG"},  true, 0, "not a zam program file; settings not saved"},
+      {"zamcfg set", {"set", "", "include_days=14"}, false, 1, "is not a zam program file"},
+      {"zamcfg copy", {"copy", source_board.program(), ""}, false, 1, "is not a zam program file"},
+      {"the editor's S", {"CONFIG"}, true, 0, "not a zam program file; settings not saved"},
   };
   for (const Writer& w : writers) {
     SCOPED_TRACE(w.what);

@@ -47,7 +47,7 @@ TEST(SetIdFault, SetIdCopyRefusesToStartForAnotherUser) {
   };
   const Install installs[] = {
       {"setgid, root:4242 2755", bulletin_group, 02755},
-      {"setuid, root:root 4755",              0, 04755},
+      {"setuid, root:root 4755", 0, 04755},
   };
   for (const Install& install : installs) {
     SCOPED_TRACE(install.what);

@@ -19,12 +19,8 @@ TEST(SignalFault, FatalSignalsRestoreTheTerminal) {
     int sig;
   };
   const Case cases[] = {
-      {  "SIGUSR1",   SIGUSR1},
-      {  "SIGUSR2",   SIGUSR2},
-      {  "SIGALRM",   SIGALRM},
-      {"SIGVTALRM", SIGVTALRM},
-      {  "SIGPROF",   SIGPROF},
-      {  "SIGXCPU",   SIGXCPU},
+      {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},
+      {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGXCPU", SIGXCPU},
   };
   Board board;
   for (const Case& c : cases) {

@@ -113,20 +113,23 @@ struct NameCase {
 
 TEST(TerminalFault, HostileUserNameChangesOnlyItsCells) {
   const NameCase cases[] = {
-  // Escape sequences that would clear, reset, move, recolour, retitle or
-  // switch the character set of a terminal that received them raw, with
-  // the 8-bit CSI and other control bytes.
+      // Escape sequences that would clear, reset, move, recolour, retitle or
+      // switch the character set of a terminal that received them raw, with
+      // the 8-bit CSI and other control bytes.
       {"escape sequences",
        "\x1B(0\x1B[2J\x1B"
        "c\x1B[?25h\x9B"
-       "1;1H\x1B]0;t\x1B\\\x01\x7F",     {interior_left, name_row, interior_right, name_row}          },
-      {   "control bytes",
+       "1;1H\x1B]0;t\x1B\\\x01\x7F",
+       {interior_left, name_row, interior_right, name_row}},
+      {"control bytes",
        std::string("\x01\x02\x03\x0E\x0F\x10\x11\x12\x13\x14\x1A\x1B\x1C\x1F") +
-       "\x7F\x80\x84\x8D\x9B\x9D\x9F\x1B[31m",     {interior_left, name_row, interior_right, name_row}},
- // Line feed, carriage return, backspace and bell act on the console's
-  // cursor, inside the window's interior only.
+           "\x7F\x80\x84\x8D\x9B\x9D\x9F\x1B[31m",
+       {interior_left, name_row, interior_right, name_row}},
+      // Line feed, carriage return, backspace and bell act on the console's
+      // cursor, inside the window's interior only.
       {"console controls",
-       "\x1B[5A\r\n\x08\x07\x1B[31m\n\n\rX", {interior_left, interior_top, interior_right, name_row}  },
+       "\x1B[5A\r\n\x08\x07\x1B[31m\n\n\rX",
+       {interior_left, interior_top, interior_right, name_row}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -128,10 +128,10 @@ TEST_F(TrailerFault, EditorShowsTheValues) {
     std::string shown;
   };
   const Visit visits[] = {
-      {                   "main screen",                "", 4,    std::string(36, 'B')},
-      {"colour editor after F1 and F10", "6\x1BOP\x1B[21~", 4, "Use F1 thru F10"     },
-      {        "colour editor and back",           "6\x1B", 4,    std::string(36, 'B')},
-      {                     "abandoned",           "\x1By", 0,                ""     },
+      {"main screen", "", 4, std::string(36, 'B')},
+      {"colour editor after F1 and F10", "6\x1BOP\x1B[21~", 4, "Use F1 thru F10"},
+      {"colour editor and back", "6\x1B", 4, std::string(36, 'B')},
+      {"abandoned", "\x1By", 0, ""},
   };
   for (const auto& v : visits) {
     SCOPED_TRACE(v.what);

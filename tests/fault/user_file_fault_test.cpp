@@ -27,16 +27,16 @@ struct DamagedCase {
 
 TEST(UserFileFault, TruncatedFilesListTheWholeRecordsOnly) {
   const DamagedCase cases[] = {
-  // A partial record at the end is ignored, in both layouts.
-      {"three and a bit, layout 1", 1, 3, 100,  true},
-      {"three and a bit, layout 2", 2, 3, 511,  true},
-      {  "one byte over, layout 1", 1, 2,   1,  true},
- // Files that hold no record to list.
-      {              "zero length", 1, 0,   0, false},
-      {    "zero length, layout 2", 2, 0,   0, false},
-      { "part of the first record", 1, 0,  90, false},
-      {    "only the first record", 2, 0,   0,  true},
-      {  "first record and a part", 1, 0, 175,  true},
+      // A partial record at the end is ignored, in both layouts.
+      {"three and a bit, layout 1", 1, 3, 100, true},
+      {"three and a bit, layout 2", 2, 3, 511, true},
+      {"one byte over, layout 1", 1, 2, 1, true},
+      // Files that hold no record to list.
+      {"zero length", 1, 0, 0, false},
+      {"zero length, layout 2", 2, 0, 0, false},
+      {"part of the first record", 1, 0, 90, false},
+      {"only the first record", 2, 0, 0, true},
+      {"first record and a part", 1, 0, 175, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

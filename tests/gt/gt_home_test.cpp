@@ -25,19 +25,19 @@ struct HomeCase {
 
 TEST(MakeGtHome, AppendsBackslashAndUpperCases) {
   const HomeCase cases[] = {
-  // A backslash is appended only when missing.
-      {         "c:\\gt",          "C:\\GT\\"},
-      {       "C:\\GT\\",          "C:\\GT\\"},
-      {     "c:\\gt\\\\",        "C:\\GT\\\\"},
- // An empty value still ends with a backslash.
-      {               "",                "\\"},
- // Host paths keep their case, and gain a separator of their kind.
-      {    "/srv/bbs/gt",      "/srv/bbs/gt/"},
-      {   "/srv/bbs/gt/",      "/srv/bbs/gt/"},
-      {      "\\srv\\gt",       "\\srv\\gt\\"},
-      {       "/srv\\gt",        "/srv\\gt\\"},
-      {         "bbs/Gt",           "bbs/Gt/"},
- // Only a-z are folded; other bytes stay.
+      // A backslash is appended only when missing.
+      {"c:\\gt", "C:\\GT\\"},
+      {"C:\\GT\\", "C:\\GT\\"},
+      {"c:\\gt\\\\", "C:\\GT\\\\"},
+      // An empty value still ends with a backslash.
+      {"", "\\"},
+      // Host paths keep their case, and gain a separator of their kind.
+      {"/srv/bbs/gt", "/srv/bbs/gt/"},
+      {"/srv/bbs/gt/", "/srv/bbs/gt/"},
+      {"\\srv\\gt", "\\srv\\gt\\"},
+      {"/srv\\gt", "/srv\\gt\\"},
+      {"bbs/Gt", "bbs/Gt/"},
+      // Only a-z are folded; other bytes stay.
       {"c:\\g\x84t\xe1~", "C:\\G\x84T\xe1~\\"},
   };
   for (const auto& c : cases) {
@@ -57,41 +57,41 @@ TEST(LanPathFromChunks, FirstKeyChunkDecides) {
   const std::string x78(78, 'x');
   const std::string value75(75, 'v');
   const LanCase cases[] = {
-  // The key in either case; the backslash appended once.
-      {                           {"lr=d:\\lan\n"},    "D:\\LAN\\"},
-      {                         {"LR=D:\\LAN\\\n"},    "D:\\LAN\\"},
-      {                                {"Lr=e:\\"},         "E:\\"},
-      {{"NAME=X\n", "; LR=Q:\n", "LR=f:\\net\\\n"},    "F:\\NET\\"},
- // Empty values, also as the last line without a line end.
-      {                                  {"LR=\n"},   std::nullopt},
-      {                                {"LR=\r\n"},   std::nullopt},
-      {                                    {"LR="},   std::nullopt},
- // A value that begins with a backslash is not taken.
-      {                           {"LR=\\LAN\\\n"},   std::nullopt},
-      {                                {"LR=\\\n"},   std::nullopt},
- // Only the first key chunk counts, even when it yields nothing.
-      {                  {"LR=\n", "LR=D:\\LAN\n"},   std::nullopt},
-      {               {"LR=\\X\n", "LR=D:\\LAN\n"},   std::nullopt},
-      {           {"LR=A:\\ONE\n", "LR=B:\\TWO\n"},    "A:\\ONE\\"},
- // The key stands at the very start, exactly "LR=".
-      {                          {" LR=D:\\LAN\n"},   std::nullopt},
-      {                         {"\tLR=D:\\LAN\n"},   std::nullopt},
-      {                          {"LR =D:\\LAN\n"},   std::nullopt},
-      {                            {"LRD:\\LAN\n"},   std::nullopt},
-      {                                     {"LR"},   std::nullopt},
-      {                                         {},   std::nullopt},
- // Blanks are kept, the backslash goes after them.
-      {                         {"LR=D:\\LAN  \n"},  "D:\\LAN  \\"},
-      {                                 {"LR= \n"},          " \\"},
- // One LF, then one CR, is removed; nothing else.
-      {                         {"LR=D:\\LAN\r\n"},    "D:\\LAN\\"},
-      {                           {"LR=D:\\LAN\r"},    "D:\\LAN\\"},
- // Each chunk of a long line is tested as a line of its own.
-      {                        {x78, "LR=G:\\L\n"},      "G:\\L\\"},
-      {                {"LR=" + value75, "tail\n"}, std::string(75,'V') + "\\"},
- // A NUL ends the value, as it ended the DOS line buffer.
-      {     {std::string("LR=D:\\LAN\0XYZ\n", 14)},    "D:\\LAN\\"              },
-      {            {std::string("LR=\0D:\\\n", 8)},   std::nullopt},
+      // The key in either case; the backslash appended once.
+      {{"lr=d:\\lan\n"}, "D:\\LAN\\"},
+      {{"LR=D:\\LAN\\\n"}, "D:\\LAN\\"},
+      {{"Lr=e:\\"}, "E:\\"},
+      {{"NAME=X\n", "; LR=Q:\n", "LR=f:\\net\\\n"}, "F:\\NET\\"},
+      // Empty values, also as the last line without a line end.
+      {{"LR=\n"}, std::nullopt},
+      {{"LR=\r\n"}, std::nullopt},
+      {{"LR="}, std::nullopt},
+      // A value that begins with a backslash is not taken.
+      {{"LR=\\LAN\\\n"}, std::nullopt},
+      {{"LR=\\\n"}, std::nullopt},
+      // Only the first key chunk counts, even when it yields nothing.
+      {{"LR=\n", "LR=D:\\LAN\n"}, std::nullopt},
+      {{"LR=\\X\n", "LR=D:\\LAN\n"}, std::nullopt},
+      {{"LR=A:\\ONE\n", "LR=B:\\TWO\n"}, "A:\\ONE\\"},
+      // The key stands at the very start, exactly "LR=".
+      {{" LR=D:\\LAN\n"}, std::nullopt},
+      {{"\tLR=D:\\LAN\n"}, std::nullopt},
+      {{"LR =D:\\LAN\n"}, std::nullopt},
+      {{"LRD:\\LAN\n"}, std::nullopt},
+      {{"LR"}, std::nullopt},
+      {{}, std::nullopt},
+      // Blanks are kept, the backslash goes after them.
+      {{"LR=D:\\LAN  \n"}, "D:\\LAN  \\"},
+      {{"LR= \n"}, " \\"},
+      // One LF, then one CR, is removed; nothing else.
+      {{"LR=D:\\LAN\r\n"}, "D:\\LAN\\"},
+      {{"LR=D:\\LAN\r"}, "D:\\LAN\\"},
+      // Each chunk of a long line is tested as a line of its own.
+      {{x78, "LR=G:\\L\n"}, "G:\\L\\"},
+      {{"LR=" + value75, "tail\n"}, std::string(75, 'V') + "\\"},
+      // A NUL ends the value, as it ended the DOS line buffer.
+      {{std::string("LR=D:\\LAN\0XYZ\n", 14)}, "D:\\LAN\\"},
+      {{std::string("LR=\0D:\\\n", 8)}, std::nullopt},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -130,14 +130,15 @@ struct CnfCase {
 
 TEST_F(LocateGtHome, ReadsTheFirstLanKeyOfGtCnf) {
   const CnfCase cases[] = {
-      {                         "DOS line ends", "NODES=4\r\nlr=d:\\lan\r\nLR=E:\\\r\n",             "D:\\LAN\\"},
-      {          "last line without a line end",                             "X=1\nLR=",            std::nullopt},
-      {                                "no key",                           "X=1\nY=2\n",            std::nullopt},
-      {                            "empty file",                                     "",            std::nullopt},
-      {       "end-of-file mark hides the rest",            "X=1\r\n\x1ALR=D:\\LAN\r\n",            std::nullopt},
-      {"key in the second chunk of a long line",                         std::string(78, 'x') + "LR=h:\\net\r\n","H:\\NET\\"},
-      {           "key past the chunk boundary",                         std::string(77, 'x') + "LR=h:\\net\r\n",                       std::nullopt},
-      {                           "blanks kept",                      "LR=D:\\LAN \r\n",            "D:\\LAN \\"                           },
+      {"DOS line ends", "NODES=4\r\nlr=d:\\lan\r\nLR=E:\\\r\n", "D:\\LAN\\"},
+      {"last line without a line end", "X=1\nLR=", std::nullopt},
+      {"no key", "X=1\nY=2\n", std::nullopt},
+      {"empty file", "", std::nullopt},
+      {"end-of-file mark hides the rest", "X=1\r\n\x1ALR=D:\\LAN\r\n", std::nullopt},
+      {"key in the second chunk of a long line", std::string(78, 'x') + "LR=h:\\net\r\n",
+       "H:\\NET\\"},
+      {"key past the chunk boundary", std::string(77, 'x') + "LR=h:\\net\r\n", std::nullopt},
+      {"blanks kept", "LR=D:\\LAN \r\n", "D:\\LAN \\"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,10 +187,10 @@ struct OpenFailCase {
 TEST_F(LocateGtHome, UnopenableGtCnfEndsWithCode3InRed) {
   test::make_dirs(dir_ / "dirgt/GT.CNF");
   const OpenFailCase cases[] = {
-      {            "missing file",        "g:\\gt",      "G:\\GT\\GT.CNF"},
-      {       "missing directory", "g:\\nowhere\\", "G:\\NOWHERE\\GT.CNF"},
-      {        "drive not mapped",        "q:\\gt",      "Q:\\GT\\GT.CNF"},
-      {"a directory named GT.CNF",     "g:\\dirgt",   "G:\\DIRGT\\GT.CNF"},
+      {"missing file", "g:\\gt", "G:\\GT\\GT.CNF"},
+      {"missing directory", "g:\\nowhere\\", "G:\\NOWHERE\\GT.CNF"},
+      {"drive not mapped", "q:\\gt", "Q:\\GT\\GT.CNF"},
+      {"a directory named GT.CNF", "g:\\dirgt", "G:\\DIRGT\\GT.CNF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -36,7 +36,7 @@ struct Offsets {
   std::size_t size, call_count, skip_flag_b, calling_from, zero_skip_byte, access_level;
 };
 const Offsets layouts[] = {
-    {layout1, 176,  66, 68,  71, 113, 134},
+    {layout1, 176, 66, 68, 71, 113, 134},
     {layout2, 512, 215, 70, 104, 156, 177},
 };
 
@@ -241,21 +241,21 @@ TEST(UserFileReader, YieldsRecordsTwoToNInOrder) {
   const int per_block_1 = static_cast<int>(block_size_for(layout1) / 176);
   const int per_block_2 = static_cast<int>(block_size_for(layout2) / 512);
   const ReaderCase cases[] = {
-  // Nothing to list.
-      {                          "empty", layout1,                   0,   0},
-      {       "part of the first record", layout2,                   0, 300},
-      {          "only the first record", layout1,                   1,   0},
-      {        "first record and a part", layout2,                   1, 511},
- // A trailing partial record is ignored.
-      {                          "a few", layout1,                   4,   0},
-      {               "a few and a part", layout1,                   4, 175},
-      {                "a few, layout 2", layout2,                   4,   1},
- // Around the block boundaries.
-      {                      "one block", layout1,         per_block_1,   0},
-      {         "one block and a record", layout1,     per_block_1 + 1,   0},
-      {           "one block and a part", layout1,         per_block_1,  17},
-      {"two blocks and a part, layout 2", layout2,     2 * per_block_2, 100},
-      {                    "many blocks", layout1, 5 * per_block_1 + 3,  50},
+      // Nothing to list.
+      {"empty", layout1, 0, 0},
+      {"part of the first record", layout2, 0, 300},
+      {"only the first record", layout1, 1, 0},
+      {"first record and a part", layout2, 1, 511},
+      // A trailing partial record is ignored.
+      {"a few", layout1, 4, 0},
+      {"a few and a part", layout1, 4, 175},
+      {"a few, layout 2", layout2, 4, 1},
+      // Around the block boundaries.
+      {"one block", layout1, per_block_1, 0},
+      {"one block and a record", layout1, per_block_1 + 1, 0},
+      {"one block and a part", layout1, per_block_1, 17},
+      {"two blocks and a part, layout 2", layout2, 2 * per_block_2, 100},
+      {"many blocks", layout1, 5 * per_block_1 + 3, 50},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,10 +301,10 @@ struct PathCase {
 
 TEST(UserFileDosPath, LanPathWinsOverGtHome) {
   const PathCase cases[] = {
-      {{"C:\\GT\\", std::nullopt}, layout1,   "C:\\GT\\USER.CTL"},
-      {{"C:\\GT\\", std::nullopt}, layout2,  "C:\\GT\\_USER.CTL"},
-      { {"C:\\GT\\", "L:\\LAN\\"}, layout1,  "L:\\LAN\\USER.CTL"},
-      { {"C:\\GT\\", "L:\\LAN\\"}, layout2, "L:\\LAN\\_USER.CTL"},
+      {{"C:\\GT\\", std::nullopt}, layout1, "C:\\GT\\USER.CTL"},
+      {{"C:\\GT\\", std::nullopt}, layout2, "C:\\GT\\_USER.CTL"},
+      {{"C:\\GT\\", "L:\\LAN\\"}, layout1, "L:\\LAN\\USER.CTL"},
+      {{"C:\\GT\\", "L:\\LAN\\"}, layout2, "L:\\LAN\\_USER.CTL"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(user_file_dos_path(c.paths, c.layout), c.dos_path) << c.dos_path;
@@ -382,10 +382,10 @@ TEST_F(OpenUserFile, FailuresNameTheComposedPath) {
   test::make_dirs(dir_ / "dir/USER.CTL");
   const std::string too_long = "U:\\" + std::string(5000, 'X') + "\\";
   const FailCase cases[] = {
-      {                    "missing",  {"U:\\GT\\", std::nullopt},    "U:\\GT\\USER.CTL"},
-      {                "a directory", {"U:\\DIR\\", std::nullopt},   "U:\\DIR\\USER.CTL"},
-      {           "drive not mapped",  {"V:\\GT\\", std::nullopt},    "V:\\GT\\USER.CTL"},
-      {"longer than the host allows",    {too_long, std::nullopt}, too_long + "USER.CTL"},
+      {"missing", {"U:\\GT\\", std::nullopt}, "U:\\GT\\USER.CTL"},
+      {"a directory", {"U:\\DIR\\", std::nullopt}, "U:\\DIR\\USER.CTL"},
+      {"drive not mapped", {"V:\\GT\\", std::nullopt}, "V:\\GT\\USER.CTL"},
+      {"longer than the host allows", {too_long, std::nullopt}, too_long + "USER.CTL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

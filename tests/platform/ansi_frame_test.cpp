@@ -102,19 +102,19 @@ TEST(AnsiFrame, EightColoursAndMonochrome) {
     const char* sgr;
   };
   const Case cases[] = {
-      {0x1E, ColourDepth::sixteen,     "\x1B[0;93;44m"},
-      {0x1E,   ColourDepth::eight,   "\x1B[0;1;33;44m"},
-      {0x70,   ColourDepth::eight,     "\x1B[0;30;47m"},
-      {0x8F,   ColourDepth::eight, "\x1B[0;1;37;40;5m"},
- // Monochrome shows what a monochrome adapter does: bright, underline,
-  // reverse, hidden, blink; never a colour.
-      {0x1E,    ColourDepth::mono,         "\x1B[0;1m"},
-      {0x01,    ColourDepth::mono,         "\x1B[0;4m"},
-      {0x09,    ColourDepth::mono,       "\x1B[0;1;4m"},
-      {0x70,    ColourDepth::mono,         "\x1B[0;7m"},
-      {0x00,    ColourDepth::mono,         "\x1B[0;8m"},
-      {0x8F,    ColourDepth::mono,       "\x1B[0;1;5m"},
-      {0x47,    ColourDepth::mono,           "\x1B[0m"},
+      {0x1E, ColourDepth::sixteen, "\x1B[0;93;44m"},
+      {0x1E, ColourDepth::eight, "\x1B[0;1;33;44m"},
+      {0x70, ColourDepth::eight, "\x1B[0;30;47m"},
+      {0x8F, ColourDepth::eight, "\x1B[0;1;37;40;5m"},
+      // Monochrome shows what a monochrome adapter does: bright, underline,
+      // reverse, hidden, blink; never a colour.
+      {0x1E, ColourDepth::mono, "\x1B[0;1m"},
+      {0x01, ColourDepth::mono, "\x1B[0;4m"},
+      {0x09, ColourDepth::mono, "\x1B[0;1;4m"},
+      {0x70, ColourDepth::mono, "\x1B[0;7m"},
+      {0x00, ColourDepth::mono, "\x1B[0;8m"},
+      {0x8F, ColourDepth::mono, "\x1B[0;1;5m"},
+      {0x47, ColourDepth::mono, "\x1B[0m"},
   };
   for (const Case& c : cases) {
     Shown t;

@@ -61,109 +61,151 @@ struct OutputCase {
 };
 
 const OutputCase output_cases[] = {
-  // Printable output and wrapping
-    {                                                    "advances",
-     true, 1,
-     1,           "XY",
+    // Printable output and wrapping
+    {"advances",
+     true,
+     1,
+     1,
+     "XY",
      {"XYcde", "fghij", "klmno"},
      {"##...", ".....", "....."},
-     3, 1,
+     3,
+     1,
      0},
-    {                                     "wraps at the right edge",
-     true, 4,
-     1,          "XYZ",
+    {"wraps at the right edge",
+     true,
+     4,
+     1,
+     "XYZ",
      {"abcXY", "Zghij", "klmno"},
      {"...##", "#....", "....."},
-     2, 2,
+     2,
+     2,
      0},
-    {                             "last cell of the window scrolls",
-     true, 5,
-     3,            "X",
+    {"last cell of the window scrolls",
+     true,
+     5,
+     3,
+     "X",
      {"fghij", "klmnX", "     "},
      {".....", "....#", "#####"},
-     1, 3,
+     1,
+     3,
      0},
-    {                           "wrap off stays in the last column",
-     false, 5,
-     3,           "XY",
+    {"wrap off stays in the last column",
+     false,
+     5,
+     3,
+     "XY",
      {"abcde", "fghij", "klmnY"},
      {".....", ".....", "....#"},
-     5, 3,
+     5,
+     3,
      0},
-    {                 "wrap off at the last column of a middle row",
-     false, 4,
-     1,          "XYZ",
+    {"wrap off at the last column of a middle row",
+     false,
+     4,
+     1,
+     "XYZ",
      {"abcXZ", "fghij", "klmno"},
      {"...##", ".....", "....."},
-     5, 1,
+     5,
+     1,
      0},
- // Line feed
-    {                                         "LF keeps the column",
-     true, 3,
-     1,          "\nX",
+    // Line feed
+    {"LF keeps the column",
+     true,
+     3,
+     1,
+     "\nX",
      {"abcde", "fgXij", "klmno"},
      {".....", "..#..", "....."},
-     4, 2,
+     4,
+     2,
      0},
     {"LF on the last row scrolls and blanks in the current colours",
-     true, 3,
-     3,          "\nX",
+     true,
+     3,
+     3,
+     "\nX",
      {"fghij", "klmno", "  X  "},
      {".....", ".....", "#####"},
-     4, 3,
+     4,
+     3,
      0},
-    {                        "two LFs on the last row scroll twice",
-     true, 1,
-     3,         "\n\n",
+    {"two LFs on the last row scroll twice",
+     true,
+     1,
+     3,
+     "\n\n",
      {"klmno", "     ", "     "},
      {".....", "#####", "#####"},
-     1, 3,
+     1,
+     3,
      0},
- // Carriage return, backspace, bell
-    {                                         "CR goes to column 1",
-     true, 4,
-     2,          "\rX",
+    // Carriage return, backspace, bell
+    {"CR goes to column 1",
+     true,
+     4,
+     2,
+     "\rX",
      {"abcde", "Xghij", "klmno"},
      {".....", "#....", "....."},
-     2, 2,
+     2,
+     2,
      0},
-    {                                               "BS moves left",
-     true, 3,
-     2,          "\bX",
+    {"BS moves left",
+     true,
+     3,
+     2,
+     "\bX",
      {"abcde", "fXhij", "klmno"},
      {".....", ".#...", "....."},
-     3, 2,
+     3,
+     2,
      0},
-    {                                        "BS stops at column 1",
-     true, 1,
-     2,        "\b\bX",
+    {"BS stops at column 1",
+     true,
+     1,
+     2,
+     "\b\bX",
      {"abcde", "Xghij", "klmno"},
      {".....", "#....", "....."},
-     2, 2,
+     2,
+     2,
      0},
-    {                        "BS does not go back to the row above",
-     true, 1,
-     3,          "\bX",
+    {"BS does not go back to the row above",
+     true,
+     1,
+     3,
+     "\bX",
      {"abcde", "fghij", "Xlmno"},
      {".....", ".....", "#...."},
-     2, 3,
+     2,
+     3,
      0},
-    {                                 "BEL rings and draws nothing",
-     true, 2,
-     2,         "\a\a",
+    {"BEL rings and draws nothing",
+     true,
+     2,
+     2,
+     "\a\a",
      {"abcde", "fghij", "klmno"},
      {".....", ".....", "....."},
-     2, 2,
+     2,
+     2,
      2},
- // Other control bytes are glyphs
-    {                                  "ESC, SOH and DEL are drawn",
-     true, 1,
-     1, "\x1B\x01\x7F",
+    // Other control bytes are glyphs
+    {"ESC, SOH and DEL are drawn",
+     true,
+     1,
+     1,
+     "\x1B\x01\x7F",
      {"\x1B\x01\x7F"
-     "de",
-     "fghij", "klmno"},
+      "de",
+      "fghij", "klmno"},
      {"###..", ".....", "....."},
-     4, 1,
+     4,
+     1,
      0},
 };
 
@@ -242,13 +284,8 @@ TEST(ConsoleOutput, TextIsTheSameAsOneCharacterAtATime) {
   // Controls, other bytes below 16 (glyphs, as is NUL), and glyphs.
   const char alphabet[] = "abcXYZ \n\r\a\b\x1B\xDB\x01\x0E\x0F\x10\xFF\0q";
   const Rect windows[] = {
-      { 1,  1, 80, 25},
-      {11,  6, 15,  8},
-      {35, 10, 66, 14},
-      {80,  1, 80, 25},
-      { 1, 25, 80, 25},
-      {40, 12, 41, 12},
-      { 1,  1,  1,  1},
+      {1, 1, 80, 25},  {11, 6, 15, 8},   {35, 10, 66, 14}, {80, 1, 80, 25},
+      {1, 25, 80, 25}, {40, 12, 41, 12}, {1, 1, 1, 1},
   };
   for (int round = 0; round < 400; ++round) {
     const Rect win = windows[round % std::size(windows)];
@@ -331,19 +368,19 @@ TEST(ConsoleOutput, ReplaceRowIsClearThenTextOrNothing) {
     bool done;
   };
   const ReplaceCase cases[] = {
-      {                 "a name in the middle",  9,                     "JOHN SMITH",  true},
-      {                        "from column 1",  1,  "ABCDEFGHIJKLMNOPQRSTUVWXYZ012",  true},
-      {     "up to the column before the last", 20,                     "0123456789",  true},
-      {        "nothing, which blanks the row",  5,                               "",  true},
-      {"glyphs below 16 that are not controls",  3, std::string("\0\x01\x0E\x1B\xFF",    5),true},
- // Refused: the last column would wrap, a control, x off the window.
-      {             "reaching the last column", 21,                     "0123456789", false     },
-      {                          "a line feed",  3,                         "AB\nCD", false},
-      {                    "a carriage return",  3,                         "AB\rCD", false     },
-      {                               "a bell",  3,                         "AB\aCD", false},
-      {                          "a backspace",  3,                         "AB\bCD", false     },
-      {                               "x of 0",  0,                             "AB", false},
-      {                    "x past the window", 31,                               "", false     },
+      {"a name in the middle", 9, "JOHN SMITH", true},
+      {"from column 1", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012", true},
+      {"up to the column before the last", 20, "0123456789", true},
+      {"nothing, which blanks the row", 5, "", true},
+      {"glyphs below 16 that are not controls", 3, std::string("\0\x01\x0E\x1B\xFF", 5), true},
+      // Refused: the last column would wrap, a control, x off the window.
+      {"reaching the last column", 21, "0123456789", false},
+      {"a line feed", 3, "AB\nCD", false},
+      {"a carriage return", 3, "AB\rCD", false},
+      {"a bell", 3, "AB\aCD", false},
+      {"a backspace", 3, "AB\bCD", false},
+      {"x of 0", 0, "AB", false},
+      {"x past the window", 31, "", false},
   };
   for (const ReplaceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -410,14 +447,8 @@ TEST(ConsoleClear, ToEndOfRowUsesTheCurrentColours) {
   con.set_background(4);
   con.go_to(3, 2);
   con.clear_to_eol();
-  const Cell expected[] = {
-      {'f', old_attr},
-      {'g', old_attr},
-      {' ',     0x4E},
-      {' ',     0x4E},
-      {' ',     0x4E},
-      {'.', old_attr}
-  };
+  const Cell expected[] = {{'f', old_attr}, {'g', old_attr}, {' ', 0x4E},
+                           {' ', 0x4E},     {' ', 0x4E},     {'.', old_attr}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(con.cell(11 + i, 7), expected[i]) << "column " << 11 + i;
   }
@@ -450,14 +481,14 @@ TEST(ConsoleCursor, MovesOutsideTheWindowAreIgnored) {
     int expect_x, expect_y;
   };
   const Case cases[] = {
-  // inside, corners included
-      { 1,  1, 1, 1},
-      { 5,  3, 5, 3},
- // outside on each side
-      { 0,  2, 2, 2},
-      { 6,  2, 2, 2},
-      { 2,  0, 2, 2},
-      { 2,  4, 2, 2},
+      // inside, corners included
+      {1, 1, 1, 1},
+      {5, 3, 5, 3},
+      // outside on each side
+      {0, 2, 2, 2},
+      {6, 2, 2, 2},
+      {2, 0, 2, 2},
+      {2, 4, 2, 2},
       {-1, -1, 2, 2},
   };
   for (const Case& c : cases) {
@@ -476,15 +507,15 @@ TEST(ConsoleWindow, RectanglesNotOnTheScreenAreIgnored) {
     Rect expected;
   };
   const Case cases[] = {
-  // accepted
-      {  {1, 1, 80, 25},   {1, 1, 80, 25}},
+      // accepted
+      {{1, 1, 80, 25}, {1, 1, 80, 25}},
       {{40, 12, 40, 12}, {40, 12, 40, 12}},
- // crossed corners, or off the screen: the window stays as it was
-      { {20, 5, 19, 10},  {10, 5, 20, 10}},
-      {{10, 11, 20, 10},  {10, 5, 20, 10}},
-      {  {0, 5, 20, 10},  {10, 5, 20, 10}},
-      { {10, 5, 81, 10},  {10, 5, 20, 10}},
-      { {10, 5, 20, 26},  {10, 5, 20, 10}},
+      // crossed corners, or off the screen: the window stays as it was
+      {{20, 5, 19, 10}, {10, 5, 20, 10}},
+      {{10, 11, 20, 10}, {10, 5, 20, 10}},
+      {{0, 5, 20, 10}, {10, 5, 20, 10}},
+      {{10, 5, 81, 10}, {10, 5, 20, 10}},
+      {{10, 5, 20, 26}, {10, 5, 20, 10}},
   };
   for (const Case& c : cases) {
     Console con;
@@ -508,13 +539,13 @@ TEST(ConsoleColours, TextColourKeepsBlinkAndBackgroundKeepsThreeBits) {
     int expected;
   };
   const Case cases[] = {
-      {                 "text colour", 0x17,        14, -1, 0x1E},
-      {        "blinking text colour", 0x17, 0x80 | 12, -1, 0x9C},
-      {    "text colour clears blink", 0x9C,         3, -1, 0x13},
-      {"text colour ignores bits 4-6", 0x10,      0x7F, -1, 0x1F},
-      {                  "background", 0x9E,        -1,  4, 0xCE},
-      {"bright background shows dark", 0x0E,        -1, 15, 0x7E},
-      {       "background 8 is black", 0x7E,        -1,  8, 0x0E},
+      {"text colour", 0x17, 14, -1, 0x1E},
+      {"blinking text colour", 0x17, 0x80 | 12, -1, 0x9C},
+      {"text colour clears blink", 0x9C, 3, -1, 0x13},
+      {"text colour ignores bits 4-6", 0x10, 0x7F, -1, 0x1F},
+      {"background", 0x9E, -1, 4, 0xCE},
+      {"bright background shows dark", 0x0E, -1, 15, 0x7E},
+      {"background 8 is black", 0x7E, -1, 8, 0x0E},
   };
   for (const Case& c : cases) {
     Console con;
@@ -567,13 +598,7 @@ TEST(ConsoleRect, WholeScreenRoundTrip) {
 }
 
 TEST(ConsoleRect, OffTheScreenCopiesNothing) {
-  const Rect bad[] = {
-      {0, 1,  5,  5},
-      {1, 1, 81,  5},
-      {1, 1,  5, 26},
-      {5, 1,  4,  5},
-      {1, 5,  5,  4}
-  };
+  const Rect bad[] = {{0, 1, 5, 5}, {1, 1, 81, 5}, {1, 1, 5, 26}, {5, 1, 4, 5}, {1, 5, 5, 4}};
   for (const Rect& r : bad) {
     Console con;
     std::vector<std::uint8_t> buffer(4000, 0xEE);

@@ -69,18 +69,18 @@ TEST(Cp437, FromUnicodeFindsTheUpperHalfOnly) {
     int expected;  // -1: none
   };
   const Case cases[] = {
-  // the upper half
-      { U'Ç', 0x80},
-      { U'é', 0x82},
+      // the upper half
+      {U'Ç', 0x80},
+      {U'é', 0x82},
       {U'░', 0xB0},
       {U'█', 0xDB},
       {U'■', 0xFE},
-      {  0xA0, 0xFF},
- // ASCII, the control glyphs and the rest of Unicode are not typed characters
-      {  U'a',   -1},
-      {U'☺',   -1},
-      {U'⌂',   -1},
-      {U'€',   -1},
+      {0xA0, 0xFF},
+      // ASCII, the control glyphs and the rest of Unicode are not typed characters
+      {U'a', -1},
+      {U'☺', -1},
+      {U'⌂', -1},
+      {U'€', -1},
   };
   for (const Case& c : cases) {
     const std::optional<std::uint8_t> ch = cp437_from_unicode(c.code_point);
@@ -96,21 +96,21 @@ TEST(Cp437, MixedBytesBecomeUtf8Text) {
     std::string text;
   };
   const Case cases[] = {
-  // UTF-8 and ASCII (line ends included) kept as they are
-      {      "C:\\BBS\\NEW.TXT\r\n", "C:\\BBS\\NEW.TXT\r\n"},
-      {"Acc\xC3\xA8s refus\xC3\xA9",       "Accès refusé"},
-      {          "\xF0\x9F\x98\x80",                 "😀"},
- // code page 437 bytes as their glyphs
-      {               "CAF\x82.TXT",            "CAFé.TXT"},
-      {         "\xC9\xCD \xB0\xBB",        "╔═ ░╗"},
- // both in one line, and what only looks like UTF-8: cut short, overlong,
-  // a surrogate
-      { "C:\\CAF\x90: Acc\xC3\xA8s",    "C:\\CAFÉ: Accès"},
-      {                     "x\xC3",                 "x├"},
-      {                  "\xC0\xAF",                "└»"},
-      {              "\xED\xA0\x80",               "φáÇ"},
- // the price of guessing: two CP437 bytes that form a UTF-8 sequence read as it
-      {                  "\xCD\xBB",               "\u037B"},
+      // UTF-8 and ASCII (line ends included) kept as they are
+      {"C:\\BBS\\NEW.TXT\r\n", "C:\\BBS\\NEW.TXT\r\n"},
+      {"Acc\xC3\xA8s refus\xC3\xA9", "Accès refusé"},
+      {"\xF0\x9F\x98\x80", "😀"},
+      // code page 437 bytes as their glyphs
+      {"CAF\x82.TXT", "CAFé.TXT"},
+      {"\xC9\xCD \xB0\xBB", "╔═ ░╗"},
+      // both in one line, and what only looks like UTF-8: cut short, overlong,
+      // a surrogate
+      {"C:\\CAF\x90: Acc\xC3\xA8s", "C:\\CAFÉ: Accès"},
+      {"x\xC3", "x├"},
+      {"\xC0\xAF", "└»"},
+      {"\xED\xA0\x80", "φáÇ"},
+      // the price of guessing: two CP437 bytes that form a UTF-8 sequence read as it
+      {"\xCD\xBB", "\u037B"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(utf8_or_cp437_text(c.bytes), c.text) << c.bytes;

@@ -53,19 +53,13 @@ TEST(DamageMap, UnknownCellsAndChangedCellsMakeTheRuns) {
   t.screen.set_cell(1, 3, {'a', 0x07});
   t.screen.set_cell(2, 3, {'b', 0x07});
   t.screen.set_cell(4, 3, {'c', 0x1E});
-  EXPECT_EQ(t.changes(), (std::vector<std::vector<int>>{
-                             {1, 79, 2},
-                             {3,  1, 2},
-                             {3,  4, 1}
-  }));
+  EXPECT_EQ(t.changes(), (std::vector<std::vector<int>>{{1, 79, 2}, {3, 1, 2}, {3, 4, 1}}));
   EXPECT_EQ(t.runs[1].cells[1], (Cell{'b', 0x07}));
   EXPECT_EQ(t.runs[2].cells[0], (Cell{'c', 0x1E}));
   // A colour alone is a change too.
   t.map.mark_shown(t.runs);
   t.screen.set_cell(4, 3, {'c', 0x1F});
-  EXPECT_EQ(t.changes(), (std::vector<std::vector<int>>{
-                             {3, 4, 1}
-  }));
+  EXPECT_EQ(t.changes(), (std::vector<std::vector<int>>{{3, 4, 1}}));
   // A smaller device: only its part of the screen.
   EXPECT_TRUE(t.changes(2, 3).empty());
 }

@@ -148,28 +148,31 @@ TEST(TextReader, DosTextModeChunks) {
     std::size_t max_chars;
     std::vector<S> expected;
   };
-  // clang-format 14 crashes aligning this table, or garbles it, depending on the path of the file.
-  // clang-format off
   const std::vector<Case> cases = {
       // CR LF lines, CRs dropped wherever they are
       {"LR=C:\\LAN\r\nBN=X\r\n", 78, {"LR=C:\\LAN\n", "BN=X\n"}},
-      {"a\rb\r\r\nc",            78, {"ab\n", "c"}},
-      {"\r\r\r",                 78, {}},
+      {"a\rb\r\r\nc", 78, {"ab\n", "c"}},
+      {"\r\r\r", 78, {}},
       // no final line feed; an empty file
-      {"last",                   78, {"last"}},
-      {"",                       78, {}},
+      {"last", 78, {"last"}},
+      {"", 78, {}},
       // 0x1A ends the file, even mid-line
-      {"ab\x1A" "cd\n",          78, {"ab"}},
-      {"\x1A" "LR=X\n",          78, {}},
-      {"one\n\x1A",              78, {"one\n"}},
+      {"ab\x1A"
+       "cd\n",
+       78,
+       {"ab"}},
+      {"\x1A"
+       "LR=X\n",
+       78,
+       {}},
+      {"one\n\x1A", 78, {"one\n"}},
       // long lines come in chunks; a line feed that does not fit comes alone
-      {"abcdefg\nhi",             3, {"abc", "def", "g\n", "hi"}},
-      {"abc\n",                   3, {"abc", "\n"}},
-      {"\n\n",                    3, {"\n", "\n"}},
+      {"abcdefg\nhi", 3, {"abc", "def", "g\n", "hi"}},
+      {"abc\n", 3, {"abc", "\n"}},
+      {"\n\n", 3, {"\n", "\n"}},
       // NUL bytes are text like any other
-      {S("a\0b\n\0", 5),         78, {S("a\0b\n", 4), S("\0", 1)}},
+      {S("a\0b\n\0", 5), 78, {S("a\0b\n", 4), S("\0", 1)}},
   };
-  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE("input " + shown({c.bytes}) + " max " + std::to_string(c.max_chars));
     EXPECT_EQ(shown(chunks_of(c.bytes, c.max_chars)), shown(c.expected));
@@ -217,13 +220,13 @@ TEST(MayFollowLink, TheKernelsProtectedSymlinksRule) {
     bool follow;
   };
   const Row rows[] = {
-      {     "another's link in root's /tmp", 1000,    0, 01777,    0, false},
-      {                      "our own link", 1000,    0, 01777, 1000,  true},
-      {        "the directory owner's link", 1000, 1000, 01777,    0,  true},
-      {     "root's link, followed by root",    0, 1000, 01777,    0,  true},
-      {    "sticky but not writable by all", 1000,    0, 01770,    0,  true},
-      {    "writable by all but not sticky", 1000,    0, 00777,    0,  true},
-      {"sticky and writable by others only", 1000,    0, 01757,    0, false},
+      {"another's link in root's /tmp", 1000, 0, 01777, 0, false},
+      {"our own link", 1000, 0, 01777, 1000, true},
+      {"the directory owner's link", 1000, 1000, 01777, 0, true},
+      {"root's link, followed by root", 0, 1000, 01777, 0, true},
+      {"sticky but not writable by all", 1000, 0, 01770, 0, true},
+      {"writable by all but not sticky", 1000, 0, 00777, 0, true},
+      {"sticky and writable by others only", 1000, 0, 01757, 0, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -250,14 +253,9 @@ TEST(HiddenName, RecognisesExactlyTheNamesItGives) {
     bool hidden;
   };
   const Row rows[] = {
-      { ".NEW.TXT.aB3xY9",  true},
-      {  "NEW.TXT.aB3xY9", false},
-      {  ".NEW.TXT.aB3xY", false},
-      {".NEW.TXT.aB3xY90", false},
-      { ".NEW.TXT.aB-xY9", false},
-      { ".NEW.ANS.aB3xY9", false},
-      { ".new.txt.aB3xY9", false},
-      {        ".NEW.TXT", false},
+      {".NEW.TXT.aB3xY9", true},   {"NEW.TXT.aB3xY9", false},  {".NEW.TXT.aB3xY", false},
+      {".NEW.TXT.aB3xY90", false}, {".NEW.TXT.aB-xY9", false}, {".NEW.ANS.aB3xY9", false},
+      {".new.txt.aB3xY9", false},  {".NEW.TXT", false},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(is_hidden_name_of(r.name, "NEW.TXT"), r.hidden) << r.name;
@@ -333,16 +331,16 @@ TEST(ChooseWriteRoute, ReplaceUnlessSomethingWouldBeLost) {
                         .rewrite_in_place = may};
   };
   const Row rows[] = {
-      { replace, f(false, 1,  true,  true,  true,  true),                           "a new file"},
-      {  refuse, f(false, 1, false,  true,  true,  true),   "a new file, directory not writable"},
-      { replace,  f(true, 1,  true,  true,  true,  true),                      "everything kept"},
-      {in_place,  f(true, 1,  true, false,  true,  true),                       "the group lost"},
-      {in_place,  f(true, 1,  true,  true, false,  true),                    "an attribute lost"},
-      {in_place,  f(true, 2,  true,  true,  true,  true),                           "hard links"},
-      {in_place,  f(true, 1, false,  true,  true,  true),               "directory not writable"},
-      {  refuse,  f(true, 1,  true, false,  true, false),         "the group lost, no rewriting"},
-      {  refuse,  f(true, 1, false,  true,  true, false), "directory not writable, no rewriting"},
-      { replace,  f(true, 3,  true,  true,  true, false),       "hard links split, no rewriting"},
+      {replace, f(false, 1, true, true, true, true), "a new file"},
+      {refuse, f(false, 1, false, true, true, true), "a new file, directory not writable"},
+      {replace, f(true, 1, true, true, true, true), "everything kept"},
+      {in_place, f(true, 1, true, false, true, true), "the group lost"},
+      {in_place, f(true, 1, true, true, false, true), "an attribute lost"},
+      {in_place, f(true, 2, true, true, true, true), "hard links"},
+      {in_place, f(true, 1, false, true, true, true), "directory not writable"},
+      {refuse, f(true, 1, true, false, true, false), "the group lost, no rewriting"},
+      {refuse, f(true, 1, false, true, true, false), "directory not writable, no rewriting"},
+      {replace, f(true, 3, true, true, true, false), "hard links split, no rewriting"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -373,10 +371,10 @@ TEST(SafeWriter, ReplacesKeepingModeOwnerAndOptionallyTimes) {
   const std::string path = dir / "target";
   // Without durable, only the syncs go: the replacement is the same.
   const SafeWriterOptions variants[] = {
-      {.keep_times = false,  .durable = true},
-      { .keep_times = true,  .durable = true},
+      {.keep_times = false, .durable = true},
+      {.keep_times = true, .durable = true},
       {.keep_times = false, .durable = false},
-      { .keep_times = true, .durable = false},
+      {.keep_times = true, .durable = false},
   };
   for (const SafeWriterOptions& options : variants) {
     const bool keep_times = options.keep_times;

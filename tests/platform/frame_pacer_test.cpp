@@ -15,16 +15,16 @@ TEST(FramePacer, FramesAtMostOneInterval) {
     bool due;
   };
   const Case cases[] = {
-  // The first change goes out at once.
-      {           "first change",   -1, false,    5, 0,  true},
- // Then one frame an interval.
-      {        "within interval", 1000, false, 1015, 0, false},
-      {       "a whole interval", 1000, false, 1016, 0,  true},
- // A clock that may lag widens the interval by the lag.
+      // The first change goes out at once.
+      {"first change", -1, false, 5, 0, true},
+      // Then one frame an interval.
+      {"within interval", 1000, false, 1015, 0, false},
+      {"a whole interval", 1000, false, 1016, 0, true},
+      // A clock that may lag widens the interval by the lag.
       {"lagging clock, too soon", 1000, false, 1019, 4, false},
-      { "lagging clock, in time", 1000, false, 1020, 4,  true},
- // After a bell, at once.
-      {                "hurried", 1000,  true, 1001, 0,  true},
+      {"lagging clock, in time", 1000, false, 1020, 4, true},
+      // After a bell, at once.
+      {"hurried", 1000, true, 1001, 0, true},
   };
   for (const Case& c : cases) {
     FramePacer pacer;

@@ -24,15 +24,15 @@ TEST(FinalScreenText, Table) {
     std::string expected;
   };
   const Case cases[] = {
-      {               "a blank screen prints nothing",                                         {},                   ""},
-      {                     "NUL cells are blank too",                             {{5, 5, 0x00}},                   ""},
-      {                     "trailing blanks are cut",                 {{1, 1, 'a'}, {2, 1, 'b'}},               "ab\n"},
-      {"leading blanks and empty rows above are kept",                              {{3, 3, 'x'}},          "\n\n  x\n"},
-      {                     "blanks between are kept",                {{1, 1, 'a'}, {80, 1, 'z'}}, "a" + std::string(78,' ') + "z\n"},
-      {  "empty rows below the last text are dropped",                             {{1, 24, 'e'}},       std::string(23,                    '\n') + "e\n"},
-      {                                "the last row",                             {{1, 25, 'l'}},       std::string(24,                              '\n') + "l\n"},
-      {          "glyphs in UTF-8, controls included", {{1, 1, 0x1B}, {2, 1, 0xC9}, {3, 1, 0x07}},        "←╔•\n"                                             },
-      {                 "a no-break space is not cut",                {{1, 1, 'a'}, {2, 1, 0xFF}},          "a\u00A0\n"},
+      {"a blank screen prints nothing", {}, ""},
+      {"NUL cells are blank too", {{5, 5, 0x00}}, ""},
+      {"trailing blanks are cut", {{1, 1, 'a'}, {2, 1, 'b'}}, "ab\n"},
+      {"leading blanks and empty rows above are kept", {{3, 3, 'x'}}, "\n\n  x\n"},
+      {"blanks between are kept", {{1, 1, 'a'}, {80, 1, 'z'}}, "a" + std::string(78, ' ') + "z\n"},
+      {"empty rows below the last text are dropped", {{1, 24, 'e'}}, std::string(23, '\n') + "e\n"},
+      {"the last row", {{1, 25, 'l'}}, std::string(24, '\n') + "l\n"},
+      {"glyphs in UTF-8, controls included", {{1, 1, 0x1B}, {2, 1, 0xC9}, {3, 1, 0x07}}, "←╔•\n"},
+      {"a no-break space is not cut", {{1, 1, 'a'}, {2, 1, 0xFF}}, "a\u00A0\n"},
   };
   for (const Case& c : cases) {
     Console con;
@@ -137,10 +137,7 @@ TEST(HeadlessVideoMode, MonochromeWhenNoColorIsSet) {
     int expected;
   };
   const Case cases[] = {
-      {nullptr, video_mode_colour},
-      {     "", video_mode_colour},
-      {    "1",   video_mode_mono}
-  };
+      {nullptr, video_mode_colour}, {"", video_mode_colour}, {"1", video_mode_mono}};
   for (const Case& c : cases) {
     if (c.no_color == nullptr) {
       unsetenv("NO_COLOR");

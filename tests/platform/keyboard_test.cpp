@@ -51,9 +51,9 @@ TEST(DrainKeyboard, DiscardsEverythingWaitingAndNothingElse) {
   // Letters, function and cursor keys (two codes when read a character at a
   // time) and ESC; a two-code key last leaves nothing of itself behind.
   const std::vector<std::uint16_t> typed[] = {
-      {key::typed('a'),         key::f1, key::esc},
-      {        key::up                },
-      {key::typed('a'), key::shift_f(6)         },
+      {key::typed('a'), key::f1, key::esc},
+      {key::up},
+      {key::typed('a'), key::shift_f(6)},
   };
   for (const auto& keys : typed) {
     MemoryBackend& backend = use_memory_backend({key::enter});

@@ -22,14 +22,14 @@ TEST(ResolveArgv0, SearchesPathAsExecvpDoes) {
     const char* found;
   };
   const Row rows[] = {
-      {      "zam", "/usr/local/bin:/opt/zam:/usr/bin", "/opt/zam/zam"},
-      {      "zam",          "/usr/local/bin:/usr/bin", "/usr/bin/zam"},
-      {      "zam",         "/usr/local/bin::/usr/bin",        "./zam"}, // an empty entry: the current directory
-      {      "zam",                  "/usr/local/bin:",        "./zam"},
-      {      "zam",                         "/nowhere",             ""},
-      {"./bin/zam",                         "/usr/bin",    "./bin/zam"}, // a slash: taken as it is
-      { "/srv/zam",                         "/usr/bin",     "/srv/zam"},
-      {         "",                         "/usr/bin",             ""},
+      {"zam", "/usr/local/bin:/opt/zam:/usr/bin", "/opt/zam/zam"},
+      {"zam", "/usr/local/bin:/usr/bin", "/usr/bin/zam"},
+      {"zam", "/usr/local/bin::/usr/bin", "./zam"},  // an empty entry: the current directory
+      {"zam", "/usr/local/bin:", "./zam"},
+      {"zam", "/nowhere", ""},
+      {"./bin/zam", "/usr/bin", "./bin/zam"},  // a slash: taken as it is
+      {"/srv/zam", "/usr/bin", "/srv/zam"},
+      {"", "/usr/bin", ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.argv0) + " in " + r.path);

@@ -18,10 +18,7 @@ class SignalStorm {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART
     sigaction(SIGALRM, &action, &saved_);
-    itimerval every{
-        {0, 200},
-        {0, 200}
-    };
+    itimerval every{{0, 200}, {0, 200}};
     setitimer(ITIMER_REAL, &every, nullptr);
   }
   ~SignalStorm() {

@@ -78,13 +78,13 @@ TEST(ConsolePty, ControlBytesReachTheTerminalOnlyAsGlyphs) {
   // Nothing outside the probe's cells was touched: no clearing, no scrolling,
   // no moving of the cursor by stray bytes, no bell.
   const std::vector<std::pair<int, std::size_t>> drawn = {
-      {1,                         13},
-      {3,  std::size(hostile_glyphs)},
+      {1, 13},
+      {3, std::size(hostile_glyphs)},
       {4, std::size(text_row_glyphs)},
-      {5,                          6},
-      {6,                          3},
-      {7,                         16},
-      {8,                          8},
+      {5, 6},
+      {6, 3},
+      {7, 16},
+      {8, 8},
   };
   for (int row = 1; row <= 25; ++row) {
     std::size_t from = 0;
@@ -140,9 +140,7 @@ TEST(ConsolePty, ColoursMapToTheTerminalsPalette) {
 }
 
 TEST(ConsolePty, EightColourTerminalShowsBrightAsBold) {
-  PtySession pty(probe_options({
-      {"TERM", "linux"}
-  }));
+  PtySession pty(probe_options({{"TERM", "linux"}}));
   start_and_settle(pty);
   const ScreenCell bright = pty.cell(1, 5);
   EXPECT_EQ(bright.fg, 3);
@@ -159,9 +157,7 @@ TEST(ConsolePty, EightColourTerminalShowsBrightAsBold) {
 
 TEST(ConsolePty, MonochromeSendsNoColour) {
   for (const auto& env : std::vector<std::map<std::string, std::string>>{
-           {{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}},
-           {         {"TERM", "vt100"}                  }
-  }) {
+           {{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}}, {{"TERM", "vt100"}}}) {
     SCOPED_TRACE(env.rbegin()->first + "=" + env.rbegin()->second);
     PtySession pty(probe_options(env));
     start_and_settle(pty);
@@ -216,23 +212,21 @@ TEST(ConsolePty, LastFrameStaysAboveThePrompt) {
 }
 
 TEST(ConsolePty, KeysArriveAsBiosCodes) {
-  PtySession pty(probe_options({
-      {"ZAM_ESCDELAY", "30"}
-  }));
+  PtySession pty(probe_options({{"ZAM_ESCDELAY", "30"}}));
   start_and_settle(pty);
   struct Case {
     std::string bytes;
     const char* shown;
   };
   const Case cases[] = {
-      {                                "x", "key 2D78"},
-      { std::string(pty_keys::function[1]), "key 3B00"},
+      {"x", "key 2D78"},
+      {std::string(pty_keys::function[1]), "key 3B00"},
       {std::string(pty_keys::function[10]), "key 4400"},
-      {                        "\x1B[1;5D", "key 7300"},
-      {                           "\x1BOq", "key 4F31"},
-      {                            "\x1Br", "key 1300"},
-      {      std::string(pty_keys::escape), "key 011B"},
-      {                         "\x1B[99~", "key FF00"},
+      {"\x1B[1;5D", "key 7300"},
+      {"\x1BOq", "key 4F31"},
+      {"\x1Br", "key 1300"},
+      {std::string(pty_keys::escape), "key 011B"},
+      {"\x1B[99~", "key FF00"},
   };
   for (const Case& c : cases) {
     pty.send(c.bytes);
@@ -264,11 +258,9 @@ TEST(ConsolePty, SignalsAndCrashesRestoreTheTerminal) {
     int expect;  // exit code
   };
   const Case cases[] = {
-      {"SIGTERM", SIGTERM, 128 + SIGTERM},
-      { "SIGINT",  SIGINT,  128 + SIGINT},
-      { "SIGHUP",  SIGHUP,  128 + SIGHUP},
-      {"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
-      {  "abort",       0, 128 + SIGABRT},
+      {"SIGTERM", SIGTERM, 128 + SIGTERM}, {"SIGINT", SIGINT, 128 + SIGINT},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP},    {"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
+      {"abort", 0, 128 + SIGABRT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,9 +43,7 @@ class EditorPtyTest : public ::testing::Test {
   test::PtyOptions options() const {
     test::PtyOptions o;
     o.argv = {program_, "CONFIG"};
-    o.env = {
-        {"GTPATH", dir_ / "gt"}
-    };
+    o.env = {{"GTPATH", dir_ / "gt"}};
     return o;
   }
 
@@ -81,10 +79,10 @@ TEST_F(EditorPtyTest, VisitChangingSettingsAndSaving) {
   const test::Screen main_screen = pty.screen();
   EXPECT_TRUE(main_screen.shows(test::default_main_screen));
   EXPECT_TRUE(main_screen.has_attrs({
-      {10, 2,  1,      attr(0, red)},
-      {35, 3, 14,     attr(11, red)},
-      {17, 5, 16,  attr(white, red)},
-      {33, 5,  6, attr(yellow, red)},
+      {10, 2, 1, attr(0, red)},
+      {35, 3, 14, attr(11, red)},
+      {17, 5, 16, attr(white, red)},
+      {33, 5, 6, attr(yellow, red)},
   }));
   EXPECT_FALSE(pty.cursor_visible());
 

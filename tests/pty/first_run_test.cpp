@@ -33,10 +33,7 @@ class FirstRunPtyTest : public ::testing::Test {
   test::PtyOptions options() const {
     test::PtyOptions o;
     o.argv = {program_};
-    o.env = {
-        {     "GTPATH",   "C:\\GT"},
-        {"ZAM_DRIVE_C", dir_ / "c"}
-    };
+    o.env = {{"GTPATH", "C:\\GT"}, {"ZAM_DRIVE_C", dir_ / "c"}};
     return o;
   }
 
@@ -63,9 +60,9 @@ void expect_notice(const test::PtySession& pty, int t) {
     int fg;
   };
   const TextCell texts[] = {
-      {0,                            "Zamrite", 37,  white},
-      {2,       "An Error Has Occured Reading", 27, yellow},
-      {3,         "Your Configuration Options", 28, yellow},
+      {0, "Zamrite", 37, white},
+      {2, "An Error Has Occured Reading", 27, yellow},
+      {3, "Your Configuration Options", 28, yellow},
       {4, "Please Press Enter For Config Mode", 24, yellow},
   };
   for (const auto& c : texts) {
@@ -95,25 +92,16 @@ void expect_notice(const test::PtySession& pty, int t) {
   EXPECT_EQ(pty.cell(10, top).pc_bg(), red);
   EXPECT_EQ(pty.cell(50, t + 6).pc_bg(), red);
   // The shadow: full blocks, black on red, right of and below the window.
-  for (const auto& [col, row] : {
-           std::pair{71,     t},
-           std::pair{72, t + 8},
-           std::pair{18, t + 8},
-           std::pair{45, t + 8},
-           std::pair{72, t + 4}
-  }) {
+  for (const auto& [col, row] : {std::pair{71, t}, std::pair{72, t + 8}, std::pair{18, t + 8},
+                                 std::pair{45, t + 8}, std::pair{72, t + 4}}) {
     SCOPED_TRACE(std::to_string(col) + "," + std::to_string(row));
     EXPECT_EQ(pty.cell(col, row).text, "\u2588");
     EXPECT_EQ(pty.cell(col, row).pc_fg(), black);
     EXPECT_EQ(pty.cell(col, row).pc_bg(), red);
   }
   // Outside the shadow: the light grey backdrop.
-  for (const auto& [col, row] : {
-           std::pair{71,   top},
-           std::pair{17, t + 8},
-           std::pair{73, t + 3},
-           std::pair{40, t + 9}
-  }) {
+  for (const auto& [col, row] :
+       {std::pair{71, top}, std::pair{17, t + 8}, std::pair{73, t + 3}, std::pair{40, t + 9}}) {
     SCOPED_TRACE(std::to_string(col) + "," + std::to_string(row));
     EXPECT_EQ(pty.cell(col, row).text, " ");
     EXPECT_EQ(pty.cell(col, row).pc_bg(), light_grey);
@@ -179,8 +167,8 @@ TEST_F(FirstRunPtyTest, AKeyTypedDuringTheBeepIsDiscardedWhole) {
     std::string_view key;
   };
   const Case cases[] = {
-      {"Shift+F6 (its scan code reads as Y)",       "\x1B[17;2~"},
-      {      "Up (its scan code reads as H)", test::pty_keys::up},
+      {"Shift+F6 (its scan code reads as Y)", "\x1B[17;2~"},
+      {"Up (its scan code reads as H)", test::pty_keys::up},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -59,13 +59,13 @@ TEST(HeadlessProbe, KeysComeFromStandardInput) {
     const char* last_key_line;  // row 20 when 'q' ends the probe
   };
   const Case cases[] = {
-      {        "xq", "key 2D78"},
- // A whole sequence in the pipe is one key.
-      {   "\x1BOPq", "key 3B00"},
+      {"xq", "key 2D78"},
+      // A whole sequence in the pipe is one key.
+      {"\x1BOPq", "key 3B00"},
       {"\x1B[1;5Dq", "key 7300"},
- // ESC followed by anything else is ESC itself, then the key.
-      {    "\x1Brq", "key 1372"},
-      { "\x1B\x1Bq", "key 011B"},
+      // ESC followed by anything else is ESC itself, then the key.
+      {"\x1Brq", "key 1372"},
+      {"\x1B\x1Bq", "key 011B"},
   };
   for (const Case& c : cases) {
     const ChildResult result = run_probe(c.keys);

@@ -35,12 +35,7 @@ Board::Board(int layout) : BoardTree(layout) {
 }
 
 std::map<std::string, std::string> Board::env() const {
-  return {
-      {     "GTPATH",  "C:\\GT"},
-      {"ZAM_DRIVE_C", drive_c()},
-      {       "TERM",    "dumb"},
-      {       "HOME",    base()}
-  };
+  return {{"GTPATH", "C:\\GT"}, {"ZAM_DRIVE_C", drive_c()}, {"TERM", "dumb"}, {"HOME", base()}};
 }
 
 ChildResult Board::run_zam(const std::vector<std::string>& args,

@@ -28,26 +28,26 @@ TEST(CountedLength, Table) {
     int counted;
   };
   const Case cases[] = {
-  // The first character never counts.
-      {                               "", 61,  0},
-      {                              "A", 61,  0},
-      {                             "AB", 61,  1},
-      { "[----------------------------]", 51, 29},
+      // The first character never counts.
+      {"", 61, 0},
+      {"A", 61, 0},
+      {"AB", 61, 1},
+      {"[----------------------------]", 51, 29},
       {"[-----------------------------]", 51, 30},
-      {                         key_line, 61, 49},
- // Codes from the second character on take no room; one at the very
-  // start is not seen by the count.
-      {                         "a//Wbc", 61,  2},
-      {                         "//Wabc", 61,  5},
- // Not codes: counted as they are.
-      {                          "a//Xb", 61,  4},
-      {                           "ab//", 61,  3},
-      {                            "a/b", 61,  2},
- // Dropped controls.
-      {                     "a\n\r\a\bb", 61,  1},
- // The count stops at the limit.
-      {                       "abcdefgh",  3,  3},
-      {                       "abcdefgh",  0,  0},
+      {key_line, 61, 49},
+      // Codes from the second character on take no room; one at the very
+      // start is not seen by the count.
+      {"a//Wbc", 61, 2},
+      {"//Wabc", 61, 5},
+      // Not codes: counted as they are.
+      {"a//Xb", 61, 4},
+      {"ab//", 61, 3},
+      {"a/b", 61, 2},
+      // Dropped controls.
+      {"a\n\r\a\bb", 61, 1},
+      // The count stops at the limit.
+      {"abcdefgh", 3, 3},
+      {"abcdefgh", 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(counted_length(c.text.c_str(), c.limit), c.counted) << '"' << c.text << '"';
@@ -93,26 +93,26 @@ TEST_F(ColourTextTest, Placement) {
   const std::string forty_five = "0123456789012345678901234567890123456789ABCDE";
   const std::string forty = forty_five.substr(0, 40);
   const PlacementCase cases[] = {
-  // Centring counts from the second character: the prompt window's interior is 51 wide.
-      {          "template 30", 16, 17, 68, 22, 0, place_centre,  3,            template_30, 28,   template_30},
-      {          "template 31", 16, 17, 68, 22, 0, place_centre,  3,            template_31, 27,   template_31},
- // The main window's key line: 50 cells, counted length 49, interior 61 wide.
-      {             "key line", 10,  2, 72, 24, 1, place_centre, 21,               key_line, 17,     key_cells},
-      {"one character centred", 10,  2, 72, 24, 1, place_centre,  1,                    "Q", 41,           "Q"},
- // An interior 40 wide: (Wi - 1) div 2 is 19.
-      {        "even interior", 10,  5, 51, 12, 0, place_centre,  1,                    "Q", 30,           "Q"},
- // Too long to centre: from the first interior column, never in the frame.
-      {     "centred too long", 10,  5, 51, 12, 0, place_centre,  1,             forty_five, 11,         forty},
- // Columns start x cells right of the first interior cell.
-      {                "x = 3", 10,  2, 72, 24, 1,            3,  3,                 "Days", 14,        "Days"},
-      {                "x = 1", 10,  2, 72, 24, 1,            1,  3,                 "Days", 12,        "Days"},
-      {                  "bar", 10,  2, 72, 24, 1,    place_bar,  3,                 "Days", 11,        "Days"},
- // Cut at the right frame.
-      {                  "cut", 10,  2, 72, 24, 1,           50,  3, "0123456789abcdefghij", 61, "0123456789a"},
-      {   "last interior cell", 10,  2, 72, 24, 1,           60,  3,                  "xyz", 71,           "x"},
- // Row 0 is the top frame row, written from the first cell right of the corner.
-      {        "top frame row", 10,  2, 72, 24, 1,    place_bar,  0,                  "Top", 11,         "Top"},
-      {     "bottom frame row", 10,  2, 72, 24, 1,            2, 22,                  "End", 13,         "End"},
+      // Centring counts from the second character: the prompt window's interior is 51 wide.
+      {"template 30", 16, 17, 68, 22, 0, place_centre, 3, template_30, 28, template_30},
+      {"template 31", 16, 17, 68, 22, 0, place_centre, 3, template_31, 27, template_31},
+      // The main window's key line: 50 cells, counted length 49, interior 61 wide.
+      {"key line", 10, 2, 72, 24, 1, place_centre, 21, key_line, 17, key_cells},
+      {"one character centred", 10, 2, 72, 24, 1, place_centre, 1, "Q", 41, "Q"},
+      // An interior 40 wide: (Wi - 1) div 2 is 19.
+      {"even interior", 10, 5, 51, 12, 0, place_centre, 1, "Q", 30, "Q"},
+      // Too long to centre: from the first interior column, never in the frame.
+      {"centred too long", 10, 5, 51, 12, 0, place_centre, 1, forty_five, 11, forty},
+      // Columns start x cells right of the first interior cell.
+      {"x = 3", 10, 2, 72, 24, 1, 3, 3, "Days", 14, "Days"},
+      {"x = 1", 10, 2, 72, 24, 1, 1, 3, "Days", 12, "Days"},
+      {"bar", 10, 2, 72, 24, 1, place_bar, 3, "Days", 11, "Days"},
+      // Cut at the right frame.
+      {"cut", 10, 2, 72, 24, 1, 50, 3, "0123456789abcdefghij", 61, "0123456789a"},
+      {"last interior cell", 10, 2, 72, 24, 1, 60, 3, "xyz", 71, "x"},
+      // Row 0 is the top frame row, written from the first cell right of the corner.
+      {"top frame row", 10, 2, 72, 24, 1, place_bar, 0, "Top", 11, "Top"},
+      {"bottom frame row", 10, 2, 72, 24, 1, 2, 22, "End", 13, "End"},
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,20 +155,20 @@ TEST_F(ColourTextTest, ColourCodes) {
     every_attr += static_cast<char>(0x10 + colour);
   }
   const CodeCase cases[] = {
-      {"white and light grey",   7,     "a//Wb//wc",      "abc",         "\x17\x1F\x17"},
-      {         "all sixteen",   7,      every_code, every_char,             every_attr},
- // Not codes.
-      {           "capital X",   7,         "a//Xb",    "a//Xb", "\x17\x17\x17\x17\x17"},
-      { "ends in two slashes",   7,          "ab//",     "ab//",     "\x17\x17\x17\x17"},
-      {        "single slash",   7,           "a/b",      "a/b",         "\x17\x17\x17"},
-      { "slash before a code",   7,        "a///Wb",      "a/b",         "\x17\x17\x1F"},
- // A code ends blinking.
-      {    "blink then white", 142,         "Y//WZ",       "YZ",             "\x9E\x1F"},
-      {        "blinking red", 132,             "!",        "!",                 "\x94"},
- // The walk sees a code at the first character.
-      {          "code first",   7,         "//Wab",       "ab",             "\x1F\x1F"},
- // Controls take no cell.
-      {    "dropped controls",   7, "a\nb\rc\ad\be",    "abcde", "\x17\x17\x17\x17\x17"},
+      {"white and light grey", 7, "a//Wb//wc", "abc", "\x17\x1F\x17"},
+      {"all sixteen", 7, every_code, every_char, every_attr},
+      // Not codes.
+      {"capital X", 7, "a//Xb", "a//Xb", "\x17\x17\x17\x17\x17"},
+      {"ends in two slashes", 7, "ab//", "ab//", "\x17\x17\x17\x17"},
+      {"single slash", 7, "a/b", "a/b", "\x17\x17\x17"},
+      {"slash before a code", 7, "a///Wb", "a/b", "\x17\x17\x1F"},
+      // A code ends blinking.
+      {"blink then white", 142, "Y//WZ", "YZ", "\x9E\x1F"},
+      {"blinking red", 132, "!", "!", "\x94"},
+      // The walk sees a code at the first character.
+      {"code first", 7, "//Wab", "ab", "\x1F\x1F"},
+      // Controls take no cell.
+      {"dropped controls", 7, "a\nb\rc\ad\be", "abcde", "\x17\x17\x17\x17\x17"},
   };
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,15 +203,15 @@ TEST_F(ColourTextTest, BarBlanks) {
   const std::string too_long(45, 'L');
   const std::string cut_at_frame(39, 'L');
   const Case cases[] = {
-  // 16 ordinary characters in an interior 39 wide: 16 text cells and 23 blanks.
+      // 16 ordinary characters in an interior 39 wide: 16 text cells and 23 blanks.
       {"fills the row", "Sort By Name    ", "Sort By Name    ", 23, 99},
-      {"one character",                "A",                "A", 38, 99},
- // The blanks take the text's last colour.
-      {   "ends white",          "ab//Wcd",             "abcd", 35,  2},
- // A code at the very start is counted as two cells, so the blanks stop short.
-      {   "code first",           "//Wabc",              "abc", 33,  0},
- // Longer than the interior: cut, no blanks.
-      {     "too long",           too_long,       cut_at_frame,  0, 99},
+      {"one character", "A", "A", 38, 99},
+      // The blanks take the text's last colour.
+      {"ends white", "ab//Wcd", "abcd", 35, 2},
+      // A code at the very start is counted as two cells, so the blanks stop short.
+      {"code first", "//Wabc", "abc", 33, 0},
+      // Longer than the interior: cut, no blanks.
+      {"too long", too_long, cut_at_frame, 0, 99},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,15 +245,15 @@ TEST_F(ColourTextTest, RowsAndColumnsOutsideTheWindowWriteNothing) {
     std::int16_t x, y;
   };
   const Case cases[] = {
-  // Rows above the top frame and below the bottom frame (the shadow row).
-      {           1,  -1},
-      {   place_bar,   8},
+      // Rows above the top frame and below the bottom frame (the shadow row).
+      {1, -1},
+      {place_bar, 8},
       {place_centre, 200},
- // Start columns beyond the interior, or before it.
-      {          39,   2},
-      {         201,   2},
-      {          -1,   2},
-      {        -200,   2},
+      // Start columns beyond the interior, or before it.
+      {39, 2},
+      {201, 2},
+      {-1, 2},
+      {-200, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "x " << c.x << " y " << c.y);

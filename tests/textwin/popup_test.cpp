@@ -217,10 +217,10 @@ TEST_F(PopupTest, LeavesOutputWindowColoursAndCursor) {
     Rect window;
   };
   const Case cases[] = {
-  // Framed boxes leave the interior.
-      { 1, {6, 4, 19, 7}},
-      { 2, {6, 4, 19, 7}},
- // No frame: the whole rectangle.
+      // Framed boxes leave the interior.
+      {1, {6, 4, 19, 7}},
+      {2, {6, 4, 19, 7}},
+      // No frame: the whole rectangle.
       {-1, {5, 3, 20, 8}},
   };
   for (const Case& c : cases) {
@@ -236,9 +236,7 @@ TEST_F(PopupTest, LeavesOutputWindowColoursAndCursor) {
     con().put_text("Hi");
     const Screen s = Screen::capture();
     EXPECT_EQ(s.text(c.window.left, c.window.top, 2), "Hi");
-    EXPECT_TRUE(s.has_attrs({
-        {c.window.left, c.window.top, 2, attr(14, 1)}
-    }));
+    EXPECT_TRUE(s.has_attrs({{c.window.left, c.window.top, 2, attr(14, 1)}}));
   }
 }
 
@@ -274,10 +272,7 @@ TEST_F(PopupTest, NoFrameClearsTheWholeRectangle) {
 )"));
   const Screen s = Screen::capture();
   for (int row = 3; row <= 8; ++row) {
-    EXPECT_TRUE(s.has_attrs({
-        {5, row, 16, attr(15, 6)}
-    }))
-        << "row " << row;
+    EXPECT_TRUE(s.has_attrs({{5, row, 16, attr(15, 6)}})) << "row " << row;
   }
 }
 
@@ -312,10 +307,7 @@ TEST_F(PopupTest, FullScreenFrameDoesNotScroll) {
 │                                                                              │
 └──────────────────────────────────────────────────────────────────────────────┘
 )"));
-  EXPECT_TRUE(Screen::capture().has_attrs({
-      {1,  1, 80, attr(0, 7)},
-      {1, 25, 80, attr(0, 7)}
-  }));
+  EXPECT_TRUE(Screen::capture().has_attrs({{1, 1, 80, attr(0, 7)}, {1, 25, 80, attr(0, 7)}}));
   EXPECT_EQ(con().window(), (Rect{2, 2, 79, 24}));
   EXPECT_EQ(con().attribute(), 0x70);
 }
@@ -324,10 +316,7 @@ TEST_F(PopupTest, BlinkingTextColourIsKept) {
   popup_window(10, 5, 30, 9, 1, 142, 2, -1);
   EXPECT_EQ(con().attribute(), 0x9E);
   EXPECT_EQ(Screen::capture().text(10, 5, 1), "\xC9");
-  EXPECT_TRUE(Screen::capture().has_attrs({
-      {10, 5, 21, attr(142, 1)},
-      {10, 9, 21, attr(142, 1)}
-  }));
+  EXPECT_TRUE(Screen::capture().has_attrs({{10, 5, 21, attr(142, 1)}, {10, 9, 21, attr(142, 1)}}));
 }
 
 // Rectangles the callers never ask for are clipped to the screen, and nothing scrolls.
@@ -361,10 +350,7 @@ TEST_F(PopupTest, OffScreenRectanglesAreClipped) {
 .....................................................................║         ║
 .....................................................................╚═════════╝
 )"));
-  EXPECT_TRUE(Screen::capture().has_attrs({
-      {70, 20, 11, attr(15, 1)},
-      {70, 25, 11, attr(15, 1)}
-  }));
+  EXPECT_TRUE(Screen::capture().has_attrs({{70, 20, 11, attr(15, 1)}, {70, 25, 11, attr(15, 1)}}));
   EXPECT_EQ(con().window(), (Rect{71, 21, 79, 24}));
 }
 
@@ -400,13 +386,11 @@ TEST_F(PopupTest, ShadowAtTheScreenEdgeIsCutWithoutScrolling) {
 .............................................................███████████████████
 )"));
   const Screen s = Screen::capture();
-  EXPECT_TRUE(s.has_attrs({
-      {80, 21,  1,   attr(8, 1)},
-      {80, 25,  1,   attr(8, 1)},
-      {62, 25, 19,   attr(8, 1)},
-      {80, 20,  1, old_attr   },
-      {61, 25,  1, old_attr   }
-  }));
+  EXPECT_TRUE(s.has_attrs({{80, 21, 1, attr(8, 1)},
+                           {80, 25, 1, attr(8, 1)},
+                           {62, 25, 19, attr(8, 1)},
+                           {80, 20, 1, old_attr},
+                           {61, 25, 1, old_attr}}));
 }
 
 TEST_F(PopupTest, RectangleWhollyOffTheScreenDrawsNothing) {
@@ -478,11 +462,9 @@ TEST_F(PopupTest, CentredLinePlacement) {
     const Screen s = Screen::capture();
     const int screen_row = 5 + c.row;
     EXPECT_EQ(s.text(10, screen_row, c.width + 2), c.shows);
-    EXPECT_TRUE(s.has_attrs({
-        {          11, screen_row, c.width,  attr(14, 1)},
-        {          10, screen_row,       1, old_attr   },
-        {11 + c.width, screen_row,       1, old_attr   }
-    }));
+    EXPECT_TRUE(s.has_attrs({{11, screen_row, c.width, attr(14, 1)},
+                             {10, screen_row, 1, old_attr},
+                             {11 + c.width, screen_row, 1, old_attr}}));
   }
 }
 
@@ -577,11 +559,8 @@ TEST_F(PopupTest, CentredLineWithLeadingLfOnLastRowScrolls) {
 
 )"));
   // The cleared part of the old last row took the line's colours before it scrolled.
-  EXPECT_TRUE(Screen::capture().has_attrs({
-      {11, 8,  4,  attr(7, 0)},
-      {15, 8, 26, attr(15, 1)},
-      {11, 9, 30, attr(15, 1)}
-  }));
+  EXPECT_TRUE(Screen::capture().has_attrs(
+      {{11, 8, 4, attr(7, 0)}, {15, 8, 26, attr(15, 1)}, {11, 9, 30, attr(15, 1)}}));
   EXPECT_EQ(con().cursor_y(), 4);
 }
 
@@ -594,11 +573,11 @@ TEST_F(PopupTest, CentredLineOfAViewIsTheSameAsOfItsText) {
     const char* same_as;
   };
   const ViewCase cases[] = {
-      {             std::string_view("NAMEXYZ",                    4), "NAME"},
-      {            std::string_view("AL\0BERT",                    7),   "AL"},
-      {            std::string_view(long_name),     long_name.c_str()       },
-      {std::string_view("\nNEXT ROW PLEASE\a"), "\nNEXT ROW PLEASE\a"       },
-      {                     std::string_view(),                    ""       },
+      {std::string_view("NAMEXYZ", 4), "NAME"},
+      {std::string_view("AL\0BERT", 7), "AL"},
+      {std::string_view(long_name), long_name.c_str()},
+      {std::string_view("\nNEXT ROW PLEASE\a"), "\nNEXT ROW PLEASE\a"},
+      {std::string_view(), ""},
   };
   for (const ViewCase& c : cases) {
     SCOPED_TRACE(c.same_as);

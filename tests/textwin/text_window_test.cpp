@@ -242,9 +242,9 @@ TEST_F(TextWindowTest, ShadowDroppedWithoutRoom) {
     int shadow, right, bottom;
   };
   const Case cases[] = {
-  // Room for both shadow columns and the shadow row.
+      // Room for both shadow columns and the shadow row.
       {78, 24, 1, 80, 25},
- // x2 at the screen width minus 1, or y2 on the last row: no shadow.
+      // x2 at the screen width minus 1, or y2 on the last row: no shadow.
       {79, 24, 0, 79, 24},
       {40, 25, 0, 40, 25},
       {80, 25, 0, 80, 25},
@@ -276,14 +276,14 @@ TEST_F(TextWindowTest, RectangleOffTheScreenFailsAndStaysHarmless) {
     int x1, y1, x2, y2;
   };
   const Case cases[] = {
-  // Each edge off the screen.
-      { 0,  5, 20, 10},
-      { 5,  0, 20, 10},
-      { 5,  5, 81, 10},
-      { 5,  5, 20, 26},
- // Corners crossed.
-      {20,  5, 10, 10},
-      { 5, 10, 20,  5},
+      // Each edge off the screen.
+      {0, 5, 20, 10},
+      {5, 0, 20, 10},
+      {5, 5, 81, 10},
+      {5, 5, 20, 26},
+      // Corners crossed.
+      {20, 5, 10, 10},
+      {5, 10, 20, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
@@ -319,13 +319,15 @@ TEST_F(TextWindowTest, MonochromeMappingAtCreation) {
     std::uint8_t attr;
   };
   const Case cases[] = {
-      {4,   0, 0x0F}, // red background is black, so black text turns white
-      {7,   1, 0x70}, // black on light grey
-      {4,  14, 0x0F}, // bright text is white on either background
-      {7,  14, 0x7F},
-      {5,   3, 0x70}, // backgrounds above 4 are light grey
-      {1,  15, 0x0F},
-      {1, 132, 0x0F}, // blinking red counts as bright
+      {4, 0, 0x0F},   // red background is black, so black text turns white
+      {7, 1, 0x70},   // black on light grey
+      {4, 14, 0x0F},  // bright text is white on either background
+      {7, 14, 0x7F},
+      // Backgrounds above 4 are light grey.
+      {5, 3, 0x70},
+      {1, 15, 0x0F},
+      // Blinking red counts as bright.
+      {1, 132, 0x0F},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "background " << c.background << " text " << c.text);
@@ -347,14 +349,14 @@ TEST_F(TextWindowTest, AdapterByVideoMode) {
     std::uint8_t attr;  // of a red window with black text
   };
   const Case cases[] = {
-      { 0, 1, 0x0F},
-      { 2, 1, 0x0F},
-      { 7, 1, 0x0F},
-      { 1, 2, 0x40},
-      { 3, 2, 0x40},
+      {0, 1, 0x0F},
+      {2, 1, 0x0F},
+      {7, 1, 0x0F},
+      {1, 2, 0x40},
+      {3, 2, 0x40},
       {64, 2, 0x40},
- // Any other mode: colours as given, and not monochrome.
-      { 4, 0, 0x40},
+      // Any other mode: colours as given, and not monochrome.
+      {4, 0, 0x40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
@@ -376,13 +378,13 @@ TEST_F(TextWindowTest, MonoColours) {
     std::int16_t want_background, want_text;
   };
   const Case cases[] = {
-      {1, 0,   3, 0,   8},
-      {1, 4,   3, 0,   8},
-      {1, 7,   3, 7,   0},
-      {1, 5,  12, 7,  15},
-      {1, 1, 142, 0,  15},
- // Colour windows, and windows of other modes, keep their colours.
-      {2, 4,   3, 4,   3},
+      {1, 0, 3, 0, 8},
+      {1, 4, 3, 0, 8},
+      {1, 7, 3, 7, 0},
+      {1, 5, 12, 7, 15},
+      {1, 1, 142, 0, 15},
+      // Colour windows, and windows of other modes, keep their colours.
+      {2, 4, 3, 4, 3},
       {0, 1, 142, 1, 142},
   };
   for (const Case& c : cases) {

@@ -339,10 +339,7 @@ void TerminalBackend::draw(const std::vector<ChangedRun>& runs,
 }
 
 bool TerminalBackend::read_input(int timeout_ms, bool resolve, std::vector<std::uint16_t>& keys) {
-  pollfd fds[2] = {
-      {   input_fd_, POLLIN, 0},
-      {wake_pipe[0], POLLIN, 0}
-  };
+  pollfd fds[2] = {{input_fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
   const int n = ::poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
   if (n < 0) {
     return interrupted_by_signal();

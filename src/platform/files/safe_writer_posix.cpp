@@ -126,7 +126,9 @@ bool PosixWriter::finish_replacement(std::uint64_t written, std::string& error) 
 
 bool PosixWriter::put_in_place(std::string& error) {
   // From the moment the new file has a name until it is renamed over the
-  // target, a fatal signal waits, and then removes nothing that matters.
+  // target, a fatal signal waits, whichever of the run's threads it comes
+  // to, and then removes nothing that matters.
+  hold_fatal_signals();
   block_signals();
   const int linked =
       replacement_.unnamed ? link_into_place(dir_fd_, fd_, base_, have_original_) : 0;
@@ -144,6 +146,7 @@ bool PosixWriter::put_in_place(std::string& error) {
     }
   }
   unblock_signals();
+  release_fatal_signals();
   return placed;
 }
 

@@ -50,15 +50,10 @@ LocalTime system_local_time() {
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) {
     // Only a time beyond the range of struct tm fails; keep the epoch.
-    return LocalTime{
-        LocalDate{70, 0, 1}
-    };
+    return LocalTime{LocalDate{70, 0, 1}};
   }
-  return LocalTime{
-      LocalDate{local.tm_year, local.tm_mon, local.tm_mday},
-      local.tm_hour, local.tm_min,
-      local.tm_sec, static_cast<int>(local.tm_gmtoff / 60)
-  };
+  return LocalTime{LocalDate{local.tm_year, local.tm_mon, local.tm_mday}, local.tm_hour,
+                   local.tm_min, local.tm_sec, static_cast<int>(local.tm_gmtoff / 60)};
 }
 
 long long system_monotonic_ms() {

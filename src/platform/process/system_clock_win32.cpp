@@ -16,9 +16,7 @@ LocalTime system_local_time() {
   std::tm utc{};
   if (localtime_s(&local, &now) != 0 || gmtime_s(&utc, &now) != 0) {
     // Only a time beyond the range of struct tm fails; keep the epoch.
-    return LocalTime{
-        LocalDate{70, 0, 1}
-    };
+    return LocalTime{LocalDate{70, 0, 1}};
   }
   // The two readings of one instant lie at most a day apart, across a year's
   // end at worst.
@@ -28,11 +26,8 @@ LocalTime system_local_time() {
   }
   const int offset =
       days * 24 * 60 + (local.tm_hour - utc.tm_hour) * 60 + (local.tm_min - utc.tm_min);
-  return LocalTime{
-      LocalDate{local.tm_year, local.tm_mon, local.tm_mday},
-      local.tm_hour, local.tm_min,
-      local.tm_sec, offset
-  };
+  return LocalTime{LocalDate{local.tm_year, local.tm_mon, local.tm_mday}, local.tm_hour,
+                   local.tm_min, local.tm_sec, offset};
 }
 
 long long system_monotonic_ms() {

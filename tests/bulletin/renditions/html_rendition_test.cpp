@@ -63,9 +63,7 @@ TEST(HtmlRendition, ThePageInPiecesIsThePageMadeWhole) {
                       static_cast<std::uint8_t>((mix / 16) % 8), mix % 5 == 0});
     }
   }
-  const ListFacts facts = facts_of({
-      {"A&B \"x\"", "<Here>", "03-15-24", 7}
-  });
+  const ListFacts facts = facts_of({{"A&B \"x\"", "<Here>", "03-15-24", 7}});
   const std::string whole = html_rendition(grid, facts);
   for (const int block : {1, 7, 255, 256, 599, 600, 1000}) {
     std::string pieces = html_page_start(facts);
@@ -118,7 +116,7 @@ TEST(HtmlRendition, ThePaletteTheBlinkAndNothingFetched) {
 TEST(HtmlRendition, TheTableHoldsTheSameUsers) {
   const ListFacts facts = facts_of({
       {"JOHN VAN DYKE", "Springfield, IL", "03-10-24", 12},
-      {          "BAD",         "Nowhere", "13-01-24", -1},
+      {"BAD", "Nowhere", "13-01-24", -1},
   });
   const std::string html = html_rendition(interpret_ansi(test::ansi_bulletin_of(facts)), facts);
   EXPECT_EQ(between(html, "<tbody>\n", "</tbody>"),
@@ -136,8 +134,8 @@ TEST(HtmlRendition, MarkupFromTheUserFileOrTheSettingsIsShownAsText) {
   const ListFacts facts = facts_of(
       {
           {"<script>alert(1)</script>", "A&B \"x\"", "03-10-24", 1},
-          {                "A&B \"x\"",       "<b>",      "<i>", 2},
-  },
+          {"A&B \"x\"", "<b>", "<i>", 2},
+      },
       "<script>alert(1)</script>");
   const std::string html = html_rendition(interpret_ansi(test::ansi_bulletin_of(facts)), facts);
   EXPECT_EQ(lower(html).find("<script"), std::string::npos);
@@ -159,12 +157,10 @@ TEST(HtmlRendition, MarkupFromTheUserFileOrTheSettingsIsShownAsText) {
 
 // Controls, which HTML does not allow, show as the bulletins show them.
 TEST(HtmlRendition, ControlsInTextsShowAsTheBulletinsShowThem) {
-  const ListFacts facts = facts_of(
-      {
-          {"EVIL\x1B[5mGUY", std::string("Bell\x07Town\x7F", 10), "\x01", 7}
-  },
-      "A\x1B"
-      "B");
+  const ListFacts facts =
+      facts_of({{"EVIL\x1B[5mGUY", std::string("Bell\x07Town\x7F", 10), "\x01", 7}},
+               "A\x1B"
+               "B");
   const std::string html = html_rendition(CellGrid{}, facts);
   EXPECT_NE(html.find("<tr><td>EVIL?[5mGUY</td><td>Bell?Town?</td><td>?</td>"), std::string::npos);
   EXPECT_NE(html.find("<title>New Users Joining A?B In"), std::string::npos);

@@ -125,9 +125,9 @@ TEST(HtmlRenditionValidated, HostileNames) {
   ListFacts markup;
   markup.bbs_name = "<script>alert(1)</script>";
   markup.users = {
-      {"<script>alert(1)</script>",   "A&B \"x\"", "03-10-24", 1},
-      {                "A&B \"x\"", "<b>bold</b>",      "<i>", 2},
-      {      "</pre></td></table>",  "&amp; &lt;",      "\"'", 3},
+      {"<script>alert(1)</script>", "A&B \"x\"", "03-10-24", 1},
+      {"A&B \"x\"", "<b>bold</b>", "<i>", 2},
+      {"</pre></td></table>", "&amp; &lt;", "\"'", 3},
   };
   // Every byte but NUL, which ends a name in the user file.
   ListFacts bytes;

@@ -29,11 +29,11 @@ TEST(Rfc3339Time, TheInstantWithItsOffset) {
     const char* text;
   };
   const Case cases[] = {
-      {      {{127, 0, 4}, 3, 10, 12, 0}, "2027-01-04T03:10:12+00:00"},
-      {  {{127, 0, 3}, 19, 10, 12, -480}, "2027-01-03T19:10:12-08:00"},
-      {    {{127, 0, 4}, 8, 40, 12, 330}, "2027-01-04T08:40:12+05:30"},
+      {{{127, 0, 4}, 3, 10, 12, 0}, "2027-01-04T03:10:12+00:00"},
+      {{{127, 0, 3}, 19, 10, 12, -480}, "2027-01-03T19:10:12-08:00"},
+      {{{127, 0, 4}, 8, 40, 12, 330}, "2027-01-04T08:40:12+05:30"},
       {{{126, 11, 31}, 23, 59, 60, -210}, "2026-12-31T23:59:60-03:30"},
-      {     {{100, 1, 29}, 0, 0, 0, 840}, "2000-02-29T00:00:00+14:00"},
+      {{{100, 1, 29}, 0, 0, 0, 840}, "2000-02-29T00:00:00+14:00"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rfc3339_time(c.time), c.text);
@@ -47,34 +47,34 @@ TEST(IsoFirstCall, EitherLayoutWithTheSelectionsYearWindow) {
     std::optional<std::string> date;
   };
   const Case cases[] = {
-  // Layout 1: month, day, two-digit year; 81 to 99 last century, 00 to 80 this one.
+      // Layout 1: month, day, two-digit year; 81 to 99 last century, 00 to 80 this one.
       {"03-10-24", layout1, "2024-03-10"},
       {" 3- 1-24", layout1, "2024-03-01"},
       {"12-31-99", layout1, "1999-12-31"},
       {"01-01-81", layout1, "1981-01-01"},
       {"01-01-80", layout1, "2080-01-01"},
       {"06-15-00", layout1, "2000-06-15"},
- // Layout 2: the four-digit year less 1900 takes the same window.
+      // Layout 2: the four-digit year less 1900 takes the same window.
       {"20241110", layout2, "2024-11-10"},
       {"19810101", layout2, "1981-01-01"},
       {"19800101", layout2, "2080-01-01"},
       {"19240101", layout2, "2024-01-01"},
       {"21500704", layout2, "2150-07-04"},
- // Leap days of the calendar, though days_since counts none.
+      // Leap days of the calendar, though days_since counts none.
       {"02-29-24", layout1, "2024-02-29"},
       {"20000229", layout2, "2000-02-29"},
       {"02-29-23", layout1, std::nullopt},
       {"21000229", layout2, std::nullopt},
- // No day of the calendar, or no date at all.
+      // No day of the calendar, or no date at all.
       {"02-30-24", layout1, std::nullopt},
       {"04-31-24", layout1, std::nullopt},
       {"03-00-24", layout1, std::nullopt},
       {"13-01-24", layout1, std::nullopt},
       {"20241301", layout2, std::nullopt},
       {"20241132", layout2, std::nullopt},
-      { "garbage", layout1, std::nullopt},
-      {        "", layout2, std::nullopt},
- // Each layout's text in the other's form does not read.
+      {"garbage", layout1, std::nullopt},
+      {"", layout2, std::nullopt},
+      // Each layout's text in the other's form does not read.
       {"20241110", layout1, std::nullopt},
   };
   for (const Case& c : cases) {

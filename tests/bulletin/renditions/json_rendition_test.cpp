@@ -25,9 +25,9 @@ ListFacts night_owl() {
 TEST(JsonRendition, TheWholeDocument) {
   ListFacts facts = night_owl();
   facts.users = {
-      {"JOHN VAN DYKE", "Springfield, IL", "20241110",     12,  7},
-      { "CENTURY CARL",          "Window", "19800101", -32768,  2},
-      {   "BAD\x1B[2J",               "X", "20241301",      1, 40},
+      {"JOHN VAN DYKE", "Springfield, IL", "20241110", 12, 7},
+      {"CENTURY CARL", "Window", "19800101", -32768, 2},
+      {"BAD\x1B[2J", "X", "20241301", 1, 40},
   };
   EXPECT_EQ(json_rendition(facts),
             "{\n"
@@ -70,19 +70,18 @@ TEST(JsonRendition, TextsAreUnicodeShownAsTheBulletinsShowThemAndStoredExactly) 
     std::string stored;
   };
   const Case cases[] = {
-      {        "quote and backslash",                             "A\"B\\C",        "\"A\\\"B\\\\C\"","\"A\\\"B\\\\C\""                                                                                                      },
-      {          "the short escapes",                          "\b\f\n\r\t",              "\"?????\"", "\"\\b\\f\\n\\r\\t\""},
-      {"other controls, DEL and NUL", std::string("\x01\x1B[5m\x1F\x7F\x00",                       8),        "\"??[5m???\"","\"\\u0001\\u001b[5m\\u001f\\u007f\\u0000\""},
-      {   "CP437 letters and frames",            "JOS\x90 K\x94ln \xB3\xDB", "\"JOSÉ Köln │█\"",
-       "\"JOSÉ Köln │█\""                     },
-      {    "a slash and markup stay",                          "</script>&",         "\"</script>&\"",      "\"</script>&\""},
+      {"quote and backslash", "A\"B\\C", "\"A\\\"B\\\\C\"", "\"A\\\"B\\\\C\""},
+      {"the short escapes", "\b\f\n\r\t", "\"?????\"", "\"\\b\\f\\n\\r\\t\""},
+      {"other controls, DEL and NUL", std::string("\x01\x1B[5m\x1F\x7F\x00", 8), "\"??[5m???\"",
+       "\"\\u0001\\u001b[5m\\u001f\\u007f\\u0000\""},
+      {"CP437 letters and frames", "JOS\x90 K\x94ln \xB3\xDB", "\"JOSÉ Köln │█\"",
+       "\"JOSÉ Köln │█\""},
+      {"a slash and markup stay", "</script>&", "\"</script>&\"", "\"</script>&\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ListFacts facts = night_owl();
-    facts.users = {
-        {c.cp437, c.cp437, "20241110", 1, 2}
-    };
+    facts.users = {{c.cp437, c.cp437, "20241110", 1, 2}};
     facts.bbs_name = c.cp437;
     const std::string json = json_rendition(facts);
     EXPECT_NE(json.find("\"name\": " + c.shown + ", \"from\": " + c.shown + ","), std::string::npos)

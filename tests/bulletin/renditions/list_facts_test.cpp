@@ -23,10 +23,8 @@ TEST(ListFacts, TheRecordTheDateAndTheUsersInTheBulletinsOrder) {
       {"B", "b", "20241102", 2},
       {"C", "c", "20241103", 3},
   };
-  const DateRule dates{
-      gt::UserFileLayout::layout2, platform::LocalDate{          124, 10, 15},
-      platform::LocalTime{ {124, 10, 15}, 23, 30,          5, -300}
-  };
+  const DateRule dates{gt::UserFileLayout::layout2, platform::LocalDate{124, 10, 15},
+                       platform::LocalTime{{124, 10, 15}, 23, 30, 5, -300}};
   const ListFacts facts = list_facts(record, list, {2, 0, 1}, dates);
   EXPECT_EQ(facts.bbs_name, "Night Owl BBS");
   EXPECT_EQ(facts.include_days, 60);
@@ -46,9 +44,7 @@ TEST(ListFacts, TheRecordTheDateAndTheUsersInTheBulletinsOrder) {
 // A rule made without a clock reading dates the list at the run date's
 // midnight, so that what such a test writes stays the same.
 TEST(ListFacts, WithoutAClockReadingTheRunDatesMidnight) {
-  const DateRule dates{
-      gt::UserFileLayout::layout1, platform::LocalDate{127, 0, 4}
-  };
+  const DateRule dates{gt::UserFileLayout::layout1, platform::LocalDate{127, 0, 4}};
   const ListFacts facts = list_facts(config::default_config(), {}, {}, dates);
   EXPECT_EQ(rfc3339_time(facts.made_at), "2027-01-04T00:00:00+00:00");
   EXPECT_EQ(facts.count(), 0U);

@@ -18,8 +18,6 @@ TEST(Utf8Rendition, GlyphsBecomeUnicodeAndSequencesStay) {
     std::string cp437;
     std::string utf8;
   };
-  // clang-format 14 crashes aligning this table.
-  // clang-format off
   const Case cases[] = {
       {"ASCII", "Calls 12", "Calls 12"},
       {"frames", "\xD5\xCD\xB8\xB3\xDB\xDF", "╒═╕│█▀"},
@@ -27,9 +25,9 @@ TEST(Utf8Rendition, GlyphsBecomeUnicodeAndSequencesStay) {
       {"the last glyphs", "\xE1\xE6\xEE\xF9\xFA\xFE\xFF", "ßµε∙·■\u00A0"},
       {"sequences and line ends", "\x1B[0;30;47m\xB3\x1B[K\r\n\x1B[13C\x1B[0m",
        "\x1B[0;30;47m│\x1B[K\r\n\x1B[13C\x1B[0m"},
-      {"controls stay controls", std::string("\x00\x07\x08\x7F", 4), std::string("\x00\x07\x08\x7F", 4)},
+      {"controls stay controls", std::string("\x00\x07\x08\x7F", 4),
+       std::string("\x00\x07\x08\x7F", 4)},
   };
-  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(utf8_rendition(c.cp437), c.utf8) << c.what;
   }

@@ -11,7 +11,7 @@ struct ReplacementFile {
   std::string name;         // else its hidden name, while it has one
   int temporary_slot = -1;  // where a fatal signal finds the name to remove
   // Holds the file's lock (abandoned_copies_posix.h) from its making until
-  // it is in place or gone; stays open in the commit child too.
+  // it is in place or gone.
   int lock_fd = -1;
 };
 

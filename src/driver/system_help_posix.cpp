@@ -1,0 +1,25 @@
+#include "driver/system_help.h"
+
+namespace zam::driver {
+
+std::string help_json_and_png() {
+  return "  --json PATH        the list as JSON (the format: man zam)\n"
+         "  --png PATH         a picture of the ANSI bulletin (a build with libansilove)\n";
+}
+
+std::string help_environment() {
+  return "Environment:\n"
+         "  GTPATH           GT's home directory as a DOS path, e.g. C:\\GT (required)\n"
+         "  ZAM_DRIVE_<X>    the directory that stands for DOS drive X:,\n"
+         "                   e.g. ZAM_DRIVE_C=/srv/bbs\n"
+         "  ZAM_ESCDELAY     ms the editor waits after ESC for the rest of a key (50)\n"
+         "  NO_COLOR, COLORTERM, TERM\n"
+         "                   whether and how the editor uses colours\n"
+         "  COMSPEC, SHELL   the command interpreter for the editor's D key\n";
+}
+
+std::string help_more() {
+  return "More: man zam, man zamcfg\n";
+}
+
+}  // namespace zam::driver

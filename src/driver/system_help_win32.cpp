@@ -1,0 +1,24 @@
+#include "driver/system_help.h"
+
+namespace zam::driver {
+
+// Windows has real drive letters, a console rather than a terminal, and no
+// man: the manuals are text files beside the program.
+std::string help_json_and_png() {
+  return "  --json PATH        the list as JSON (the format: zam.txt)\n";
+}
+
+std::string help_environment() {
+  return "Environment:\n"
+         "  GTPATH           GT's home directory, e.g. C:\\GT or \\\\SERVER\\BBS\\GT\n"
+         "                   (required)\n"
+         "  ZAM_DRIVE_<X>    a folder that stands for drive X:, for a board copied\n"
+         "                   elsewhere (unset: the real drive)\n"
+         "  COMSPEC          the command interpreter for the editor's D key\n";
+}
+
+std::string help_more() {
+  return "More: README.txt, zam.txt and zamcfg.txt beside zam.exe\n";
+}
+
+}  // namespace zam::driver

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# What a Windows sysop's night needs of zam.exe, under Wine: a rendition sent
+# to standard output arrives as the same bytes as the file of the same run,
+# and --help speaks of Windows, not of Linux.
+#   night_on_windows.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source_dir=$2
+source "$source_dir/tests/windows/wine_lib.sh"
+
+work=$(mktemp -d /tmp/zam-wine-night.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+board=$work/board
+mkdir -p "$board/GT" "$board/BBS"
+printf '; board\r\n' >"$board/GT/GT.CNF"
+cp "$source_dir/tests/data/user_layout1.ctl" "$board/GT/USER.CTL"
+cp "$build/zam.exe" "$board/zam.exe"
+wine_run "$build/zamcfg.exe" set "$(win_path "$board/zam.exe")" gt_version=1 \
+  'ascii_path=C:\BBS\NEW.ASC' 'ansi_path=C:\BBS\NEW.ANS' >/dev/null || fail "zamcfg set failed"
+
+# zam.exe with args at a fixed moment, so that two runs date their lists alike.
+run_zam() {
+  GTPATH='C:\GT' ZAM_DRIVE_C=$(win_path "$board") NO_FAKE_STAT=1 \
+    faketime '2024-03-15 12:00:00' "$zam_wine" "$board/zam.exe" "$@" </dev/null
+}
+
+# A standard output in text mode would add a CR before every LF.
+for option in --utf8 --utf8-ascii --json --html; do
+  run_zam -q "$option" 'C:\BBS\RENDITION' >/dev/null 2>"$work/err" ||
+    fail "$option to a file: $(cat "$work/err")"
+  run_zam "$option" - >"$work/stdout" 2>"$work/err" || fail "$option -: $(cat "$work/err")"
+  [ -s "$work/stdout" ] || fail "$option -: nothing on standard output"
+  cmp "$board/BBS/RENDITION" "$work/stdout" ||
+    fail "$option -: standard output differs from the file"
+done
+echo "renditions on standard output, byte for byte the file: ok"
+
+# --help names what Windows has: no man, no /srv/bbs, no SHELL, no --png.
+wine_run "$board/zam.exe" --help >"$work/help" || fail "--help failed"
+for linux_only in 'man zam' '/srv/bbs' 'SHELL' 'COLORTERM' 'libansilove'; do
+  if grep -qF "$linux_only" "$work/help"; then
+    fail "--help names $linux_only: $(cat "$work/help")"
+  fi
+done
+grep -qF 'README.txt' "$work/help" || fail "--help does not say where to read more"
+grep -qF '\\SERVER\BBS\GT' "$work/help" || fail "--help does not give a network GTPATH"
+echo "--help of its own: ok"
