@@ -2,6 +2,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/end_process.h"
+#include "platform/console/cp437.h"
 #include "platform/process/exit_codes.h"
 #include "textwin/popup.h"
 #include "textwin/style.h"
@@ -27,7 +28,7 @@ void show_open_failure(const std::string& dos_path, bool used_lan_path) {
   screen.clear_window();
   popup_window(20, 5, 61, 9, red, white, double_frame, dark_grey);
   centred_line("\nFATAL ERROR! - Unable To Open\n");
-  centred_line(dos_path.c_str());
+  centred_line(platform::cp437_screen_text(dos_path).c_str());
   screen.set_text_colour(yellow);
   // The interior has three rows: this last line feed scrolls the window so
   // that it shows the error, the path and the hint.

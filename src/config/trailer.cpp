@@ -111,17 +111,13 @@ SaveResult refused_not_program(const std::string& host_path) {
   return result;
 }
 
-// The whole image of the file at host_path, read from the file that lock
-// holds: a file moved over the path after the lock was granted is not the
-// one tested for the marker.  nullopt with error set.
-std::optional<std::string> read_locked_image(const std::string& host_path,
+// The whole image of file, open as host_path, which must be the file that
+// lock holds: a file moved over the path after the lock was granted is not
+// the one tested for the marker.  nullopt with error set.
+std::optional<std::string> read_locked_image(platform::File& file,
+                                             const std::string& host_path,
                                              const platform::FileLock& lock,
                                              std::string& error) {
-  platform::File file;
-  if (!file.open(host_path, platform::OpenMode::read_only, true)) {
-    error = file.error();
-    return std::nullopt;
-  }
   if (!lock.identity() || file.identity() != lock.identity()) {
     error = host_path + ": replaced while being saved; settings not saved";
     return std::nullopt;
@@ -141,6 +137,17 @@ std::optional<std::string> read_locked_image(const std::string& host_path,
   }
 }
 
+std::optional<std::string> read_locked_image(const std::string& host_path,
+                                             const platform::FileLock& lock,
+                                             std::string& error) {
+  platform::File file;
+  if (!file.open(host_path, platform::OpenMode::read_only, true)) {
+    error = file.error();
+    return std::nullopt;
+  }
+  return read_locked_image(file, host_path, lock, error);
+}
+
 // The record written into the file itself: only the trailer's bytes change,
 // which is what a program file needs that a replacement cannot be made for
 // (its directory is not ours to write, or a new file could not keep its
@@ -151,7 +158,18 @@ SaveResult write_record_in_place(const std::string& host_path,
                                  const platform::FileLock& lock) {
   SaveResult result;
   std::string error;
-  std::optional<std::string> image = read_locked_image(host_path, lock, error);
+  // One descriptor for the marker test and the write: a second open by path
+  // could find another file there, swapped in by whoever may write the
+  // folder.
+  platform::File file;
+  if (!file.open(host_path, platform::OpenMode::read_write, true)) {
+    // Not writable (a running program is not): the marker still decides
+    // which failure is told.
+    result.reason = file.error();
+    std::optional<std::string> image = read_locked_image(host_path, lock, error);
+    return image && !holds_program_marker(*image) ? refused_not_program(host_path) : result;
+  }
+  std::optional<std::string> image = read_locked_image(file, host_path, lock, error);
   if (!image) {
     result.reason = error;
     return result;
@@ -169,7 +187,7 @@ SaveResult write_record_in_place(const std::string& host_path,
     tail.append(signature);
   }
   tail.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!platform::write_in_place(host_path, offset, tail, error)) {
+  if (!platform::write_in_place(file, offset, tail, error)) {
     result.reason = error;
     return result;
   }

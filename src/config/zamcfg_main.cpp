@@ -9,7 +9,8 @@
 // Exit codes: 0 done; 1 no stored configuration, or a file to write that is
 // not a zam program file; 2 bad usage or a refused value; 3 a file that
 // cannot be read or written; 4 the settings shown, kept or copied hold a
-// gt_version that is neither 1 nor 2, with which zam writes no bulletin.
+// gt_version that is neither 1 nor 2, with which zam writes no bulletin; 6
+// started with raised ids.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "platform/files/file.h"
 #include "platform/files/program_file.h"
 #include "platform/process/exit_codes.h"
+#include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
 #include "platform/process/standard_text.h"
 
@@ -43,6 +45,7 @@ constexpr int exit_not_program = codes::no_configuration;
 constexpr int exit_usage = codes::usage;
 constexpr int exit_file_error = codes::file_error;
 constexpr int exit_unknown_gt_version = codes::unknown_gt_version;
+constexpr int exit_raised_privileges = codes::raised_privileges;
 
 // A line quotes arguments and file names, which may hold any bytes: escaped,
 // it stays one line that cannot drive the terminal it is shown on.
@@ -145,7 +148,8 @@ int help() {
       "\n"
       "Exit codes: 0 done; 1 no stored settings, or not a zam program file;\n"
       "2 bad usage or a refused value; 3 a file cannot be read or written;\n"
-      "4 the settings hold a gt_version other than 1 or 2 (zam writes nothing).\n"
+      "4 the settings hold a gt_version other than 1 or 2 (zam writes nothing);\n"
+      "6 started set-user-ID or set-group-ID: refused.\n"
       "More: man zamcfg\n";
   return print(text);
 }
@@ -230,7 +234,9 @@ std::optional<std::string> read_settings_file(const std::string& path, int* code
     }
   } else {
     zam::platform::File file;
-    if (!file.open(path, zam::platform::OpenMode::read_only)) {
+    // A process substitution or /dev/stdin is a pipe, read to its end as
+    // "-" is.
+    if (!file.open(path, zam::platform::OpenMode::read_stream)) {
       say(file.error());
       *code = exit_file_error;
       return std::nullopt;
@@ -408,6 +414,15 @@ int main(int argc, char** argv) {
   }
   if (asks_for_help(args)) {
     return help();
+  }
+  // Set-id, zamcfg would let whoever runs it write any settings into any
+  // program file that the raised ids may write, root's included.
+  if (zam::platform::started_with_raised_privileges()) {
+    say("refusing to run set-user-ID or set-group-ID: the caller would choose the program file "
+        "written and the settings stored in it, with the raised ids. Remove the bit (chmod ug-s); "
+        "to let other users change the settings, give them write access to the program file "
+        "itself.");
+    return exit_raised_privileges;
   }
   if (command == "show") {
     return args.size() == 2 ? show(args[1]) : usage("show needs one PROGRAM");

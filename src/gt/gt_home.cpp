@@ -9,6 +9,7 @@
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
 #include "platform/console/control_escapes.h"
+#include "platform/console/cp437.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/text_reader.h"
 #include "platform/process/environment.h"
@@ -124,7 +125,7 @@ void show_unable_to_open(const std::string& dos_path, const std::string& reason)
   // Written piecewise: print() formats into a bounded buffer, and a long
   // GTPATH must still be named whole.
   con.put_text("\nUnable To Open ");
-  con.put_text(dos_path);
+  con.put_text(platform::cp437_screen_text(dos_path));
   con.put_text("\n");
   // A GT.CNF that is not where GTPATH says points at GTPATH first.
   const std::optional<std::string> gtpath = platform::get_env("GTPATH");

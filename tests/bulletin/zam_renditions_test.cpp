@@ -247,7 +247,8 @@ mount -t tmpfs -o ro tmpfs "$1" || exit 99
 )";
   const test::ChildResult r = test::run_in_mount_namespace(
       script, {mount_point.path(), results.path(), board.program()}, board.env());
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // zam's own code: the one the real run would end with.
+  ASSERT_EQ(r.exit_code, 7) << r.err;
   const std::string err = test::read_file(results.path() + "/stderr");
   EXPECT_NE(err.find("zam: dry run: would fail to write web page " + mount_point.path() +
                      "/page.html: the folder " + mount_point.path() +

@@ -78,6 +78,114 @@ TEST(InPlaceFault, FileSizeLimitLeavesTheOldBulletinWhole) {
   EXPECT_EQ(read_file(board.ansi_bulletin()), old_text);
 }
 
+// prlimit --fsize below the old files' size: a write ends at the limit
+// whatever the file's size, so the limit is checked against the whole new
+// text.  Each in-place file, bulletin, rendition or program file trailer,
+// stays as it was, and the run says why.
+TEST(InPlaceFault, FileSizeLimitBelowTheOldSizeLeavesEachFileWhole) {
+  if (access("/usr/bin/prlimit", X_OK) != 0) {
+    GTEST_SKIP() << "needs prlimit (util-linux)";
+  }
+  Board board;
+  board.write_users(new_users(1, 300));  // 24 KB of ASCII, 28 KB of JSON
+  const std::string old_text(54 * 1024, 'o');
+  const std::string json = board.out_dir() + "/L.JSN";
+  const std::string html = board.out_dir() + "/L.HTM";
+  for (const std::string& path : {board.ascii_bulletin(), board.ansi_bulletin(), json, html}) {
+    write_file(path, old_text);
+    ASSERT_EQ(link(path.c_str(), (path + ".LINK").c_str()), 0) << path;
+  }
+  ChildOptions run;
+  run.argv = {
+      "/usr/bin/prlimit", "--fsize=16384", "--", board.program(), "--json", json, "--html", html};
+  run.env = board.env();
+  const ChildResult r = run_child(run);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const std::string& path : {board.ascii_bulletin(), board.ansi_bulletin(), json, html}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(read_file(path) == old_text) << "the old text was torn";
+    const std::size_t named = r.err.find(path);
+    ASSERT_NE(named, std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.substr(named, r.err.find('\n', named) - named).ends_with(": File too large"))
+        << r.err;
+  }
+
+  // The trailer, rewritten in place: the save runs as nobody, who owns the
+  // program file but may not write its folder.
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+    return;
+  }
+  ASSERT_EQ(chmod(board.base().c_str(), 0755), 0);
+  const std::string zamcfg = board.base() + "/zamcfg";
+  copy_file(zamcfg_binary(), zamcfg);
+  ASSERT_EQ(chown(board.program().c_str(), 65534, 65534), 0);
+  const std::string image = read_file(board.program());
+  // In the middle of the record, which the first fields would be written before.
+  const std::string limit = "--fsize=" + std::to_string(image.size() - 100);
+  ChildOptions set;
+  set.argv = {"/usr/bin/prlimit",
+              limit,
+              "--",
+              "/usr/bin/setpriv",
+              "--reuid=65534",
+              "--regid=65534",
+              "--clear-groups",
+              "--",
+              zamcfg,
+              "set",
+              board.program(),
+              "include_days=99",
+              "bbs_name=Torn",
+              "ansi_path=C:\\OUT\\TORN.ANS"};
+  set.env = board.env();
+  const ChildResult saved = run_child(set);
+  EXPECT_EQ(saved.exit_code, 3) << saved.err;
+  EXPECT_NE(saved.err.find("File too large"), std::string::npos) << saved.err;
+  EXPECT_TRUE(read_file(board.program()) == image) << "the trailer was torn";
+}
+
+// A failure that comes only after the old bytes were overwritten (here the
+// cut to the shorter new length, failed by strace) puts the old text back.
+TEST(InPlaceFault, AFailureAfterTheOverwritePutsTheOldBytesBack) {
+  if (access("/usr/bin/strace", X_OK) != 0) {
+    GTEST_SKIP() << "needs strace";
+  }
+  if (wait_program(start_program({"/usr/bin/strace", "-qq", "-o", "/dev/null", "/bin/true"}, {})) !=
+      0) {
+    GTEST_SKIP() << "strace may not trace here";
+  }
+  Board board;
+  board.write_users(new_users(1, 300));
+  const std::string old_text(54 * 1024, 'o');
+  write_file(board.ascii_bulletin(), old_text);
+  write_file(board.ansi_bulletin(), old_text);
+  link_bulletins(board);
+  ChildOptions run;
+  run.argv = {"/usr/bin/strace",
+              "-f",
+              "-qq",
+              "-o",
+              "/dev/null",
+              "-e",
+              "trace=ftruncate",
+              "-e",
+              "inject=ftruncate:error=EIO:when=1",
+              board.program()};
+  run.env = board.env();
+  const ChildResult r = run_child(run);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // strace counts the calls of each process or thread on its own.
+  EXPECT_GE(count_substr(r.err, "): Input/output error"), 1) << r.err;
+  for (const std::string& path : {board.ascii_bulletin(), board.ansi_bulletin()}) {
+    SCOPED_TRACE(path);
+    if (r.err.find(path + "): Input/output error") != std::string::npos) {
+      EXPECT_TRUE(read_file(path) == old_text) << "new text followed by old";
+    } else {
+      EXPECT_NE(read_file(path).find("USER 000300"), std::string::npos);
+    }
+  }
+}
+
 // The first bytes of a file, or "" when it cannot be read.
 std::string head_of(const std::string& path, std::size_t bytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

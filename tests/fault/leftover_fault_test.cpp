@@ -1,7 +1,8 @@
-// Hidden copies, the ".NAME.XXXXXX" files a writer renames over NAME.  A kill
-// of the whole process group in the middle of a commit leaves the old file
-// whole, and the next run removes what it stranded, as it removes any that an
-// earlier writer, killed outright, left: the ones whose lock nobody holds.
+// Hidden copies, the ".NAME.zam-XXXXXX" files a writer renames over NAME.  A
+// kill of the whole process group in the middle of a commit leaves the old
+// file whole, and the next run removes what it stranded, as it removes any
+// that an earlier writer, killed outright, left: the ones of our own uid whose
+// lock nobody holds, and nothing that another program or another user made.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -117,30 +118,44 @@ TEST(LeftoverFault, KillOfTheProcessGroupDuringACommitLeavesNoHiddenCopyAfterThe
 }
 
 // Hidden copies planted as a killed writer leaves them, beside the bulletins
-// and beside the program file.  A run, and a save, remove those whose lock
-// they can take, and leave the one whose writer (here the test) still holds
-// it, and every file that is not such a copy.
-TEST(LeftoverFault, WritersRemoveTheHiddenCopiesOfKilledWriters) {
+// and beside the program file, in a sticky world-writable folder as a shared
+// bulletin folder is.  A run, and a save, remove those of their own uid whose
+// lock they can take, and leave the one whose writer (here the test) still
+// holds it, another user's, and every file that is not such a copy: among
+// them the temporary files of rsync (".NAME.XXXXXX"), which hold no lock.
+TEST(LeftoverFault, WritersRemoveOnlyTheirOwnAbandonedHiddenCopies) {
   Board board;
   board.write_users(new_users(1, 2));
+  const bool root = geteuid() == 0;
+  constexpr uid_t other_user = 65534;
   struct Planted {
     std::string path;
     bool locked;
+    bool others;  // owned by another user (only where we are root)
     bool removed;
   };
   const std::string out = board.out_dir();
+  ASSERT_EQ(chmod(out.c_str(), 01777), 0);
   const std::vector<Planted> planted = {
-      {out + "/.NEW.TXT.AbC123", false, true},
-      {out + "/.NEW.ANS.zz9Q0x", false, true},
-      {out + "/.NEW.ANS.Held01", true, false},
-      {out + "/.NEW.TXT.toolong1234567", false, false},
-      {out + "/NEW.TXT.AbC123", false, false},
-      {out + "/.OLD.TXT.AbC123", false, false},
-      {board.base() + "/.zam.Killed", false, true},
+      {out + "/.NEW.TXT.zam-AbC123", false, false, true},
+      {out + "/.NEW.ANS.zam-zz9Q0x", false, false, true},
+      {out + "/.NEW.ANS.zam-Held01", true, false, false},
+      {out + "/.NEW.TXT.zam-Other1", false, root, !root},
+      {out + "/.NEW.TXT.a1B2c3", false, root, false},
+      {out + "/.NEW.TXT.kaBnTg", false, false, false},
+      {out + "/.NEW.ANS.kaBnTg", false, false, false},
+      {out + "/.NEW.TXT.zam-toolong123", false, false, false},
+      {out + "/NEW.TXT.zam-AbC123", false, false, false},
+      {out + "/.OLD.TXT.zam-AbC123", false, false, false},
+      {board.base() + "/.zam.zam-Kill3d", false, false, true},
+      {board.base() + "/.zam.Kill3d", false, false, false},
   };
   std::vector<int> locks;
   for (const Planted& p : planted) {
     write_file(p.path, "left behind");
+    if (p.others) {
+      ASSERT_EQ(chown(p.path.c_str(), other_user, other_user), 0) << p.path;
+    }
     if (p.locked) {
       const int fd = open(p.path.c_str(), O_RDONLY | O_CLOEXEC);
       ASSERT_GE(fd, 0);

@@ -1,6 +1,6 @@
 // Limits and odd files that once hung or silently killed a run: a file-size
-// limit whose SIGXFSZ was left to kill, FIFOs where files belong, and a
-// start through PATH on a system without /proc.
+// limit whose SIGXFSZ was left to kill, FIFOs where files belong, a start
+// through PATH on a system without /proc, and too few file descriptors.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -65,6 +65,53 @@ TEST(LimitsFault, FileSizeLimitIsReportedLikeAFullDisk) {
   EXPECT_NE(set.err.find("File too large"), std::string::npos) << set.err;
   EXPECT_TRUE(read_file(board.program()) == image) << "the program file changed";
   EXPECT_EQ(list_dir(board.base()), (std::vector<std::string>{"c", "zam"}));
+}
+
+// Under ulimit -n from barely enough to start to enough for everything, each
+// run and each save leaves no hidden file behind, tells a lack of
+// descriptors as such (not as a missing folder), and exits 0 only when it
+// saved.
+TEST(LimitsFault, FewFileDescriptorsLeaveNoHiddenFileAndAreNamed) {
+  if (access("/usr/bin/prlimit", X_OK) != 0) {
+    GTEST_SKIP() << "needs prlimit (util-linux)";
+  }
+  Board board;
+  board.write_users(new_users(1, 20));
+  const std::string json = board.out_dir() + "/L.JSN";
+  bool some_run_was_short = false;
+  for (int descriptors = 4; descriptors <= 24; ++descriptors) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(descriptors));
+    const std::string limit = "--nofile=" + std::to_string(descriptors);
+    std::vector<std::string> run = {"/usr/bin/prlimit", limit,    "--",
+                                    board.program(),    "--json", json};
+    const Ended ran = run_spawned(run, board.env(), {});
+    std::vector<std::string> outputs;
+    for (const std::string& name : list_dir(board.out_dir())) {
+      EXPECT_NE(name.front(), '.') << ran.err;
+      outputs.push_back(name);
+    }
+    EXPECT_EQ(ran.err.find("No such file"), std::string::npos) << ran.err;
+    if (ran.err.find("Too many open files") != std::string::npos) {
+      some_run_was_short = true;
+      EXPECT_NE(ran.err.find("out of file descriptors"), std::string::npos) << ran.err;
+    }
+    for (const std::string& name : outputs) {
+      ASSERT_EQ(unlink((board.out_dir() + "/" + name).c_str()), 0);
+    }
+
+    const std::string days = "include_days=" + std::to_string(descriptors);
+    const Ended set = run_spawned(
+        {"/usr/bin/prlimit", limit, "--", zamcfg_binary(), "set", board.program(), days},
+        board.env(), {});
+    EXPECT_EQ(list_dir(board.base()), (std::vector<std::string>{"c", "zam"})) << set.err;
+    const ChildResult shown = board.run_zamcfg("show", {});
+    const bool saved = shown.out.find(days + "\n") != std::string::npos;
+    EXPECT_EQ(set.code == 0, saved) << set.err << shown.out;
+    if (!saved) {
+      EXPECT_NE(set.err.find("zamcfg: "), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(some_run_was_short) << "no limit was low enough to matter";
 }
 
 TEST(LimitsFault, FifosNeverHang) {

@@ -1,6 +1,7 @@
 // Settings are written only into a zam program file, whichever way the path
 // to it was found: a file moved over the program while a save waits for its
-// lock, and a program file that /proc/self/exe names wrongly because zam was
+// lock, a path swapped for a link to another file once the marker has been
+// read, and a program file that /proc/self/exe names wrongly because zam was
 // started through the dynamic loader.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -118,6 +120,82 @@ TEST(ProgramMarkerFault, FileMovedOverTheProgramDuringTheLockWaitIsNotWritten) {
 
 // Started as "ld.so ./zam CONFIG", the image we run from is the loader, and
 // /proc/self/exe names it: S must not give the loader a settings trailer.
+// The save writes its trailer into the file itself (nobody owns the program
+// file but may not write its folder).  strace holds each open of the path for
+// a second; once the open on which the marker is read has returned, the
+// folder's owner swaps the path for a link to another file of nobody's.  The
+// bytes must land in the file whose marker was read, never in that one.
+TEST(ProgramMarkerFault, PathSwappedAfterTheMarkerTestIsNotWritten) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0 ||
+      access("/usr/bin/strace", X_OK) != 0 || sanitizer_build()) {
+    GTEST_SKIP() << "needs root, setpriv, strace, and a build whose timing strace can hold";
+  }
+  if (wait_program(start_program({"/usr/bin/strace", "-qq", "-o", "/dev/null", "/bin/true"}, {})) !=
+      0) {
+    GTEST_SKIP() << "strace may not trace here";
+  }
+  Board board;
+  ASSERT_EQ(chmod(board.base().c_str(), 0755), 0);
+  const std::string zamcfg = board.base() + "/zamcfg";
+  copy_file(zamcfg_binary(), zamcfg);
+  const std::string program = board.program();
+  ASSERT_EQ(chown(program.c_str(), 65534, 65534), 0);
+  const std::string victim = board.drive_c() + "/passwd";
+  write_file(victim, passwd_like);
+  ASSERT_EQ(chown(victim.c_str(), 65534, 65534), 0);
+  TempDir scratch;
+  const std::string trace = scratch / "trace";
+  SpawnOptions spawn;
+  spawn.stderr_path = scratch / "stderr";
+  const pid_t saver = start_program({"/usr/bin/strace",
+                                     "-f",
+                                     "-qq",
+                                     "-o",
+                                     trace,
+                                     "-P",
+                                     program,
+                                     "-e",
+                                     "trace=openat",
+                                     "-e",
+                                     "inject=openat:delay_enter=1000000",
+                                     "/usr/bin/setpriv",
+                                     "--reuid=65534",
+                                     "--regid=65534",
+                                     "--clear-groups",
+                                     "--",
+                                     zamcfg,
+                                     "set",
+                                     program,
+                                     "include_days=77"},
+                                    board.env(), spawn);
+  ASSERT_GT(saver, 0);
+  const long long give_up = now_us() + 20000000;
+  bool swapped = false;
+  while (!swapped && now_us() < give_up) {
+    std::ifstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t result = line.rfind(") = ");
+      if (line.find("O_NOATIME") != std::string::npos && result != std::string::npos &&
+          std::isdigit(static_cast<unsigned char>(line[result + 4])) != 0) {
+        ASSERT_EQ(rename(program.c_str(), (program + ".moved").c_str()), 0);
+        ASSERT_EQ(symlink(victim.c_str(), program.c_str()), 0);
+        swapped = true;
+        break;
+      }
+    }
+    usleep(2000);
+  }
+  const Ended ended = finish(saver, scratch / "stderr");
+  ASSERT_TRUE(swapped) << "the marker's open was not seen: " << read_file(trace);
+  EXPECT_TRUE(read_file(victim) == passwd_like)
+      << "the settings landed in the linked file: " << ended.err;
+  ChildOptions show;
+  show.argv = {zamcfg_binary(), "show", program + ".moved"};
+  const ChildResult shown = run_child(show);
+  EXPECT_EQ(ended.code == 0, shown.out.find("include_days=77\n") != std::string::npos)
+      << ended.err << shown.out;
+}
+
 TEST(ProgramMarkerFault, SaveThroughTheDynamicLoaderLeavesTheLoaderAlone) {
   const std::string system_loader = "/lib64/ld-linux-x86-64.so.2";
   if (access(system_loader.c_str(), X_OK) != 0) {

@@ -191,6 +191,8 @@ TEST_F(LocateGtHome, UnopenableGtCnfEndsWithCode3InRed) {
       {"missing directory", "g:\\nowhere\\", "G:\\NOWHERE\\GT.CNF"},
       {"drive not mapped", "q:\\gt", "Q:\\GT\\GT.CNF"},
       {"a directory named GT.CNF", "g:\\dirgt", "G:\\DIRGT\\GT.CNF"},
+      // GTPATH is UTF-8; the screen shows code page 437
+      {"not ASCII", "G:\\ZAM\xC3\x9C\\GT", "G:\\ZAM\x9A\\GT\\GT.CNF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -117,5 +117,35 @@ TEST(Cp437, MixedBytesBecomeUtf8Text) {
   }
 }
 
+// What the screen's cells get of a path that GTPATH (UTF-8) and GT.CNF (code
+// page 437) made together.
+TEST(Cp437, MixedBytesBecomeScreenCells) {
+  struct Case {
+    std::string bytes;
+    std::string cells;
+  };
+  const Case cases[] = {
+      {"C:\\GT\\GT.CNF", "C:\\GT\\GT.CNF"},
+      {"C:\\ZAM\xC3\x9C\\GT", "C:\\ZAM\x9A\\GT"},
+      {"C:\\B\xC3\xB6"
+       "ARD\\CAF\x82",
+       "C:\\B\x94"
+       "ARD\\CAF\x82"},
+      // no such character in code page 437
+      {"C:\\\xE2\x82\xAC\\GT", "C:\\?\\GT"},
+      {"\xF0\x9F\x98\x80", "?"},
+      // not UTF-8: cut short, overlong, a surrogate, box drawing
+      {"x\xC3", "x\xC3"},
+      {"\xC0\xAF", "\xC0\xAF"},
+      {"\xED\xA0\x80", "\xED\xA0\x80"},
+      {"\xC9\xCD\xCD", "\xC9\xCD\xCD"},
+      // the price of guessing, as above: two CP437 bytes that form a UTF-8 sequence
+      {"\xCD\xBB", "?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cp437_screen_text(c.bytes), c.cells) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace zam::platform

@@ -253,14 +253,21 @@ TEST(HiddenName, RecognisesExactlyTheNamesItGives) {
     bool hidden;
   };
   const Row rows[] = {
-      {".NEW.TXT.aB3xY9", true},   {"NEW.TXT.aB3xY9", false},  {".NEW.TXT.aB3xY", false},
-      {".NEW.TXT.aB3xY90", false}, {".NEW.TXT.aB-xY9", false}, {".NEW.ANS.aB3xY9", false},
-      {".new.txt.aB3xY9", false},  {".NEW.TXT", false},
+      {".NEW.TXT.zam-aB3xY9", true},
+      {"NEW.TXT.zam-aB3xY9", false},
+      {".NEW.TXT.zam-aB3xY", false},
+      {".NEW.TXT.zam-aB3xY90", false},
+      {".NEW.TXT.zam-aB-xY9", false},
+      {".NEW.ANS.zam-aB3xY9", false},
+      {".new.txt.zam-aB3xY9", false},
+      {".NEW.TXT.aB3xY9", false},  // rsync's temporary files take this form
+      {".NEW.TXT.zamaB3", false},
+      {".NEW.TXT", false},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(is_hidden_name_of(r.name, "NEW.TXT"), r.hidden) << r.name;
   }
-  EXPECT_TRUE(is_hidden_name_of("." + std::string(200, 'L') + ".abcdef", long_base));
+  EXPECT_TRUE(is_hidden_name_of("." + std::string(200, 'L') + ".zam-abcdef", long_base));
 }
 
 // A writer that finds the file held waits, for a bounded time, and then

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# What a Windows sysop's night needs of zam.exe, under Wine: a rendition sent
-# to standard output arrives as the same bytes as the file of the same run,
-# and --help speaks of Windows, not of Linux.
+# What a Windows sysop needs of zam.exe, under Wine: a rendition sent to
+# standard output arrives as the same bytes as the file of the same run,
+# a GTPATH that is not ASCII is drawn as code page 437 shows it, --help speaks
+# of Windows, not of Linux, and a console window smaller than 80x25 gets the
+# size notice rather than a cropped editor.
 #   night_on_windows.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -9,7 +11,12 @@ source_dir=$2
 source "$source_dir/tests/windows/wine_lib.sh"
 
 work=$(mktemp -d /tmp/zam-wine-night.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+socket="zam-wine-night-$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 board=$work/board
 mkdir -p "$board/GT" "$board/BBS"
@@ -36,6 +43,16 @@ for option in --utf8 --utf8-ascii --json --html; do
 done
 echo "renditions on standard output, byte for byte the file: ok"
 
+# A GTPATH that is not ASCII arrives as UTF-8, and the screen shows it in
+# code page 437: the final screen, as text, names the folder as it was typed.
+status=0
+GTPATH='C:\ZAMÜ\GT' ZAM_DRIVE_C=$(win_path "$board") wine_run "$board/zam.exe" >"$work/screen" \
+  2>"$work/err" || status=$?
+[ "$status" = 3 ] || fail "GTPATH=C:\\ZAMÜ\\GT with no such folder: exit status $status"
+grep -qF 'Unable To Open C:\ZAMÜ\GT\GT.CNF' "$work/screen" ||
+  fail "the screen shows: $(cat "$work/screen")"
+echo "a GTPATH that is not ASCII on the screen: ok"
+
 # --help names what Windows has: no man, no /srv/bbs, no SHELL, no --png.
 wine_run "$board/zam.exe" --help >"$work/help" || fail "--help failed"
 for linux_only in 'man zam' '/srv/bbs' 'SHELL' 'COLORTERM' 'libansilove'; do
@@ -46,3 +63,26 @@ done
 grep -qF 'README.txt' "$work/help" || fail "--help does not say where to read more"
 grep -qF '\\SERVER\BBS\GT' "$work/help" || fail "--help does not give a network GTPATH"
 echo "--help of its own: ok"
+
+# The editor in a console of 80x24: the notice alone, and the keys still
+# taken (ESC, then y to leave without saving).
+tmux -u -L "$socket" -f /dev/null new-session -d -s small -x 80 -y 24 \
+  "GTPATH='C:\\GT' ZAM_DRIVE_C='$(win_path "$board")' '$zam_wine' '$board/zam.exe' CONFIG; \
+   echo done >'$work/done'; sleep 60"
+screen=""
+for _ in $(seq 1 100); do
+  screen=$(tmux -u -L "$socket" capture-pane -p -t small)
+  grep -q 'zam needs' <<<"$screen" && break
+  sleep 0.1
+done
+[ "$(grep -v '^ *$' <<<"$screen")" = 'zam needs 80x25; this terminal is 80x24' ] ||
+  fail "a console of 80x24 shows: $screen"
+tmux -L "$socket" send-keys -t small Escape
+sleep 0.3
+tmux -L "$socket" send-keys -t small y
+for _ in $(seq 1 100); do
+  [ -e "$work/done" ] && break
+  sleep 0.1
+done
+[ -e "$work/done" ] || fail "the editor did not take its keys behind the notice"
+echo "the 80x25 notice in a smaller console: ok"

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
 
 #include "platform/backend/console_keys.h"
+#include "platform/backend/terminal_profile.h"
 #include "platform/console/cp437.h"
 #include "platform/process/clock.h"
 #include "platform/process/environment.h"
@@ -180,6 +182,7 @@ void Win32ConsoleBackend::measure_device() {
 }
 
 void Win32ConsoleBackend::device_invalidated() {
+  notice_shown_ = false;
   sent_cursor_col_ = -1;
   sent_cursor_row_ = -1;
   sent_cursor_visible_ = -1;
@@ -193,6 +196,35 @@ void Win32ConsoleBackend::device_invalidated() {
       FillConsoleOutputCharacterW(output_, L' ', width, at, &done);
       FillConsoleOutputAttribute(output_, 0x07, width, at, &done);
     }
+  }
+}
+
+void Win32ConsoleBackend::before_last_frame() {
+  final_frame_ = true;
+  if (notice_shown_) {
+    mark_dirty();
+  }
+}
+
+bool Win32ConsoleBackend::frame_fits() const {
+  return final_frame_ || (device_cols() >= screen_cols && device_rows() >= screen_rows);
+}
+
+void Win32ConsoleBackend::show_without_frame(bool bell) {
+  if (!notice_shown_) {
+    // The window blank first, and the whole frame drawn afresh once it fits.
+    invalidate();
+    const std::string notice = size_notice_text(device_cols(), device_rows());
+    const std::wstring text(notice.begin(), notice.end());
+    DWORD written = 0;
+    WriteConsoleOutputCharacterW(output_, text.data(), static_cast<DWORD>(text.size()),
+                                 COORD{origin_col_, origin_row_}, &written);
+    show_cursor(false);
+    notice_shown_ = true;
+  }
+  if (bell) {
+    DWORD written = 0;
+    WriteConsoleW(output_, L"\a", 1, &written, nullptr);
   }
 }
 

@@ -42,6 +42,12 @@ class Win32ConsoleBackend : public InteractiveBackend {
   // Reads the input events waiting (all of them; with wait, waits for at
   // least one first).  False when the input cannot be read any more.
   bool read_keys(bool wait, std::vector<std::uint16_t>& keys) override;
+  // In a console window smaller than 80x25 only the size notice is shown
+  // (and the bell sounded) until the window is made larger; the last frame
+  // is drawn, cropped, all the same.
+  void before_last_frame() override;
+  bool frame_fits() const override;
+  void show_without_frame(bool bell) override;
   void draw(const std::vector<ChangedRun>& runs, const FrameCursor& cursor, bool bell) override;
   WORD shown_attribute(std::uint8_t attr) const;
   // Shows or hides the cursor, unless it is so already.
@@ -60,6 +66,8 @@ class Win32ConsoleBackend : public InteractiveBackend {
   int sent_cursor_row_ = -1;
   int sent_cursor_visible_ = -1;
   int tone_hz_ = 0;
+  bool final_frame_ = false;
+  bool notice_shown_ = false;
 };
 
 }  // namespace zam::platform

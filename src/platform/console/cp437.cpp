@@ -116,6 +116,25 @@ std::string utf8_or_cp437_text(std::string_view bytes) {
   return out;
 }
 
+std::string cp437_screen_text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    const std::size_t length = byte < 0x80 ? 0 : utf8_sequence_at(bytes, at);
+    if (length == 0) {
+      out.push_back(static_cast<char>(byte));
+      ++at;
+      continue;
+    }
+    const std::optional<std::uint8_t> glyph = cp437_from_unicode(decode_utf8(bytes.data() + at));
+    out.push_back(glyph ? static_cast<char>(*glyph) : '?');
+    at += length;
+  }
+  return out;
+}
+
 std::optional<std::uint8_t> cp437_from_unicode(char32_t code_point) {
   if (code_point < 0x80) {
     return std::nullopt;

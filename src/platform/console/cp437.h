@@ -23,6 +23,12 @@ void append_cp437_glyph(std::string& out, std::uint8_t ch);
 // glyph.
 std::string utf8_or_cp437_text(std::string_view bytes);
 
+// The reverse, for the screen's cells: each valid UTF-8 sequence of two bytes
+// or more becomes the CP437 byte of its character, or '?' where code page
+// 437 has none, and every other byte is kept as the CP437 it already is.
+// For text from the system (GTPATH) on the screen beside GT's own.
+std::string cp437_screen_text(std::string_view bytes);
+
 // The CP437 byte 0x80-0xFF whose glyph is the Unicode code point, for keys
 // typed as UTF-8; nullopt for anything else.
 std::optional<std::uint8_t> cp437_from_unicode(char32_t code_point);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,24 @@ int lock_new_copy(int dir_fd, const char* name, int fd) {
     lock_fd = retry_interrupted(
         [&] { return ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
   }
+  if (lock_fd < 0) {
+    return -1;
+  }
   struct stat made {};
   struct stat locked {};
-  if (lock_fd >= 0 && hold_copy_lock(lock_fd) && fstat(fd, &made) == 0 &&
-      fstat(lock_fd, &locked) == 0 && same_file(made, locked)) {
+  int refused = 0;
+  if (!hold_copy_lock(lock_fd)) {
+    refused = errno;
+  } else if (fstat(fd, &made) != 0 || fstat(lock_fd, &locked) != 0) {
+    refused = errno;
+  } else if (!same_file(made, locked)) {
+    // The name went to another file between our create and our open.
+    refused = EWOULDBLOCK;
+  } else {
     return lock_fd;
   }
-  if (lock_fd >= 0) {
-    ::close(lock_fd);
-  }
+  ::close(lock_fd);
+  errno = refused;
   return -1;
 }
 
@@ -78,9 +88,12 @@ void remove_abandoned_copies(int dir_fd, const std::string& base) {
     struct stat held {};
     struct stat named {};
     // Locked, it is still the file of that name (the lock keeps its writer
-    // from renaming it away), so the name is what goes.
-    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && hold_copy_lock(fd) &&
-        fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, held)) {
+    // from renaming it away), so the name is what goes.  Our own copies are
+    // made by our uid: one of another user's, in a folder we share with them,
+    // is theirs however it is named.
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        hold_copy_lock(fd) && fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        same_file(named, held)) {
       unlinkat(dir_fd, name.c_str(), 0);
     }
     ::close(fd);

@@ -20,7 +20,10 @@ struct FileIdentity {
 // The file that host_path names, links followed; nullopt when there is none.
 std::optional<FileIdentity> identity_of(const std::string& host_path);
 
-enum class OpenMode { read_only, read_write, read_shared };
+// read_stream: a read of whatever the caller named, to its end, waiting as
+// cat does: for a FIFO's writer in open(), and for the bytes of a pipe or a
+// terminal in read().
+enum class OpenMode { read_only, read_write, read_shared, read_stream };
 
 // A raw file descriptor, owned.  Every failure leaves error() set to
 // "path: reason".

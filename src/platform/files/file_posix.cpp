@@ -26,7 +26,8 @@ bool File::open(const std::string& host_path, OpenMode mode, bool keep_access_ti
   const bool read = mode != OpenMode::read_write;
   // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever in a cron
   // job; a regular file goes back to blocking reads.
-  const int flags = O_CLOEXEC | (read ? O_RDONLY | O_NONBLOCK : O_RDWR);
+  const int nonblocking = mode == OpenMode::read_stream ? 0 : O_NONBLOCK;
+  const int flags = O_CLOEXEC | (read ? O_RDONLY | nonblocking : O_RDWR);
   if (keep_access_time) {
     fd_ = retry_interrupted([&] { return ::open(host_path.c_str(), flags | O_NOATIME); });
   }

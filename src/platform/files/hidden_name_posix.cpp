@@ -10,8 +10,12 @@
 namespace zam::platform {
 namespace {
 
-// Room for the temporary name's "." and ".XXXXXX" within a 255-byte name.
+// Room for the name's ".", the mark and six random characters within a
+// 255-byte name.
 constexpr std::size_t max_temp_base_chars = 200;
+// Other programs' temporary files take the same form (rsync's ".NAME.XXXXXX"),
+// and the clean-up must never take one of theirs for ours.
+constexpr std::string_view mark = ".zam-";
 constexpr std::size_t random_chars = 6;
 constexpr std::string_view letters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -32,7 +36,7 @@ std::string hidden_name(const std::string& base) {
       mix = (mix >> 8) | (mix << 56);
     }
   }
-  std::string name = "." + base.substr(0, max_temp_base_chars) + ".";
+  std::string name = "." + base.substr(0, max_temp_base_chars) + std::string(mark);
   for (unsigned char b : bytes) {
     name.push_back(letters[b % letters.size()]);
   }
@@ -40,7 +44,7 @@ std::string hidden_name(const std::string& base) {
 }
 
 bool is_hidden_name_of(std::string_view name, const std::string& base) {
-  const std::string stem = "." + base.substr(0, max_temp_base_chars) + ".";
+  const std::string stem = "." + base.substr(0, max_temp_base_chars) + std::string(mark);
   if (name.size() != stem.size() + random_chars || name.substr(0, stem.size()) != stem) {
     return false;
   }

@@ -46,8 +46,10 @@ bool reserve_for_write(int fd,
                        std::string& error) {
   const std::uint64_t end = offset + bytes.size();
   // The limit is not applied by fallocate, and a write past it would fail
-  // only once the old bytes before it were gone.
-  if (end > old_size && beyond_size_limit(end)) {
+  // only once the old bytes before it were gone.  It holds for where a write
+  // ends, whatever the file's size: a file that is already larger than the
+  // limit takes no bytes beyond it.
+  if (beyond_size_limit(end)) {
     error = system_error_text(target, EFBIG);
     return false;
   }
@@ -74,6 +76,33 @@ bool reserve_for_write(int fd,
     return false;
   }
   return true;
+}
+
+bool keep_old_bytes(int fd,
+                    std::uint64_t old_size,
+                    std::uint64_t offset,
+                    std::size_t count,
+                    OldBytes& old) {
+  old = OldBytes{};
+  old.offset = offset;
+  old.file_size = old_size;
+  const std::uint64_t end = offset + count < old_size ? offset + count : old_size;
+  if (offset >= end) {
+    old.kept = true;
+    return true;
+  }
+  old.bytes.resize(static_cast<std::size_t>(end - offset));
+  const long got = read_full_at(fd, old.bytes.data(), old.bytes.size(), static_cast<long>(offset));
+  old.kept = got == static_cast<long>(old.bytes.size());
+  if (!old.kept) {
+    old.bytes.clear();
+  }
+  return old.kept;
+}
+
+bool put_old_bytes_back(int fd, const OldBytes& old) {
+  return old.kept && write_all_at(fd, old.bytes, old.offset) &&
+         ftruncate(fd, static_cast<off_t>(old.file_size)) == 0;
 }
 
 bool overwrite_file(int fd, std::string_view text, const std::string& target, std::string& error) {

@@ -1,6 +1,7 @@
 #include "platform/files/private/replacement_file_posix.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,16 @@ bool make_unnamed_file(int dir_fd, ReplacementFile& file) {
   return true;
 }
 
+// Removes name, which we made as fd, unless another file has taken it.
+void remove_own_name(int dir_fd, const std::string& name, int fd) {
+  struct stat made {};
+  struct stat named {};
+  if (fstat(fd, &made) == 0 && fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      made.st_dev == named.st_dev && made.st_ino == named.st_ino) {
+    unlinkat(dir_fd, name.c_str(), 0);
+  }
+}
+
 bool make_hidden_file(int dir_fd, const std::string& base, ReplacementFile& file) {
   // Signals wait while the name is made and registered, so that a fatal one
   // always finds it in the registry and removes it.
@@ -47,16 +58,23 @@ bool make_hidden_file(int dir_fd, const std::string& base, ReplacementFile& file
                       0600);
     });
     if (file.fd >= 0) {
-      // A writer that found the name before we locked it takes it for
-      // abandoned and removes it: we make another.
       file.lock_fd = lock_new_copy(dir_fd, name.c_str(), file.fd);
       if (file.lock_fd >= 0) {
         file.name = name;
         file.temporary_slot = register_temporary_file(dir_fd, name);
         break;
       }
+      // A writer that found the name before we locked it takes it for
+      // abandoned and removes it: we make another.  Any other failure (no
+      // descriptor left for the lock) is ours to clear up, and ends the tries.
+      const int refused = errno;
+      remove_own_name(dir_fd, name, file.fd);
       ::close(file.fd);
       file.fd = -1;
+      errno = refused;
+      if (refused != EWOULDBLOCK) {
+        break;
+      }
       errno = EEXIST;
     } else if (errno != EEXIST) {
       break;

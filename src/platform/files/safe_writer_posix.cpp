@@ -78,8 +78,16 @@ bool PosixWriter::open_direct(std::string& error) {
 }
 
 bool PosixWriter::open_in_place(std::string& error) {
-  fd_ = retry_interrupted(
-      [&] { return ::openat(dir_fd_, base_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC); });
+  // Read as well, for the old bytes that a failed rewrite puts back; a file
+  // that we may only write is rewritten without that.
+  const auto open_as = [&](int access) {
+    return retry_interrupted(
+        [&] { return ::openat(dir_fd_, base_.c_str(), access | O_NOFOLLOW | O_CLOEXEC); });
+  };
+  fd_ = open_as(O_RDWR);
+  if (fd_ < 0 && errno == EACCES) {
+    fd_ = open_as(O_WRONLY);
+  }
   if (fd_ < 0) {
     error = system_error_text(target_, errno);
     return false;
@@ -156,12 +164,34 @@ bool PosixWriter::reserve(std::string_view text, std::string& error) {
 }
 
 bool PosixWriter::overwrite(std::string_view text, std::string& error) {
-  return overwrite_file(fd_, text, target_, error);
+  keep_old_bytes(fd_, static_cast<std::uint64_t>(original_.st_size), 0, text.size(), old_bytes_);
+  if (!overwrite_file(fd_, text, target_, error)) {
+    undo_rewrite();
+    return false;
+  }
+  return true;
+}
+
+void PosixWriter::undo_rewrite() {
+  // Best effort, the failure being reported already: the old text whole
+  // beats new text followed by old.
+  std::string ignored;
+  if (put_old_bytes_back(fd_, old_bytes_)) {
+    put_back(fd_, privileges_, target_, ignored);
+    if (options_.keep_times) {
+      put_back_times(fd_, original_, target_, ignored);
+    }
+  }
 }
 
 bool PosixWriter::finish_rewrite(std::string& error) {
-  return put_back(fd_, privileges_, target_, error) &&
-         (!options_.keep_times || put_back_times(fd_, original_, target_, error));
+  const bool finished = put_back(fd_, privileges_, target_, error) &&
+                        (!options_.keep_times || put_back_times(fd_, original_, target_, error));
+  if (!finished) {
+    undo_rewrite();
+  }
+  old_bytes_ = OldBytes{};
+  return finished;
 }
 
 bool PosixWriter::sync_file(std::string& error) {

@@ -5,7 +5,8 @@
 
 namespace zam::platform {
 
-// "path: strerror(errno)".
+// "path: strerror(errno)", and for a run out of file descriptors, what to
+// change.
 std::string system_error_text(const std::string& path, int error_number);
 
 }  // namespace zam::platform

@@ -39,6 +39,8 @@ bool write_into(int fd,
       !reserve_for_write(fd, static_cast<std::uint64_t>(st.st_size), at, bytes, host_path, error)) {
     return false;
   }
+  OldBytes old;
+  keep_old_bytes(fd, static_cast<std::uint64_t>(st.st_size), at, bytes.size(), old);
   // A kill waits until the bytes and what they dropped are back in place.
   hold_fatal_signals();
   bool written = write_all_at(fd, bytes, at);
@@ -47,6 +49,11 @@ bool write_into(int fd,
   }
   written = written && put_back(fd, privileges, host_path, error) &&
             put_back_times(fd, st, host_path, error);
+  if (!written && put_old_bytes_back(fd, old)) {
+    std::string ignored;  // the failure is reported already
+    put_back(fd, privileges, host_path, ignored);
+    put_back_times(fd, st, host_path, ignored);
+  }
   release_fatal_signals();
   if (written && fsync(fd) != 0) {
     error = system_error_text(host_path, errno);
@@ -57,27 +64,14 @@ bool write_into(int fd,
 
 }  // namespace
 
-bool write_in_place(const std::string& host_path,
-                    long offset,
-                    std::string_view bytes,
-                    std::string& error) {
+bool write_in_place(File& file, long offset, std::string_view bytes, std::string& error) {
   // SIGXFSZ must not end the run: a write past the size limit fails instead.
   install_fatal_signal_handlers();
-  if (offset < 0) {
-    error = system_error_text(host_path, EINVAL);
+  if (offset < 0 || !file.is_open()) {
+    error = system_error_text(file.path(), offset < 0 ? EINVAL : EBADF);
     return false;
   }
-  const int fd = retry_interrupted([&] { return ::open(host_path.c_str(), O_WRONLY | O_CLOEXEC); });
-  if (fd < 0) {
-    error = system_error_text(host_path, errno);
-    return false;
-  }
-  bool ok = write_into(fd, offset, bytes, host_path, error);
-  if (::close(fd) != 0 && ok) {
-    error = system_error_text(host_path, errno);
-    ok = false;
-  }
-  return ok;
+  return write_into(file.descriptor(), offset, bytes, file.path(), error);
 }
 
 }  // namespace zam::platform

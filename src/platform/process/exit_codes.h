@@ -23,6 +23,7 @@ inline constexpr int no_configuration = 1;    // no stored settings, or not a za
 inline constexpr int usage = 2;               // bad usage or a refused value
 inline constexpr int file_error = 3;          // a file cannot be read or written
 inline constexpr int unknown_gt_version = 4;  // the settings hold gt_version neither 1 nor 2
+inline constexpr int raised_privileges = 6;   // started set-user-ID or set-group-ID
 }  // namespace zamcfg
 
 }  // namespace zam::exit_code

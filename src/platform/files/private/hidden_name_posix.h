@@ -7,7 +7,7 @@
 namespace zam::platform {
 
 // A name no other writer is using: "." and base (cut short to leave room
-// within NAME_MAX), "." and six random characters.
+// within NAME_MAX), ".zam-" and six random characters.
 std::string hidden_name(const std::string& base);
 
 // Pure: whether name is one that hidden_name(base) could give.

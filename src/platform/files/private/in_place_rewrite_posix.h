@@ -24,6 +24,28 @@ bool reserve_for_write(int fd,
                        const std::string& target,
                        std::string& error);
 
+// What a write at offset overwrites of a file, read before the first old
+// byte is touched, so that a write that fails half-way can be undone.
+struct OldBytes {
+  std::uint64_t offset = 0;
+  std::uint64_t file_size = 0;  // cut back to this when put back
+  std::string bytes;
+  bool kept = false;  // false: they could not be read (a write-only file)
+};
+
+// Reads into old the bytes of the file open as fd, now old_size bytes long,
+// that count bytes written at offset would overwrite.  False when they
+// cannot be read.
+bool keep_old_bytes(int fd,
+                    std::uint64_t old_size,
+                    std::uint64_t offset,
+                    std::size_t count,
+                    OldBytes& old);
+
+// Writes old's bytes back where they were and cuts the file to its old size.
+// False when they were not kept, or the writing back failed too.
+bool put_old_bytes_back(int fd, const OldBytes& old);
+
 // Writes all of bytes at offset; false with errno set.
 bool write_all_at(int fd, std::string_view bytes, std::uint64_t offset);
 

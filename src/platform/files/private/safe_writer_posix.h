@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/private/in_place_rewrite_posix.h"
 #include "platform/files/private/kept_metadata_posix.h"
 #include "platform/files/private/replacement_file_posix.h"
 #include "platform/files/private/writer_system.h"
@@ -43,6 +44,8 @@ class PosixWriter final : public WriterSystem {
   void abort() override;
 
  private:
+  // After a rewrite that failed part-way: the old bytes back, as they were.
+  void undo_rewrite();
   void close_directory();
 
   SafeWriterOptions options_;
@@ -54,6 +57,7 @@ class PosixWriter final : public WriterSystem {
   bool have_original_ = false;
   struct stat original_ {};
   Privileges privileges_;  // on the in-place route, read before the rewrite
+  OldBytes old_bytes_;     // on the in-place route, what the rewrite overwrote
   int dir_fd_ = -1;
   int fd_ = -1;
   // Its descriptor is fd_ while it is written.
