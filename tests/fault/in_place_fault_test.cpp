@@ -100,7 +100,7 @@ TEST(InPlaceFault, FileSizeLimitBelowTheOldSizeLeavesEachFileWhole) {
       "/usr/bin/prlimit", "--fsize=16384", "--", board.program(), "--json", json, "--html", html};
   run.env = board.env();
   const ChildResult r = run_child(run);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 7) << r.err;
   for (const std::string& path : {board.ascii_bulletin(), board.ansi_bulletin(), json, html}) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(read_file(path) == old_text) << "the old text was torn";
@@ -173,7 +173,7 @@ TEST(InPlaceFault, AFailureAfterTheOverwritePutsTheOldBytesBack) {
               board.program()};
   run.env = board.env();
   const ChildResult r = run_child(run);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 7) << r.err;
   // strace counts the calls of each process or thread on its own.
   EXPECT_GE(count_substr(r.err, "): Input/output error"), 1) << r.err;
   for (const std::string& path : {board.ascii_bulletin(), board.ansi_bulletin()}) {
