@@ -5,6 +5,8 @@
 #include "gt/gt_home.h"
 #include "platform/console/ascii.h"
 #include "platform/files/dos_path.h"
+#include "platform/files/host_names.h"
+#include "platform/files/named_descriptor.h"
 #include "platform/files/path_resolution.h"
 #include "platform/files/program_file.h"
 #include "platform/files/write_outlook.h"
@@ -19,6 +21,11 @@ constexpr std::size_t flush_bytes = 64 * 1024;
 struct Target {
   std::string resolved;
   std::optional<platform::FileIdentity> identity;
+  // The folder that will hold it, and the name it will have there: a
+  // relative path, a bind mount or a ".." names a folder by other words,
+  // but not another folder.
+  std::optional<platform::FileIdentity> folder;
+  std::string name;
   BulletinKind kind = BulletinKind::ascii;
   bool dos = false;  // given as a DOS path, with a drive
 };
@@ -27,16 +34,37 @@ bool is_rendition(BulletinKind kind) {
   return kind != BulletinKind::ascii && kind != BulletinKind::ansi;
 }
 
+// Where a resolved path's last component begins.
+std::size_t name_start(const std::string& resolved) {
+  const std::size_t separator = resolved.find_last_of(platform::host_separators());
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+void find_folder(Target& target) {
+  const std::size_t start = name_start(target.resolved);
+  target.name = target.resolved.substr(start);
+  // With its separator, so that "/" and "C:\\" stay roots.
+  target.folder =
+      platform::identity_of(start == 0 ? std::string(".") : target.resolved.substr(0, start));
+}
+
 // Whether two targets not yet made are one file.  To DOS, C:\BBS\NEW.ANS and
 // c:\bbs\new.ans are one name: a rendition given as a DOS path is compared
-// with the others in any case.  (The two bulletins are compared exactly, as
-// they always were.)
+// with the others in any case, as is every name where the system compares
+// names so.  (The two bulletins are otherwise compared exactly, as they
+// always were.)
 bool same_target(const Target& one, const Target& other) {
+  const bool any_case =
+      (is_rendition(one.kind) && one.dos && other.dos) || platform::host_names_ignore_case();
+  if (one.folder && other.folder) {
+    return *one.folder == *other.folder &&
+           (one.name == other.name ||
+            (any_case && platform::ascii_upper(one.name) == platform::ascii_upper(other.name)));
+  }
   if (one.resolved == other.resolved) {
     return true;
   }
-  return is_rendition(one.kind) && one.dos && other.dos &&
-         platform::ascii_upper(one.resolved) == platform::ascii_upper(other.resolved);
+  return any_case && platform::ascii_upper(one.resolved) == platform::ascii_upper(other.resolved);
 }
 
 // The checks that every output of a run passes before it is opened, and
@@ -45,6 +73,8 @@ struct Targets {
   std::vector<GuardedFile> guarded;
   std::vector<Target> taken;
   std::optional<BulletinKind> standard_output;  // the output that takes it
+  // Descriptors named by path (/dev/fd/N), each taken by one output.
+  std::vector<std::pair<int, BulletinKind>> descriptors;
   bool dry_run = false;
   // The ANSI bulletin's path names the ASCII bulletin's file, by its name or
   // by a hard link.
@@ -55,6 +85,51 @@ std::string same_file_as(BulletinKind other) {
   return std::string("the same file as the ") + kind_name(other);
 }
 
+// Standard output for an output, which only one output may take.
+std::unique_ptr<BulletinFile> take_standard_output(BulletinKind kind,
+                                                   const std::string& dos_path,
+                                                   Targets& targets,
+                                                   std::vector<std::string>& failures) {
+  if (targets.standard_output) {
+    failures.push_back(bulletin_failure_message(
+        kind, "standard output", "",
+        std::string("the ") + kind_name(*targets.standard_output) + " takes it already"));
+    return nullptr;
+  }
+  targets.standard_output = kind;
+  return std::make_unique<BulletinFile>(kind, dos_path, "", Destination::standard_output);
+}
+
+// An output whose path names our descriptor fd: written to it as standard
+// output is, never by replacing the file it is open on.
+std::unique_ptr<BulletinFile> take_descriptor(BulletinKind kind,
+                                              const std::string& dos_path,
+                                              const std::string& host_path,
+                                              int fd,
+                                              Targets& targets,
+                                              std::vector<std::string>& failures) {
+  if (fd == 1) {
+    return take_standard_output(kind, dos_path, targets, failures);
+  }
+  std::string reason = platform::descriptor_refusal(fd);
+  if (reason.empty()) {
+    reason = guarded_reason(platform::descriptor_identity(fd), targets.guarded);
+  }
+  for (const auto& [taken, by] : targets.descriptors) {
+    if (reason.empty() && taken == fd) {
+      reason = "descriptor " + std::to_string(fd) + " is taken by the " + kind_name(by);
+    }
+  }
+  if (!reason.empty()) {
+    failures.push_back(bulletin_failure_message(kind, dos_path, host_path, reason));
+    return nullptr;
+  }
+  targets.descriptors.emplace_back(fd, kind);
+  return std::make_unique<BulletinFile>(
+      kind, dos_path, host_path, targets.dry_run ? Destination::memory : Destination::descriptor,
+      fd);
+}
+
 // The output at path (a DOS path or a host path; "-" for standard output when
 // may_be_standard_output), or nullptr with its line in failures.
 std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
@@ -63,14 +138,13 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
                                        Targets& targets,
                                        std::vector<std::string>& failures) {
   if (may_be_standard_output && dos_path == standard_output_path) {
-    if (targets.standard_output) {
-      failures.push_back(bulletin_failure_message(
-          kind, "standard output", "",
-          std::string("the ") + kind_name(*targets.standard_output) + " takes it already"));
-      return nullptr;
-    }
-    targets.standard_output = kind;
-    return std::make_unique<BulletinFile>(kind, dos_path, "", Destination::standard_output);
+    return take_standard_output(kind, dos_path, targets, failures);
+  }
+  // Written as the file before the slash, it would not be what was asked.
+  if (dos_path.ends_with('/') || dos_path.ends_with('\\')) {
+    failures.push_back(bulletin_failure_message(
+        kind, dos_path, "", "a file's path cannot end in a slash, which names a folder"));
+    return nullptr;
   }
   const platform::HostPath mapped = platform::map_dos_path(dos_path);
   if (!mapped.ok) {
@@ -82,7 +156,11 @@ std::unique_ptr<BulletinFile> open_one(BulletinKind kind,
   target.dos = platform::analyse_dos_path(dos_path).drive;
   std::string error;
   if (platform::resolve_path(mapped.path, target.resolved, error)) {
+    if (const std::optional<int> fd = platform::named_descriptor(target.resolved)) {
+      return take_descriptor(kind, dos_path, mapped.path, *fd, targets, failures);
+    }
     target.identity = platform::identity_of(target.resolved);
+    find_folder(target);
     std::string reason = guarded_reason(target.identity, targets.guarded);
     for (const Target& other : targets.taken) {
       if (reason.empty() && same_target(target, other)) {
@@ -237,11 +315,13 @@ std::string dry_run_failure_message(BulletinKind kind,
 BulletinFile::BulletinFile(BulletinKind kind,
                            std::string dos_path,
                            std::string host_path,
-                           Destination destination)
+                           Destination destination,
+                           int descriptor)
     : kind_(kind),
       dos_path_(std::move(dos_path)),
       host_path_(std::move(host_path)),
-      destination_(destination) {}
+      destination_(destination),
+      descriptor_(descriptor) {}
 
 bool BulletinFile::open() {
   if (destination_ != Destination::file) {
@@ -311,6 +391,14 @@ bool BulletinFile::commit() {
   switch (destination_) {
     case Destination::memory:
       return true;
+    case Destination::descriptor: {
+      std::string error;
+      if (!platform::write_descriptor(descriptor_, buffer_, error)) {
+        fail(error);
+        return false;
+      }
+      return true;
+    }
     case Destination::standard_output: {
       std::string error;
       if (!write_in_place_of_final_screen(buffer_, error)) {

@@ -25,8 +25,10 @@ enum class BulletinKind { ascii, ansi, utf8, utf8_ascii, html, json, png };
 const char* kind_name(BulletinKind kind);
 
 // Where an output's bytes go.  memory: nowhere but text(), for a dry run and
-// for a bulletin that only a rendition needs.
-enum class Destination { file, memory, standard_output };
+// for a bulletin that only a rendition needs; descriptor: one that the caller
+// handed us (/dev/fd/3, /dev/stderr), written at commit() as standard output
+// is.
+enum class Destination { file, memory, standard_output, descriptor };
 
 // The path that stands for standard output.
 inline constexpr std::string_view standard_output_path = "-";
@@ -39,11 +41,12 @@ inline constexpr std::string_view standard_output_path = "-";
 class BulletinFile {
  public:
   // dos_path as given (empty for a bulletin made only for a rendition);
-  // host_path where it maps to.
+  // host_path where it maps to; descriptor for Destination::descriptor.
   BulletinFile(BulletinKind kind,
                std::string dos_path,
                std::string host_path,
-               Destination destination = Destination::file);
+               Destination destination = Destination::file,
+               int descriptor = -1);
 
   // False, with failure_message() set, when the file cannot be created.
   // Nothing to open for the other destinations.
@@ -114,6 +117,7 @@ class BulletinFile {
   std::string dos_path_;
   std::string host_path_;
   Destination destination_ = Destination::file;
+  int descriptor_ = -1;
   bool keep_ = false;
   platform::SafeWriter writer_;
   std::string buffer_;
@@ -187,11 +191,16 @@ std::string guarded_reason(const std::optional<platform::FileIdentity>& target,
 // written and touches no file; a path that does not map or cannot be created
 // is not written either and adds its line to failures, and so does one that
 // names a guarded file (GT's own, the program file) or the file of an output
-// opened before it.  A rendition's path is a DOS path or a host path, mapped
-// the same way, or "-" for standard output, which only one output may take.
-// Each bulletin that a rendition is made from is kept whole in memory.  In a
-// dry run each output's host path is made absolute, and one that could not
-// be written (why_not_writable) adds its dry_run_failure_message instead.
+// opened before it: the same name in the same folder, the folder known by
+// its identity, so that other words for it (a relative path, "..", a bind
+// mount) name the same file, whether or not it exists yet.  A path that
+// ends in a slash is refused.  One that names a descriptor of ours
+// (/dev/stdout, /dev/fd/N) is written to that descriptor.  A rendition's
+// path is a DOS path or a host path, mapped the same way, or "-" for
+// standard output, which only one output may take.  Each bulletin that a
+// rendition is made from is kept whole in memory.  In a dry run each
+// output's host path is made absolute, and one that could not be written
+// (why_not_writable) adds its dry_run_failure_message instead.
 BulletinFiles open_bulletin_files(const config::ConfigRecord& record,
                                   const OutputOptions& options = {});
 

@@ -1,5 +1,6 @@
 #include "bulletin/run_renditions.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -44,11 +45,25 @@ void write_utf8(Rendition& rendition, std::string_view cp437_bytes) {
   rendition.written = rendition.file->commit();
 }
 
+// The grid of the picture: the bulletin's first png_max_rows rows, taken a
+// block at a time, so that a board of any size is never held whole.
+CellGrid picture_grid(std::string_view ansi_bytes) {
+  CellGrid grid;
+  interpret_ansi_rows(ansi_bytes, art_piece_rows, [&grid](const CellGrid& rows, int count) {
+    const int start = grid.rows();
+    const int taken = std::min(count, png_max_rows - start);
+    for (int row = 0; row < taken; ++row) {
+      std::copy_n(rows.row_cells(row), CellGrid::columns, grid.row_cells(start + row));
+    }
+  });
+  return grid;
+}
+
 // The page and the picture: both drawn from the ANSI bulletin's grid.  The
 // page is written up to its art's last row, a block of rows at a time as the
 // bulletin is read, so that the grid is never held whole; the rest, the
 // table, is made meanwhile on the other thread and written after.  The
-// picture needs the whole grid.
+// picture is drawn from its first rows.
 void write_drawn(BulletinFiles& files, Rendition* html, Rendition* png, const ListFacts* facts) {
   if (html != nullptr) {
     html->file->write_bytes_uncopied(html_page_start(*facts));
@@ -65,7 +80,7 @@ void write_drawn(BulletinFiles& files, Rendition* html, Rendition* png, const Li
     });
   }
   if (png != nullptr) {
-    const PngPicture picture = png_rendition(interpret_ansi(files.ansi->text()));
+    const PngPicture picture = png_rendition(picture_grid(files.ansi->text()));
     if (picture.ok) {
       put(*png, picture.bytes);
     } else {

@@ -32,6 +32,7 @@
 #include "platform/process/exit_codes.h"
 #include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
+#include "platform/process/standard_descriptors.h"
 #include "platform/process/standard_text.h"
 
 namespace {
@@ -397,6 +398,7 @@ int set_command(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zam::platform::open_closed_standard_descriptors();
   zam::platform::install_fatal_signal_handlers();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.empty()) {

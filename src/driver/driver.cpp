@@ -26,6 +26,7 @@
 #include "platform/process/exit_codes.h"
 #include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
+#include "platform/process/standard_descriptors.h"
 
 namespace zam::driver {
 
@@ -71,6 +72,7 @@ namespace {
 }  // namespace
 
 void run_program(int argc, char** argv) {
+  platform::open_closed_standard_descriptors();
   config::keep_program_marker();
   // What a save left aside goes at every start, whatever was asked.
   platform::remove_old_program_images();

@@ -109,6 +109,11 @@ RunOptions parse_run_options(int argc, const char* const* argv) {
     if (value.empty()) {
       return refused(std::move(options), std::string(name) + " needs a PATH");
     }
+    // Taking the last would drop the first without a word.
+    if (!path->empty()) {
+      return refused(std::move(options), std::string(name) + " given twice (" + *path + " and " +
+                                             std::string(value) + "); give it once");
+    }
     *path = std::string(value);
   }
   return options;

@@ -33,7 +33,7 @@ struct RunOptions {
 //                          text after "=" (--html=PATH).  "-" is standard
 //                          output; an empty PATH, or a next argument that
 //                          begins with "-" and is not "-", is a PATH missing.
-//                          The last one given counts.
+//                          Each may be given once: a second is refused.
 //   --help, -h, /?         help;  --version  version
 //   --                     every argument after it is no option
 // The first help or version request, unknown option or missing PATH decides

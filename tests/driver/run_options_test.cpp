@@ -49,14 +49,14 @@ TEST(ParseRunOptions, ARunWithItsOptions) {
       {{"CONFIG", "--quiet", "--dry-run"}, "CONFIG", true, true, {}},
       {{"--", "--dry-run", "X"}, "--dry-run", false, false, {}},
       {{"-q", "--", "-q"}, "-q", true, false, {}},
-      // Every rendition, each form of its PATH; the last one given counts.
+      // Every rendition, each form of its PATH.
       {{"--utf8", "a.ans", "--utf8-ascii=a.txt", "--html", "-", "--json", "C:\\BBS\\NEW.JSN",
         "--png=/srv/new.png"},
        nullptr,
        false,
        false,
        {"a.ans", "a.txt", "-", "C:\\BBS\\NEW.JSN", "/srv/new.png"}},
-      {{"--html=-x", "--html", "b"}, nullptr, false, false, {"", "", "b", "", ""}},
+      {{"--html=-x", "b"}, "b", false, false, {"", "", "-x", "", ""}},
       {{"--json=a=b", "X"}, "X", false, false, {"", "", "", "a=b", ""}},
   };
   for (const auto& c : cases) {
@@ -113,6 +113,11 @@ TEST(ParseRunOptions, TheFirstRequestOrRefusalDecides) {
       {{"-x", "-CONFIG"}, Verdict::refused, "unknown option -x"},
       {{"CONFIG", "-CONF"}, Verdict::refused, "unknown option -CONF"},
       {{"-qh"}, Verdict::refused, "unknown option -qh"},
+      // A rendition asked for twice would lose one of its paths.
+      {{"--html", "A", "--html", "B"},
+       Verdict::refused,
+       "--html given twice (A and B); give it once"},
+      {{"--png=A", "--png=A"}, Verdict::refused, "--png given twice (A and A); give it once"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.args));

@@ -1,7 +1,8 @@
 // Symbolic links planted by another user in a shared (sticky, world-writable)
 // bulletin directory must not make root write where the link points, whether
-// or not the kernel's own fs.protected_symlinks is switched on.  Links that
-// the kernel would follow (ours, the directory owner's) still work.
+// or not the kernel's own fs.protected_symlinks is switched on.  Run as root,
+// no other user's link is followed anywhere, even in a folder of their own;
+// root's own links still work.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board.h"
 #include "child_process.h"
@@ -89,17 +91,17 @@ TEST_F(SymlinkFault, OthersLinksInASharedDirectoryAreRefused) {
   EXPECT_TRUE(read_file(board_.program()) == before) << "the program file changed";
 }
 
-TEST_F(SymlinkFault, LinksTheKernelWouldFollowStillWork) {
+TEST_F(SymlinkFault, LinksRootMadeStillWork) {
   // The sysop's own link in the shared directory.
   const std::string elsewhere = board_.base() + "/elsewhere";
   make_dirs(elsewhere);
   ASSERT_EQ(symlink((elsewhere + "/NEW.TXT").c_str(), board_.ascii_bulletin().c_str()), 0);
-  // nobody's link in a sticky directory that nobody owns.
+  // Root's link in a sticky directory that nobody owns.
   const std::string own_dir = board_.drive_c() + "/NOBODY";
   make_dirs(own_dir);
   ASSERT_EQ(chown(own_dir.c_str(), nobody, nobody), 0);
   ASSERT_EQ(chmod(own_dir.c_str(), 01777), 0);
-  link_as_nobody(elsewhere + "/NEW.ANS", own_dir + "/NEW.ANS");
+  ASSERT_EQ(symlink((elsewhere + "/NEW.ANS").c_str(), (own_dir + "/NEW.ANS").c_str()), 0);
   board_.set({"ansi_path=C:\\NOBODY\\NEW.ANS"});
 
   const ChildResult run = board_.run_zam();
@@ -109,6 +111,39 @@ TEST_F(SymlinkFault, LinksTheKernelWouldFollowStillWork) {
   EXPECT_EQ(before_summary, "");
   EXPECT_NE(read_file(elsewhere + "/NEW.TXT").find("USER 000003"), std::string::npos);
   EXPECT_NE(read_file(elsewhere + "/NEW.ANS").find("USER 000003"), std::string::npos);
+}
+
+// A folder of nobody's own, not sticky: the kernel lets root follow the
+// links nobody makes there, which would let nobody choose the file that
+// root replaces, or have root create one where nobody may not.  Each is
+// refused with whose link it is and what to do; the link stays as it was.
+TEST_F(SymlinkFault, AnotherUsersLinkIsRefusedWhenRootRuns) {
+  const std::string theirs = board_.drive_c() + "/THEIRS";
+  make_dirs(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), nobody, nobody), 0);
+  link_as_nobody(secret_file(), theirs + "/NEW.HTM");
+  link_as_nobody(secret_dir() + "/planted", theirs + "/NEW.JSN");
+  // A link to a folder, in the path rather than at its end.
+  link_as_nobody(secret_dir(), theirs + "/DIR");
+
+  const ChildResult run =
+      board_.run_zam({"--html", "C:\\THEIRS\\NEW.HTM", "--json", "C:\\THEIRS\\NEW.JSN", "--utf8",
+                      "C:\\THEIRS\\DIR\\NEW.UTF"});
+  EXPECT_EQ(read_file(secret_file()), "root's own file\n");
+  EXPECT_EQ(list_dir(secret_dir()), std::vector<std::string>{"passwd"});
+  const std::string why =
+      ": symbolic link not followed: it belongs to user nobody (uid 65534), and we run as root, "
+      "with more rights than its owner, who could point it at any file for us to replace; run "
+      "zam as that user";
+  // The link itself is named: the target's path where it is the file, or the
+  // folder in its path.
+  for (const std::string& named :
+       std::vector<std::string>{"/NEW.HTM)", "/NEW.JSN)", "/DIR/NEW.UTF): " + theirs + "/DIR"}) {
+    SCOPED_TRACE(named);
+    EXPECT_NE(run.err.find(theirs + named + why), std::string::npos) << run.err;
+  }
+  // The bulletins, in root's shared folder, are written as ever.
+  EXPECT_NE(read_file(board_.ascii_bulletin()).find("USER 000003"), std::string::npos);
 }
 
 }  // namespace

@@ -238,6 +238,23 @@ TEST(MayFollowLink, TheKernelsProtectedSymlinksRule) {
   }
 }
 
+TEST(LinkOwnerTrusted, RootFollowsOnlyItsOwnLinks) {
+  struct Row {
+    const char* what;
+    unsigned link_uid, our_uid;
+    bool trusted;
+  };
+  const Row rows[] = {
+      {"another's link, followed by root", 1000, 0, false},     {"root's own link", 0, 0, true},
+      {"root's link, followed by another", 0, 1000, true},      {"our own link", 1000, 1000, true},
+      {"another's link, followed by a user", 1001, 1000, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(link_owner_trusted(r.link_uid, r.our_uid), r.trusted);
+  }
+}
+
 // The names a writer's hidden copies take, and so the only names that the
 // clearing of abandoned copies may remove.
 TEST(HiddenName, RecognisesExactlyTheNamesItGives) {

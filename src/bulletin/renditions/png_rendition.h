@@ -11,6 +11,13 @@ namespace zam::bulletin {
 // it was built; never on Windows).
 bool png_supported();
 
+// The rows of the ANSI bulletin that the picture shows at most: the first 200
+// screens of 25 rows, some 5,000 users.  The drawing costs some 20 KiB of
+// memory for each row, so a board of 20,000 new users would take 400 MiB
+// and one of 50,000 could not be drawn at all; the rest of a longer list is
+// left out of the picture, and the other renditions hold it whole.
+inline constexpr int png_max_rows = 5000;
+
 struct PngPicture {
   bool ok = false;
   std::string bytes;  // the PNG file, when ok

@@ -19,8 +19,9 @@ class FileLock {
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  // Waits for the lock.  False with error ("path: reason") when the file
-  // cannot be opened or locked.
+  // Waits for the lock, within the run's limit for waits (wait_deadline.h).
+  // False with error ("path: reason") when the file cannot be opened or
+  // locked, or another held it past that limit.
   bool lock(const std::string& host_path);
   void unlock();
   // The file that is locked; nullopt when none is.

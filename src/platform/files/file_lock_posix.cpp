@@ -1,4 +1,4 @@
-// FileLock on POSIX: flock on a read-only descriptor.
+// FileLock on POSIX: flock on a read-only descriptor, waited for boundedly.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,8 +7,10 @@
 #include <cerrno>
 
 #include "platform/files/file_lock.h"
+#include "platform/files/private/lock_wait_posix.h"
 #include "platform/files/system_error_text.h"
 #include "platform/process/fd_io.h"
+#include "platform/process/wait_deadline.h"
 
 namespace zam::platform {
 
@@ -23,10 +25,17 @@ bool FileLock::lock(const std::string& host_path) {
       error_ = system_error_text(host_path, errno);
       return false;
     }
-    int locked = -1;
-    locked = retry_interrupted([&] { return flock(fd, LOCK_EX); });
-    if (locked != 0) {
-      error_ = system_error_text(host_path, errno);
+    // Bounded, as every wait of a run: a reader's shared lock would
+    // otherwise hold a save for as long as the reader likes.
+    const int wait_ms = wait_ms_left();
+    const int refused = lock_within(fd, wait_ms);
+    if (refused == EWOULDBLOCK) {
+      error_ = held_lock_text(host_path, fd, wait_ms);
+      ::close(fd);
+      return false;
+    }
+    if (refused != 0) {
+      error_ = system_error_text(host_path, refused);
       ::close(fd);
       return false;
     }

@@ -23,6 +23,13 @@ bool host_has_network_paths();
 // is the current directory.
 std::string join_host_path(const std::string& directory, const std::string& name);
 
+// The characters that separate a host path's components: "/", and on
+// Windows "\\" too.
+const char* host_separators();
+// Whether the system takes two names that differ only in letter case for one
+// (Windows), so that they name one file.
+bool host_names_ignore_case();
+
 struct ComponentLookup {
   std::string path;   // directory joined with the entry's name
   std::string error;  // set when the name is ambiguous

@@ -104,4 +104,12 @@ ComponentLookup look_up_component(const std::string& directory, const std::strin
   return found;
 }
 
+const char* host_separators() {
+  return "/";
+}
+
+bool host_names_ignore_case() {
+  return false;
+}
+
 }  // namespace zam::platform

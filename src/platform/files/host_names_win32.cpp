@@ -44,4 +44,12 @@ ComponentLookup look_up_component(const std::string& directory, const std::strin
   return ComponentLookup{join_host_path(directory, name), {}};
 }
 
+const char* host_separators() {
+  return "/\\";
+}
+
+bool host_names_ignore_case() {
+  return true;
+}
+
 }  // namespace zam::platform

@@ -15,4 +15,8 @@ bool may_follow_link(const LinkPlace& place) {
   return !shared || place.link_uid == place.our_uid || place.link_uid == place.directory_uid;
 }
 
+bool link_owner_trusted(unsigned link_uid, unsigned our_uid) {
+  return our_uid != 0 || link_uid == 0 || link_uid == our_uid;
+}
+
 }  // namespace zam::platform

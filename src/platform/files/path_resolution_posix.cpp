@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "platform/files/path_resolution.h"
 #include "platform/files/private/link_rule.h"
 #include "platform/files/system_error_text.h"
+#include "platform/process/user_name.h"
 
 namespace zam::platform {
 namespace {
@@ -39,6 +41,31 @@ std::string refused_link_text(const std::string& link, unsigned link_uid, unsign
          ", and we are uid " + std::to_string(static_cast<unsigned>(geteuid()));
 }
 
+// Whether path is the fd folder of this process in /proc, whose entries are
+// our descriptors: what they point at is no path to replace (a pipe, or a
+// log opened for us to append to).
+bool is_own_descriptor_folder(const std::string& path) {
+  const std::string own = "/proc/" + std::to_string(getpid());
+  if (path == own + "/fd") {
+    return true;
+  }
+  const std::string task = own + "/task/";
+  return path.starts_with(task) && path.ends_with("/fd") && path.size() > task.size() + 3 &&
+         path.find('/', task.size()) == path.size() - 3;
+}
+
+std::string user_text(unsigned uid) {
+  std::string text = "uid " + std::to_string(uid);
+  const std::optional<std::string> name = user_name(uid);
+  return name ? "user " + *name + " (" + text + ")" : text;
+}
+
+std::string untrusted_link_text(const std::string& link, unsigned link_uid) {
+  return link + ": symbolic link not followed: it belongs to " + user_text(link_uid) +
+         ", and we run as root, with more rights than its owner, who could point it at any "
+         "file for us to replace; run zam as that user";
+}
+
 }  // namespace
 
 bool resolve_path(const std::string& path, std::string& resolved, std::string& error) {
@@ -56,6 +83,14 @@ bool resolve_path(const std::string& path, std::string& resolved, std::string& e
       continue;
     }
     const std::string next = done.empty() && !rooted ? part : done + "/" + part;
+    if (is_own_descriptor_folder(done)) {
+      if (!todo.empty()) {
+        error = system_error_text(path, ENOTDIR);
+        return false;
+      }
+      resolved = next;
+      return true;
+    }
     struct stat st {};
     if (lstat(next.c_str(), &st) != 0) {
       const int err = errno;
@@ -91,6 +126,10 @@ bool resolve_path(const std::string& path, std::string& resolved, std::string& e
                           .our_uid = geteuid()};
     if (!may_follow_link(place)) {
       error = refused_link_text(next, st.st_uid, dir.st_uid);
+      return false;
+    }
+    if (!link_owner_trusted(st.st_uid, geteuid())) {
+      error = untrusted_link_text(next, st.st_uid);
       return false;
     }
     std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);

@@ -16,6 +16,7 @@
 #include "platform/files/system_error_text.h"
 #include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
+#include "platform/process/wait_deadline.h"
 
 namespace zam::platform {
 namespace {
@@ -67,8 +68,7 @@ bool PosixWriter::examine(const std::string& target, ReplaceFacts& facts, std::s
   if (S_ISREG(st.st_mode) && !options_.target_locked_by_caller) {
     // Another writer may be at it: what it is, is looked at once the lock
     // is ours.
-    switch (
-        lock_target(dir_fd_, base_, target_, target_lock_wait_ms, &target_lock_fd_, &st, error)) {
+    switch (lock_target(dir_fd_, base_, target_, wait_ms_left(), &target_lock_fd_, &st, error)) {
       case TargetLock::locked:
         break;
       case TargetLock::gone:

@@ -14,6 +14,7 @@
 #include "platform/files/system_error_text.h"
 #include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
+#include "platform/process/wait_deadline.h"
 
 namespace zam::platform {
 namespace {
@@ -104,9 +105,16 @@ bool PosixWriter::open_in_place(std::string& error) {
 
 bool PosixWriter::write(const void* buffer, std::size_t size, std::string& error) {
   if (fifo_ && !write_all_unless_stalled(fd_, buffer, size, fifo_stall_limit_ms)) {
-    error = errno == ETIMEDOUT ? target_ + ": its reader took no bytes for " +
-                                     std::to_string(fifo_stall_limit_ms / 1000) + " s"
-                               : system_error_text(target_, errno);
+    if (errno == ETIMEDOUT) {
+      error = target_ + ": its reader took no bytes for " +
+              std::to_string(fifo_stall_limit_ms / 1000) + " s";
+    } else if (errno == ETIME) {
+      error = target_ + ": its reader is too slow: a run waits " +
+              std::to_string(run_wait_limit_ms / 1000) +
+              " s in all for others, and they are spent; the reader has only part of it";
+    } else {
+      error = system_error_text(target_, errno);
+    }
     return false;
   }
   if (!fifo_ && !write_all(fd_, buffer, size)) {

@@ -7,20 +7,12 @@
 
 #include <cerrno>
 
+#include "platform/files/private/lock_wait_posix.h"
 #include "platform/files/system_error_text.h"
 #include "platform/process/fd_io.h"
 
 namespace zam::platform {
 namespace {
-
-// How often a waiting writer tries again.
-constexpr long retry_ns = 10 * 1000 * 1000;
-
-long long monotonic_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Any descriptor will do for the lock: a file that we may only write (mode
 // 0200) is opened for writing, which neither truncates nor changes it.
@@ -31,27 +23,6 @@ int open_for_lock(int dir_fd, const std::string& base) {
     fd = retry_interrupted([&] { return ::openat(dir_fd, base.c_str(), O_WRONLY | flags); });
   }
   return fd;
-}
-
-// Takes an exclusive flock on fd, trying again for up to wait_ms while
-// another holds it: 0 once it is ours, EWOULDBLOCK when the wait ran out,
-// else the errno of the failure.
-int lock_within(int fd, int wait_ms) {
-  const long long give_up_ms = monotonic_ms() + wait_ms;
-  while (retry_interrupted([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
-    const int refused = errno;
-    if (refused != EWOULDBLOCK || monotonic_ms() >= give_up_ms) {
-      return refused;
-    }
-    const timespec pause{0, retry_ns};
-    nanosleep(&pause, nullptr);
-  }
-  return 0;
-}
-
-std::string held_too_long_text(const std::string& shown, int wait_ms) {
-  return shown + ": another writer has held it for " + std::to_string((wait_ms + 999) / 1000) +
-         " s; not written";
 }
 
 }  // namespace
@@ -88,8 +59,8 @@ TargetLock lock_target(int dir_fd,
     // A file system that has no such locks (ENOLCK) is written unlocked, as
     // it always was.
     if (lock_within(held, wait_ms) == EWOULDBLOCK) {
+      error = held_lock_text(shown, held, wait_ms);
       ::close(held);
-      error = held_too_long_text(shown, wait_ms);
       return TargetLock::failed;
     }
     struct stat named {};

@@ -34,9 +34,10 @@ inline bool write_all(int fd, std::string_view bytes) {
 
 // Writes every byte to a non-blocking descriptor (a FIFO's), waiting while it
 // is full, but for no longer than stall_limit_ms in a row without taking a
-// byte.  False on failure, with errno set: ETIMEDOUT when it stalled, EPIPE
-// when the reader went away.  Windows has no such descriptors: there it is
-// write_all.
+// byte, nor longer than the run's waits may take in all (wait_deadline.h).
+// False on failure, with errno set: ETIMEDOUT when it stalled, ETIME when
+// the run's waits were spent, EPIPE when the reader went away.  Windows has no such descriptors:
+// there it is write_all.
 bool write_all_unless_stalled(int fd, const void* data, std::size_t size, int stall_limit_ms);
 
 // One read: the bytes read, 0 at the end of input, -1 on failure (errno set).

@@ -3,7 +3,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/process/fd_io.h"
+#include "platform/process/wait_deadline.h"
 
 namespace zam::platform {
 
@@ -51,11 +54,19 @@ bool write_all_unless_stalled(int fd, const void* data, std::size_t size, int st
       }
       return false;
     }
-    const long long left_ms = give_up_ms - monotonic_ms();
+    long long left_ms = give_up_ms - monotonic_ms();
     if (left_ms <= 0) {
       errno = ETIMEDOUT;
       return false;
     }
+    // A reader that takes a little now and then never stalls, but must not
+    // hold the run for longer than its waits may take in all.
+    const int run_left_ms = wait_ms_left();
+    if (run_left_ms <= 0) {
+      errno = ETIME;
+      return false;
+    }
+    left_ms = std::min<long long>(left_ms, run_left_ms);
     pollfd room{fd, POLLOUT, 0};
     if (retry_interrupted([&] { return ::poll(&room, 1, static_cast<int>(left_ms)); }) < 0) {
       return false;

@@ -18,4 +18,9 @@ struct LinkPlace {
 // directories, so there the rule never refuses.
 bool may_follow_link(const LinkPlace& place);
 
+// Run as root, a link of another user's would let them choose, wherever it
+// lies, the file that we replace with root's rights: it is followed only when
+// it is ours or root's.  Pure: Windows has no such ids, and never asks.
+bool link_owner_trusted(unsigned link_uid, unsigned our_uid);
+
 }  // namespace zam::platform

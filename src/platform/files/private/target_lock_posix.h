@@ -7,10 +7,6 @@
 
 namespace zam::platform {
 
-// How long a writer waits for another to let go of a file before it gives
-// up: far longer than a run or a save takes.
-inline constexpr int target_lock_wait_ms = 30000;
-
 enum class TargetLock {
   locked,  // *fd holds the lock, *st is the file's
   gone,    // no file of that name (any more): nothing to lock
