@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "fake_clock.h"
@@ -22,6 +23,17 @@ struct DaysCase {
   platform::LocalDate today;
   std::optional<int> expected;
 };
+
+void expect_counts(std::span<const DaysCase> cases) {
+  for (const DaysCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.layout) << " \"" << c.text << "\"");
+    const std::optional<std::int16_t> got = days_since(c.text, DateRule{c.layout, c.today});
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (c.expected) {
+      EXPECT_EQ(*got, *c.expected);
+    }
+  }
+}
 
 TEST(DaysSince, CountsIn365DayYearsWithTheYearWindow) {
   const platform::LocalDate mid_march = date(2024, 3, 15);
@@ -55,14 +67,7 @@ TEST(DaysSince, CountsIn365DayYearsWithTheYearWindow) {
       // Layout 1 reads two digits of the year; the rest is ignored.
       {layout1, "1-1-2024", mid_march, 1533},
   };
-  for (const DaysCase& c : cases) {
-    const std::optional<std::int16_t> got = days_since(c.text, DateRule{c.layout, c.today});
-    ASSERT_EQ(got.has_value(), c.expected.has_value())
-        << static_cast<int>(c.layout) << " \"" << c.text << "\"";
-    if (c.expected) {
-      EXPECT_EQ(*got, *c.expected) << static_cast<int>(c.layout) << " \"" << c.text << "\"";
-    }
-  }
+  expect_counts(cases);
 }
 
 TEST(DaysSince, TextsThatAreNotDatesGiveNoCount) {
@@ -92,14 +97,7 @@ TEST(DaysSince, TextsThatAreNotDatesGiveNoCount) {
       {layout2, "20241301", today, std::nullopt},
       {layout2, "20240001", today, std::nullopt},
   };
-  for (const DaysCase& c : cases) {
-    const std::optional<std::int16_t> got = days_since(c.text, DateRule{c.layout, c.today});
-    ASSERT_EQ(got.has_value(), c.expected.has_value())
-        << static_cast<int>(c.layout) << " \"" << c.text << "\"";
-    if (c.expected) {
-      EXPECT_EQ(*got, *c.expected) << static_cast<int>(c.layout) << " \"" << c.text << "\"";
-    }
-  }
+  expect_counts(cases);
 }
 
 // The window's first day is the earliest first call the selection takes:

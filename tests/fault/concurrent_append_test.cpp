@@ -17,6 +17,24 @@
 namespace zam::test {
 namespace {
 
+// GT's record, then count records numbered from 1 ("OLD 000001" of "TOWN
+// 000001"), one in a hundred new.  Not the bench's maker of mixed boards: here
+// a torn record shows, as a name and a town whose numbers differ.
+bool write_numbered_users(const std::string& path, long count) {
+  std::string file = user_record(1, {"FIRST RECORD", "NOWHERE", first_call_today(1)});
+  for (long i = 1; i <= count; ++i) {
+    char name[32];
+    char city[32];
+    std::snprintf(name, sizeof name, "OLD %06ld", i);
+    std::snprintf(city, sizeof city, "TOWN %06ld", i);
+    file += user_record(1, {name, city, i % 100 == 0 ? first_call_today(1) : first_call_long_ago(1),
+                            static_cast<std::int16_t>(i % 1000)});
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << file;
+  return out.good();
+}
+
 // Appends numbered records until killed; each record's name and city carry the
 // same number, so a torn record shows.
 pid_t start_appender(const std::string& path) {
@@ -44,22 +62,8 @@ pid_t start_appender(const std::string& path) {
 
 TEST(ConcurrentAppend, RunListsWholeRecordsOnly) {
   Board board(1);
-  // 400,000 records to read, one in a hundred new.
   const int records = 400000;
-  {
-    std::ofstream out(board.user_file_path(), std::ios::binary | std::ios::trunc);
-    out << user_record(1, {"FIRST RECORD", "NOWHERE", first_call_today(1)});
-    for (int i = 1; i <= records; ++i) {
-      char name[32];
-      char city[32];
-      std::snprintf(name, sizeof name, "OLD %06d", i);
-      std::snprintf(city, sizeof city, "TOWN %06d", i);
-      bool fresh = i % 100 == 0;
-      out << user_record(1, {name, city, fresh ? first_call_today(1) : first_call_long_ago(1),
-                             static_cast<std::int16_t>(i % 1000)});
-    }
-    ASSERT_TRUE(out.good());
-  }
+  ASSERT_TRUE(write_numbered_users(board.user_file_path(), records));
   board.set({"ascii_bits=7"});
   pid_t appender = start_appender(board.user_file_path());
   ASSERT_GT(appender, 0);
@@ -123,20 +127,7 @@ pid_t start_truncator(const std::string& path, long records) {
 TEST(ConcurrentTruncate, RunSurvivesAShrinkingUserFile) {
   Board board(1);
   const long records = 400000;
-  {
-    std::ofstream out(board.user_file_path(), std::ios::binary | std::ios::trunc);
-    out << user_record(1, {"FIRST RECORD", "NOWHERE", first_call_today(1)});
-    for (long i = 1; i <= records; ++i) {
-      char name[32];
-      char city[32];
-      std::snprintf(name, sizeof name, "OLD %06ld", i);
-      std::snprintf(city, sizeof city, "TOWN %06ld", i);
-      out << user_record(1,
-                         {name, city, i % 100 == 0 ? first_call_today(1) : first_call_long_ago(1),
-                          static_cast<std::int16_t>(i % 1000)});
-    }
-    ASSERT_TRUE(out.good());
-  }
+  ASSERT_TRUE(write_numbered_users(board.user_file_path(), records));
   board.set({"ascii_bits=7"});
   pid_t truncator = start_truncator(board.user_file_path(), records);
   ASSERT_GT(truncator, 0);

@@ -300,49 +300,54 @@ int utf8_length(unsigned char lead) {
 }  // namespace
 
 KeyParser::Step KeyParser::parse_one(bool at_end) const {
+  const auto first = static_cast<unsigned char>(pending_[0]);
+  if (first >= 0x80) {
+    return parse_high_byte(at_end);
+  }
+  if (first == 0x1B) {
+    return parse_escape(at_end);
+  }
+  return Step{1, plain_key(first)};
+}
+
+KeyParser::Step KeyParser::parse_high_byte(bool at_end) const {
   const auto* p = reinterpret_cast<const unsigned char*>(pending_.data());
   const std::size_t n = pending_.size();
-  const bool alt_prefix = mode_ == EscapeMode::alt_prefix;
-  constexpr Step incomplete{};
-
-  if (p[0] >= 0x80) {
-    // A UTF-8 character, or an 8-bit meta key (Alt sets the top bit).
-    const int length = utf8_length(p[0]);
-    if (length > 0 && (n == 1 || is_continuation(p[1]))) {
-      std::size_t have = 1;
-      while (have < n && have < static_cast<std::size_t>(length) && is_continuation(p[have])) {
-        ++have;
-      }
-      if (have < static_cast<std::size_t>(length)) {
-        if (have == n && !at_end) {
-          return incomplete;
-        }
-        if (have > 1) {
-          return Step{have, unknown_key_code};
-        }
-        // A lone lead byte: taken as meta below.
-      } else {
-        char32_t cp = p[0] & (0x7F >> length);
-        for (int i = 1; i < length; ++i) {
-          cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        const std::optional<std::uint8_t> ch = cp437_from_unicode(cp);
-        return Step{static_cast<std::size_t>(length), ch ? key::character(*ch) : unknown_key_code};
-      }
+  // Alt sets the top bit of an 8-bit meta key.
+  const int length = utf8_length(p[0]);
+  if (length > 0 && (n == 1 || is_continuation(p[1]))) {
+    std::size_t have = 1;
+    while (have < n && have < static_cast<std::size_t>(length) && is_continuation(p[have])) {
+      ++have;
     }
-    const unsigned char base = p[0] & 0x7F;
-    return Step{1, is_printable(base) ? key::alt(static_cast<char>(base)) : unknown_key_code};
+    if (have < static_cast<std::size_t>(length)) {
+      if (have == n && !at_end) {
+        return Step{};
+      }
+      if (have > 1) {
+        return Step{have, unknown_key_code};
+      }
+      // A lone lead byte: taken as meta below.
+    } else {
+      char32_t cp = p[0] & (0x7F >> length);
+      for (int i = 1; i < length; ++i) {
+        cp = (cp << 6) | (p[i] & 0x3F);
+      }
+      const std::optional<std::uint8_t> ch = cp437_from_unicode(cp);
+      return Step{static_cast<std::size_t>(length), ch ? key::character(*ch) : unknown_key_code};
+    }
   }
+  const unsigned char base = p[0] & 0x7F;
+  return Step{1, is_printable(base) ? key::alt(static_cast<char>(base)) : unknown_key_code};
+}
 
-  if (p[0] != 0x1B) {
-    return Step{1, plain_key(p[0])};
-  }
-
-  // ESC
+KeyParser::Step KeyParser::parse_escape(bool at_end) const {
+  const std::size_t n = pending_.size();
+  const bool alt_prefix = mode_ == EscapeMode::alt_prefix;
   if (n == 1) {
-    return at_end ? Step{1, key::esc} : incomplete;
+    return at_end ? Step{1, key::esc} : Step{};
   }
-  const unsigned char second = p[1];
+  const auto second = static_cast<unsigned char>(pending_[1]);
   if (second != '[' && second != 'O') {
     if (!alt_prefix) {
       return Step{1, key::esc};
@@ -364,16 +369,22 @@ KeyParser::Step KeyParser::parse_one(bool at_end) const {
   }
   if (n == 2) {
     if (!at_end) {
-      return incomplete;
+      return Step{};
     }
     // Typed rather than sent: Alt+[ or Alt+O.
     return Step{2, alt_prefix ? key::alt(static_cast<char>(second)) : unknown_key_code};
   }
+  return parse_control_sequence(at_end);
+}
 
+KeyParser::Step KeyParser::parse_control_sequence(bool at_end) const {
+  const auto* p = reinterpret_cast<const unsigned char*>(pending_.data());
+  const std::size_t n = pending_.size();
+  const unsigned char second = p[1];
   if (second == '[' && p[2] == '[') {
     // Linux console F1-F5: ESC [ [ A to E.
     if (n == 3) {
-      return at_end ? Step{3, unknown_key_code} : incomplete;
+      return at_end ? Step{3, unknown_key_code} : Step{};
     }
     if (p[3] >= 'A' && p[3] <= 'E') {
       return Step{4, function_key(p[3] - 'A' + 1).plain};
@@ -384,7 +395,6 @@ KeyParser::Step KeyParser::parse_one(bool at_end) const {
     return Step{3, unknown_key_code};
   }
 
-  // ESC [ or ESC O, parameter bytes, intermediate bytes, a final byte.
   std::size_t j = 2;
   while (j < n && p[j] >= 0x30 && p[j] <= 0x3F) {
     ++j;
@@ -396,10 +406,11 @@ KeyParser::Step KeyParser::parse_one(bool at_end) const {
   // Given up on at the same length however the bytes arrive, so that the keys
   // never depend on how reads split them.
   if (j >= max_sequence_bytes) {
-    return Step{j, unknown_key_code, true, j > params_end};
+    return Step{j, unknown_key_code,
+                j > params_end ? Unfinished::from_intermediates : Unfinished::from_parameters};
   }
   if (j == n) {
-    return at_end ? Step{n, unknown_key_code} : incomplete;
+    return at_end ? Step{n, unknown_key_code} : Step{};
   }
   if (p[j] < 0x40 || p[j] > 0x7E) {
     // Broken off by a byte that cannot continue it: that byte starts afresh.
@@ -438,8 +449,8 @@ void KeyParser::run(bool at_end, std::vector<std::uint16_t>& keys) {
       return;
     }
     // An overlong sequence: the rest of it, still to come, is dropped too.
-    discarding_ = step.overlong;
-    discarding_intermediates_ = step.in_intermediates;
+    discarding_ = step.unfinished != Unfinished::nothing;
+    discarding_intermediates_ = step.unfinished == Unfinished::from_intermediates;
     keys.push_back(step.code);
     pending_.erase(0, step.length);
   }

@@ -44,13 +44,29 @@ class KeyParser {
   }
 
  private:
+  // What of a control sequence given up on before its end is still to come,
+  // and dropped as it comes.
+  enum class Unfinished {
+    nothing,
+    // its parameter bytes, intermediate bytes and final byte
+    from_parameters,
+    // its intermediate bytes and final byte, as those had begun
+    from_intermediates,
+  };
   struct Step {
     std::size_t length = 0;  // bytes taken; 0 while the sequence is incomplete
     std::uint16_t code = 0;
-    bool overlong = false;          // a sequence given up on before its end
-    bool in_intermediates = false;  // ... and its intermediate bytes had begun
+    Unfinished unfinished = Unfinished::nothing;
   };
+  // The first key of pending_; at_end: no byte is still to come.
   Step parse_one(bool at_end) const;
+  // A UTF-8 character, or an 8-bit meta key.
+  Step parse_high_byte(bool at_end) const;
+  // ESC, Alt+key, or a control sequence.
+  Step parse_escape(bool at_end) const;
+  // After ESC [ or ESC O: the parameter bytes, intermediate bytes and final
+  // byte, or the Linux console's ESC [ [ and a letter.
+  Step parse_control_sequence(bool at_end) const;
   void run(bool at_end, std::vector<std::uint16_t>& keys);
 
   EscapeMode mode_;
