@@ -122,9 +122,9 @@ TEST(ZamRenditions, TheJsonShowsTheBulletinsTextsAndKeepsTheStoredOnes) {
             "3 EVIL ?[2J? NAME / Salem?, OR\n5 BOB ADAMS / Salem, OR\n");
   EXPECT_NE(test::read_file(board.ansi_bulletin()).find("EVIL ?[2J? NAME"), std::string::npos);
   // jq prints the stored texts' bytes as they are.
-  EXPECT_EQ(board.jq(".users | sort_by(.record)[] | .stored.name, \"\\n\"", "-j"),
+  EXPECT_EQ(board.jq(".users | sort_by(.record)[] | (.stored // .).name, \"\\n\"", "-j"),
             "EVIL \x1B[2J\x07 NAME\nBOB ADAMS\n");
-  EXPECT_EQ(board.jq(".users | sort_by(.record)[] | .stored.from, \"\\n\"", "-j"),
+  EXPECT_EQ(board.jq(".users | sort_by(.record)[] | (.stored // .).from, \"\\n\"", "-j"),
             "Salem\x01, OR\nSalem, OR\n");
   // The record numbered n is the n'th of the file, GT's own being the first.
   const std::string file = test::read_file(board.user_file_path());
@@ -138,7 +138,7 @@ TEST(ZamRenditions, TheJsonShowsTheBulletinsTextsAndKeepsTheStoredOnes) {
     ASSERT_LE(number * size, file.size());
     const std::string stored_name = file.substr((number - 1) * size + 1, 30).c_str();
     EXPECT_EQ(board.jq(".users[] | select(.record == " + std::to_string(number) +
-                           ") | .stored.name, \"\\n\"",
+                           ") | (.stored // .).name, \"\\n\"",
                        "-j"),
               stored_name + "\n");
   }
@@ -247,7 +247,8 @@ mount -t tmpfs -o ro tmpfs "$1" || exit 99
 )";
   const test::ChildResult r = test::run_in_mount_namespace(
       script, {mount_point.path(), results.path(), board.program()}, board.env());
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // zam's own code: the one the real run would end with.
+  ASSERT_EQ(r.exit_code, 7) << r.err;
   const std::string err = test::read_file(results.path() + "/stderr");
   EXPECT_NE(err.find("zam: dry run: would fail to write web page " + mount_point.path() +
                      "/page.html: the folder " + mount_point.path() +
@@ -257,17 +258,18 @@ mount -t tmpfs -o ro tmpfs "$1" || exit 99
 }
 
 // Standard output that takes nothing: the rendition is named like a bulletin
-// that cannot be written, and the bulletins are written all the same.
+// that cannot be written, the bulletins are written all the same, and the
+// exit code says that one output is missing.
 TEST(ZamRenditions, StandardOutputThatCannotBeWrittenIsNamed) {
   RenditionsBoard board;
   test::ChildOptions options;
   options.argv = {"/bin/sh", "-c", "exec \"$0\" --json - >/dev/full", board.program()};
   options.env = board.env();
   const test::ChildResult result = test::run_child(options);
-  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.exit_code, 7) << result.err;
   std::string before;
   EXPECT_EQ(test::run_summary(result.err, &before),
-            "exit code 0: 2 users listed; bulletins written: C:\\OUT\\NEW.TXT, C:\\OUT\\NEW.ANS; "
+            "exit code 7: 2 users listed; bulletins written: C:\\OUT\\NEW.TXT, C:\\OUT\\NEW.ANS; "
             "no rendition written; not written: standard output");
   EXPECT_EQ(before, "zam: cannot write JSON list standard output: No space left on device\n");
   EXPECT_NE(test::read_file(board.ansi_bulletin()).find("BOB ADAMS"), std::string::npos);

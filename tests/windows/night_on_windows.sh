@@ -38,10 +38,30 @@ for option in --utf8 --utf8-ascii --json --html; do
     fail "$option to a file: $(cat "$work/err")"
   run_zam "$option" - >"$work/stdout" 2>"$work/err" || fail "$option -: $(cat "$work/err")"
   [ -s "$work/stdout" ] || fail "$option -: nothing on standard output"
-  cmp "$board/BBS/RENDITION" "$work/stdout" ||
+  # The two runs may date the list a second apart: Wine's clock is not all
+  # faketime's.
+  for f in "$board/BBS/RENDITION" "$work/stdout"; do
+    sed -E 's/T[0-9]{2}:[0-9]{2}:[0-9]{2}/T12:00:00/g' "$f" >"$f.dated"
+  done
+  cmp "$board/BBS/RENDITION.dated" "$work/stdout.dated" ||
     fail "$option -: standard output differs from the file"
 done
 echo "renditions on standard output, byte for byte the file: ok"
+
+# In a console, the same output is shown as the characters it stands for,
+# whatever the console's code page.
+tmux -u -L "$socket" -f /dev/null new-session -d -s console -x 100 -y 40 \
+  "GTPATH='C:\\GT' ZAM_DRIVE_C='$(win_path "$board")' '$zam_wine' '$board/zam.exe' --utf8-ascii -; \
+   echo done >'$work/done'; sleep 60"
+for _ in $(seq 1 150); do
+  [ -e "$work/done" ] && break
+  sleep 0.1
+done
+sleep 0.3
+screen=$(tmux -u -L "$socket" capture-pane -p -S - -t console)
+grep -qF '│ New Users Joining' <<<"$screen" || fail "--utf8-ascii - on a console shows: $screen"
+rm -f "$work/done"
+echo "a rendition on standard output to a console, as UTF-8: ok"
 
 # A GTPATH that is not ASCII arrives as UTF-8, and the screen shows it in
 # code page 437: the final screen, as text, names the folder as it was typed.
@@ -52,6 +72,48 @@ GTPATH='C:\ZAMÜ\GT' ZAM_DRIVE_C=$(win_path "$board") wine_run "$board/zam.exe" 
 grep -qF 'Unable To Open C:\ZAMÜ\GT\GT.CNF' "$work/screen" ||
   fail "the screen shows: $(cat "$work/screen")"
 echo "a GTPATH that is not ASCII on the screen: ok"
+
+# A bulletin that a caller on another node holds open, sharing reading and
+# writing but not deletion, keeps every replacement out.  Let go within the
+# wait, it is replaced as on any night; held on, it is rewritten in place,
+# and the run says so; held by a reader that shares no writing, it is left
+# as it was, and the run says why.
+held_run() {
+  local sharing=$1 ms=$2
+  printf 'old\r\n' >"$board/BBS/NEW.ASC"
+  rm -f "$work/held"
+  "$zam_wine" "$build/tests/windows/share_holder.exe" "$(win_path "$board/BBS/NEW.ASC")" "$sharing" "$ms" \
+    </dev/null >"$work/held" 2>&1 &
+  local holder=$!
+  for _ in $(seq 1 100); do
+    grep -q held "$work/held" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q held "$work/held" || fail "share_holder: $(cat "$work/held")"
+  local status=0
+  run_zam -q >/dev/null 2>"$work/err" || status=$?
+  # A holder that outlasts the run is not waited for.
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+  tr -d '\r' <"$work/err" >"$work/err.txt"
+  echo "$status"
+}
+run_zam -q 2>/dev/null || fail "the run before the held ones failed"
+cp "$board/BBS/NEW.ASC" "$work/tonight.asc"
+[ "$(held_run rw 1500)" = 0 ] || fail "held for 1.5 s: $(cat "$work/err.txt")"
+cmp "$board/BBS/NEW.ASC" "$work/tonight.asc" || fail "held for 1.5 s: the bulletin is not tonight's"
+if grep -q 'held open' "$work/err.txt"; then
+  fail "held for 1.5 s: $(cat "$work/err.txt")"
+fi
+[ "$(held_run rw 60000)" = 0 ] || fail "held on, sharing writing: $(cat "$work/err.txt")"
+cmp "$board/BBS/NEW.ASC" "$work/tonight.asc" || fail "held on, sharing writing: not rewritten"
+grep -qE '^zam: wrote ASCII bulletin C:\\BBS\\NEW\.ASC .*: held open by another program for 10 s: rewritten in place$' \
+  "$work/err.txt" || fail "held on, sharing writing, the run says: $(cat "$work/err.txt")"
+held_run r 60000 >/dev/null
+[ "$(cat "$board/BBS/NEW.ASC")" = $'old\r' ] || fail "held on, sharing no writing: the bulletin changed"
+grep -qE '^zam: cannot write ASCII bulletin C:\\BBS\\NEW\.ASC .*: held open by another program for 10 s, which shares no writing: not written$' \
+  "$work/err.txt" || fail "held on, sharing no writing, the run says: $(cat "$work/err.txt")"
+echo "a bulletin held open by another program: waited for, then rewritten in place or named: ok"
 
 # --help names what Windows has: no man, no /srv/bbs, no SHELL, no --png.
 wine_run "$board/zam.exe" --help >"$work/help" || fail "--help failed"
