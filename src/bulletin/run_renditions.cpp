@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "bulletin/renditions/ansi_interpreter.h"
 #include "bulletin/renditions/html_rendition.h"
@@ -103,16 +101,10 @@ void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
   }
   // The grid and what is drawn from it, most of the work, go to a thread of
   // their own while this one writes the others.
-  std::thread drawer;
-  if (html != nullptr || png != nullptr) {
-    try {
-      const ListFacts* const drawn_facts = facts ? &*facts : nullptr;
-      drawer = platform::start_thread(
-          [&files, html, png, drawn_facts] { write_drawn(files, html, png, drawn_facts); }, 0);
-    } catch (const std::system_error&) {
-      // Drawn after the others instead.
-    }
-  }
+  const ListFacts* const drawn_facts = facts ? &*facts : nullptr;
+  platform::WorkBeside drawer(
+      [&files, html, png, drawn_facts] { write_drawn(files, html, png, drawn_facts); },
+      html != nullptr || png != nullptr);
   if (utf8 != nullptr) {
     write_utf8(*utf8, files.ansi->text());
   }
@@ -126,11 +118,7 @@ void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
   if (html != nullptr) {
     page_end = html_page_end(*facts);
   }
-  if (drawer.joinable()) {
-    drawer.join();
-  } else if (html != nullptr || png != nullptr) {
-    write_drawn(files, html, png, facts ? &*facts : nullptr);
-  }
+  drawer.finish();
   if (html != nullptr) {
     put(*html, page_end);
   }
