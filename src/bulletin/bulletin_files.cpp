@@ -248,26 +248,6 @@ void guard_dos_file(std::vector<GuardedFile>& guarded,
 
 }  // namespace
 
-const char* kind_name(BulletinKind kind) {
-  switch (kind) {
-    case BulletinKind::ascii:
-      return "ASCII bulletin";
-    case BulletinKind::ansi:
-      return "ANSI bulletin";
-    case BulletinKind::utf8:
-      return "UTF-8 bulletin";
-    case BulletinKind::utf8_ascii:
-      return "UTF-8 ASCII bulletin";
-    case BulletinKind::html:
-      return "web page";
-    case BulletinKind::json:
-      return "JSON list";
-    case BulletinKind::png:
-      return "PNG picture";
-  }
-  return "output";
-}
-
 namespace {
 
 std::string failure_message(std::string_view lead,
@@ -499,22 +479,24 @@ BulletinFiles open_bulletin_files(const config::ConfigRecord& record,
   targets.guarded = guarded_files();
   targets.dry_run = options.dry_run;
   const RenditionPaths& asked = options.renditions;
-  const bool keep_ansi = !asked.utf8.empty() || !asked.html.empty() || !asked.png.empty();
-  const bool keep_ascii = !asked.utf8_ascii.empty();
+  bool keep_ansi = false;
+  bool keep_ascii = false;
+  for (const RenditionKind& kind : rendition_kinds()) {
+    if (!(asked.*kind.path).empty()) {
+      keep_ansi = keep_ansi || kind.from_ansi;
+      keep_ascii = keep_ascii || kind.from_ascii;
+    }
+  }
   files.ascii = open_bulletin(BulletinKind::ascii, config::field_text(record.ascii_path),
                               keep_ascii, targets, files.failures);
   files.ansi = open_bulletin(BulletinKind::ansi, config::field_text(record.ansi_path), keep_ansi,
                              targets, files.failures);
   files.ansi_names_ascii_file = targets.ansi_names_ascii_file;
-  const std::pair<BulletinKind, const std::string*> renditions[] = {
-      {BulletinKind::utf8, &asked.utf8}, {BulletinKind::utf8_ascii, &asked.utf8_ascii},
-      {BulletinKind::html, &asked.html}, {BulletinKind::json, &asked.json},
-      {BulletinKind::png, &asked.png},
-  };
-  for (const auto& [kind, path] : renditions) {
-    if (!path->empty()) {
+  for (const RenditionKind& kind : rendition_kinds()) {
+    const std::string& path = asked.*kind.path;
+    if (!path.empty()) {
       files.renditions.push_back(
-          {kind, *path, open_one(kind, *path, true, targets, files.failures)});
+          {kind.kind, path, open_one(kind.kind, path, true, targets, files.failures)});
     }
   }
   return files;

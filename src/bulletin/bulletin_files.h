@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "bulletin/bulletin_text.h"
+#include "bulletin/rendition_kinds.h"
 #include "bulletin/run_request.h"
 #include "config/config_record.h"
 #include "platform/files/file.h"
 #include "platform/files/safe_writer.h"
 
 namespace zam::bulletin {
-
-// The outputs of a run: the two bulletins, then the renditions in the order
-// of their options.
-enum class BulletinKind { ascii, ansi, utf8, utf8_ascii, html, json, png };
-
-// How messages name it: "ASCII bulletin", "UTF-8 bulletin", "web page", ...
-const char* kind_name(BulletinKind kind);
 
 // Where an output's bytes go.  memory: nowhere but text(), for a dry run and
 // for a bulletin that only a rendition needs; descriptor: one that the caller

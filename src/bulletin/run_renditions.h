@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "bulletin/bulletin_files.h"
 #include "bulletin/days_since.h"
+#include "bulletin/renditions/list_facts.h"
 #include "bulletin/selection.h"
 #include "config/config_record.h"
 
@@ -19,10 +21,27 @@ struct RenditionSources {
   const DateRule& dates;
 };
 
-// Makes each rendition that files holds a file for, from the bulletins' kept
-// texts (the UTF-8 ones and the grid of the page and the picture) and the
-// list (the page's table and the JSON), and writes it; sets its written, or
-// adds its line to files.failures.
+// Makes each rendition that files holds a file for, by its kind's row of
+// rendition_kinds, from the bulletins' kept texts and the list, and writes
+// it; sets its written, or adds its line to files.failures.  The drawn ones
+// are made on a thread of their own while this one makes the others.
 void write_renditions(BulletinFiles& files, const RenditionSources& sources);
+
+// What a RenditionWriter is given: the bulletins' bytes, each kept when a
+// rendition asked for is made from it (else empty), and the list's facts
+// when one is made from the list (else null).
+struct RenditionInput {
+  std::string_view ansi;
+  std::string_view ascii;
+  const ListFacts* facts = nullptr;
+};
+
+// The writers of the rows.  Text in UTF-8, a piece at a time; the web page,
+// its art written as the ANSI bulletin is read; the picture; the list as
+// JSON.
+void write_utf8_text(Rendition& rendition, std::string_view cp437_bytes);
+void write_page(Rendition& rendition, const RenditionInput& input);
+void write_picture(Rendition& rendition, const RenditionInput& input);
+void write_list_data(Rendition& rendition, const RenditionInput& input);
 
 }  // namespace zam::bulletin

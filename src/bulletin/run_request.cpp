@@ -1,9 +1,16 @@
 #include "bulletin/run_request.h"
 
+#include "bulletin/rendition_kinds.h"
+
 namespace zam::bulletin {
 
 bool RenditionPaths::any() const {
-  return !utf8.empty() || !utf8_ascii.empty() || !html.empty() || !json.empty() || !png.empty();
+  for (const RenditionKind& kind : rendition_kinds()) {
+    if (!(this->*kind.path).empty()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace zam::bulletin

@@ -5,7 +5,8 @@
 
 namespace zam::bulletin {
 
-// Where the run writes each extra rendition of the list; "": not asked for; "-": standard output.
+// Where the run writes each extra rendition of the list; "": not asked for;
+// "-": standard output.  Each path has its row in rendition_kinds.
 struct RenditionPaths {
   std::string utf8, utf8_ascii, html, json, png;
   // Whether any rendition is asked for.

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "bulletin/renditions/png_rendition.h"
+#include "bulletin/rendition_kinds.h"
 #include "bulletin/run_bulletins.h"
 #include "config/config_record.h"
 #include "config/program_marker.h"
@@ -88,12 +88,14 @@ void run_program(int argc, char** argv) {
       break;
   }
   // Refused before anything is read, so that the run does not write the
-  // bulletins and then leave the picture out.
-  if (!options.request.renditions.png.empty() && !bulletin::png_supported()) {
-    platform::defer_error_message(
-        "--png: this build has no PNG support (it was built without libansilove); nothing "
-        "written");
-    platform::end_process(exit_usage);
+  // bulletins and then leave the rendition out.
+  for (const bulletin::RenditionKind& kind : bulletin::rendition_kinds()) {
+    if (!(options.request.renditions.*kind.path).empty() && kind.supported != nullptr &&
+        !kind.supported()) {
+      platform::defer_error_message(std::string(kind.option) + ": " +
+                                    std::string(kind.unsupported) + "; nothing written");
+      platform::end_process(exit_usage);
+    }
   }
   if (platform::started_with_raised_privileges()) {
     refuse_raised_privileges();

@@ -1,9 +1,36 @@
 #include "driver/program_info.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "build_version.h"
+#include "bulletin/rendition_kinds.h"
 #include "driver/system_help.h"
 
 namespace zam::driver {
+namespace {
+
+// A line for each rendition's option, from its row.
+std::string rendition_option_lines() {
+  constexpr std::size_t option_width = 19;  // "--utf8-ascii PATH  "
+  constexpr std::string_view manual = "{manual}";
+  std::string lines;
+  for (const bulletin::RenditionKind& kind : bulletin::rendition_kinds()) {
+    if (kind.supported != nullptr && !kind.supported() && !help_lists_every_rendition()) {
+      continue;
+    }
+    std::string option = std::string(kind.option) + " PATH";
+    option.resize(std::max(option_width, option.size() + 1), ' ');
+    std::string help(kind.help);
+    if (const std::size_t at = help.find(manual); at != std::string::npos) {
+      help.replace(at, manual.size(), help_manual());
+    }
+    lines += "  " + option + help + "\n";
+  }
+  return lines;
+}
+
+}  // namespace
 
 std::string usage_text() {
   return "usage: zam [OPTION]...     write the new-user bulletins\n"
@@ -24,11 +51,8 @@ std::string help_text() {
          "  -q, --quiet        without a terminal, no final screen on standard output;\n"
          "                     the lines on standard error are still written\n"
          "  --dry-run          the whole run, but no file is written: standard error\n"
-         "                     says what would have been written, and where\n"
-         "  --utf8 PATH        the ANSI bulletin in UTF-8, for UTF-8 terminals\n"
-         "  --utf8-ascii PATH  the ASCII bulletin in UTF-8\n"
-         "  --html PATH        the list as a web page\n" +
-         help_json_and_png() +
+         "                     says what would have been written, and where\n" +
+         rendition_option_lines() +
          "A PATH is a DOS path (C:\\WWW\\NEW.HTM) or a host path, or - for standard\n"
          "output in place of the final screen.  Each is made even when its bulletin's\n"
          "path is NONE, and refused when it names another file of the run.\n"

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "bulletin/bulletin_files.h"
+#include "bulletin/rendition_kinds.h"
 #include "driver/command_words.h"
 #include "platform/console/control_escapes.h"
 
@@ -11,22 +13,30 @@ namespace {
 
 // The rendition's path that option names, or null when it is no rendition option.
 std::string* rendition_path(std::string_view option, bulletin::RenditionPaths& paths) {
-  if (option == "--utf8") {
-    return &paths.utf8;
-  }
-  if (option == "--utf8-ascii") {
-    return &paths.utf8_ascii;
-  }
-  if (option == "--html") {
-    return &paths.html;
-  }
-  if (option == "--json") {
-    return &paths.json;
-  }
-  if (option == "--png") {
-    return &paths.png;
+  for (const bulletin::RenditionKind& kind : bulletin::rendition_kinds()) {
+    if (option == kind.option) {
+      return &(paths.*kind.path);
+    }
   }
   return nullptr;
+}
+
+// Why the renditions asked for cannot all be written, or "": standard
+// output takes one output only, and two that ask for it are refused before
+// anything is read, rather than the second failing after the first is out.
+std::string paths_refusal(const bulletin::RenditionPaths& paths) {
+  const bulletin::RenditionKind* on_standard_output = nullptr;
+  for (const bulletin::RenditionKind& kind : bulletin::rendition_kinds()) {
+    if (paths.*kind.path != bulletin::standard_output_path) {
+      continue;
+    }
+    if (on_standard_output != nullptr) {
+      return std::string(on_standard_output->option) + " - and " + std::string(kind.option) +
+             " - both ask for standard output; only one output may take it";
+    }
+    on_standard_output = &kind;
+  }
+  return "";
 }
 
 // A PATH that begins with "-" is far more likely the next option, typed
@@ -109,6 +119,9 @@ RunOptions parse_run_options(int argc, const char* const* argv) {
                                              std::string(value) + "); give it once");
     }
     *path = std::string(value);
+  }
+  if (std::string why = paths_refusal(options.request.renditions); !why.empty()) {
+    return refused(std::move(options), why);
   }
   return options;
 }

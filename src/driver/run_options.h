@@ -38,6 +38,8 @@ struct RunOptions {
 //                          output; an empty PATH, or a next argument that
 //                          begins with "-" and is not "-", is a PATH missing.
 //                          Each may be given once: a second is refused.
+//                          Two renditions that both ask for "-" are
+//                          refused.
 //   --help, -h, /?         help;  --version  version
 //   --                     every argument after it is no option
 // The first help or version request, unknown option or missing PATH decides

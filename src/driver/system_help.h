@@ -6,8 +6,13 @@
 
 namespace zam::driver {
 
-// The --json option's line and, where the build may draw one, --png's.
-std::string help_json_and_png();
+// Where the manual of zam is, as --help names it: "man zam".
+std::string help_manual();
+
+// Whether --help lists the renditions that this build cannot make, since
+// another build for the system can (--png on Linux); else it lists only
+// those it can.
+bool help_lists_every_rendition();
 
 // "Environment:" and a line for each variable; ends with a line feed.
 std::string help_environment();

@@ -2,9 +2,12 @@
 
 namespace zam::driver {
 
-std::string help_json_and_png() {
-  return "  --json PATH        the list as JSON (the format: man zam)\n"
-         "  --png PATH         a picture of the ANSI bulletin (a build with libansilove)\n";
+std::string help_manual() {
+  return "man zam";
+}
+
+bool help_lists_every_rendition() {
+  return true;
 }
 
 std::string help_environment() {

@@ -4,8 +4,12 @@ namespace zam::driver {
 
 // Windows has real drive letters, a console rather than a terminal, and no
 // man: the manuals are text files beside the program.
-std::string help_json_and_png() {
-  return "  --json PATH        the list as JSON (the format: zam.txt)\n";
+std::string help_manual() {
+  return "zam.txt";
+}
+
+bool help_lists_every_rendition() {
+  return false;
 }
 
 std::string help_environment() {

@@ -47,6 +47,8 @@ TEST(CommandLine, RefusedArgumentsWriteNothing) {
       {{"-q", "--quiet=1", "-h"}, "--quiet takes no value"},
       {{"--html"}, "--html needs a PATH"},
       {{"--json", "--quiet"}, "--json needs a PATH"},
+      {{"--json", "-", "--html", "-"},
+       "--html - and --json - both ask for standard output; only one output may take it"},
       // The refusal stays one line that cannot drive the terminal.
       {{"--html\nERROR: something else"}, "unknown option --html\\nERROR: something else"},
       {{"--x\x1b[31mRED"}, "unknown option --x\\x1b[31mRED"},

@@ -103,6 +103,15 @@ TEST(ParseRunOptions, TheFirstRequestOrRefusalDecides) {
       {{"--utf8-ascii", "-q"}, Verdict::refused, "--utf8-ascii needs a PATH"},
       {{"--quiet=yes"}, Verdict::refused, "--quiet takes no value"},
       {{"--help=me"}, Verdict::refused, "--help takes no value"},
+      // Standard output takes one output only, whatever else the line says.
+      {{"--json", "-", "--html", "-"},
+       Verdict::refused,
+       "--html - and --json - both ask for standard output; only one output may take it"},
+      {{"--utf8=-", "X", "--png=-"},
+       Verdict::refused,
+       "--utf8 - and --png - both ask for standard output; only one output may take it"},
+      {{"--json", "-", "--html", "-", "--help"}, Verdict::help, ""},
+      {{"--json", "-", "--html", "./-"}, Verdict::run, ""},
       // A rendition asked for twice would lose one of its paths.
       {{"--html", "A", "--html", "B"},
        Verdict::refused,
