@@ -50,6 +50,34 @@ void write_each(BulletinFiles& files, const RenditionInput& input, bool drawn) {
   }
 }
 
+// Where the last folder separator of a host path is, if any.
+std::size_t folder_end(const std::string& host_path) {
+#ifdef _WIN32
+  return host_path.find_last_of("/\\");
+#else
+  return host_path.rfind('/');
+#endif
+}
+
+// The JSON's file name, when the run writes it as a file in the page's own
+// folder, so that a link from the page finds it wherever the two are served.
+std::string json_beside_page(const Rendition& html, const Rendition& json) {
+  if (html.file->destination() != Destination::file ||
+      json.file->destination() != Destination::file) {
+    return {};
+  }
+  const std::string& page = html.file->host_path();
+  const std::string& list = json.file->host_path();
+  const std::size_t page_end = folder_end(page);
+  const std::size_t list_end = folder_end(list);
+  const std::string page_folder = page_end == std::string::npos ? "" : page.substr(0, page_end);
+  const std::string list_folder = list_end == std::string::npos ? "" : list.substr(0, list_end);
+  if (page_folder != list_folder) {
+    return {};
+  }
+  return list.substr(list_end == std::string::npos ? 0 : list_end + 1);
+}
+
 }  // namespace
 
 // Each byte's text is its own, so the pieces need no care at their edges.
@@ -104,6 +132,18 @@ void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
   std::optional<ListFacts> facts;
   if (from_list) {
     facts = list_facts(sources.record, sources.list, sources.positions, sources.dates);
+    const Rendition* html = nullptr;
+    const Rendition* json = nullptr;
+    for (const Rendition& rendition : files.renditions) {
+      if (rendition.file != nullptr && rendition.kind == BulletinKind::html) {
+        html = &rendition;
+      } else if (rendition.file != nullptr && rendition.kind == BulletinKind::json) {
+        json = &rendition;
+      }
+    }
+    if (html != nullptr && json != nullptr) {
+      facts->json_name = json_beside_page(*html, *json);
+    }
   }
   const RenditionInput input{
       .ansi = files.ansi != nullptr ? std::string_view(files.ansi->text()) : std::string_view(),

@@ -130,9 +130,12 @@ TEST(RunRenditions, EveryGoldenBoardGivesEveryRendition) {
     const CellGrid page_grid = interpret_ansi(ansi);
     std::string art = "<pre aria-hidden=\"true\">";
     append_html_art(art, page_grid, 0, page_grid.rows());
-    art += "</pre>\n<table>";
+    art += "</pre></div>\n<div class=\"list\"";
     EXPECT_NE(page.find(art), std::string::npos) << c.golden;
-    EXPECT_TRUE(page.ends_with("</table>\n</main>\n</body>\n</html>\n")) << c.golden;
+    EXPECT_TRUE(page.ends_with("</table>\n</div>\n</main>\n</body>\n</html>\n")) << c.golden;
+    // The JSON, written into the page's folder under a DOS name, is linked by its file name.
+    EXPECT_NE(page.find("<a href=\"NEW.JSON\" type=\"application/json\">"), std::string::npos)
+        << c.golden;
     EXPECT_TRUE(test::read_file(board.path("WEB/NEW.JSON")).starts_with("{")) << c.golden;
     if (png_supported()) {
       const CellGrid grid = interpret_ansi(ansi);
@@ -154,6 +157,38 @@ TEST(RunRenditions, EveryGoldenBoardGivesEveryRendition) {
                   (png_supported() ? ", " + web + "new.png" : ""))
         << c.golden;
     EXPECT_EQ(before, "") << c.golden;
+  }
+}
+
+// The page links to the JSON only where a visitor's browser finds it: a file
+// of the same run in the page's own folder.
+TEST(RunRenditions, ThePageLinksToTheJsonWrittenBesideIt) {
+  struct Case {
+    const char* html;
+    const char* json;
+    const char* link;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"C:\\WEB\\NEW.HTM", "C:\\WEB\\LIST 1.JSON", "LIST%201.JSON"},
+      {"C:\\WEB\\NEW.HTM", "C:\\BBS\\NEW.JSON", nullptr},
+      {"C:\\WEB\\NEW.HTM", "-", nullptr},
+      {"C:\\WEB\\NEW.HTM", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    Board board(golden("l2_8bit"));
+    RunRequest request;
+    request.renditions.html = c.html;
+    request.renditions.json = c.json;
+    const test::RunOutcome outcome = board.run(request);
+    EXPECT_EQ(outcome.exit_code, 0) << c.json << outcome.err;
+    const std::string page = test::read_file(board.path("WEB/NEW.HTM"));
+    if (c.link != nullptr) {
+      EXPECT_NE(page.find(std::string("<a href=\"") + c.link + "\" type=\"application/json\">"),
+                std::string::npos)
+          << c.json;
+    } else {
+      EXPECT_EQ(page.find("<a "), std::string::npos) << c.json;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -36,6 +37,24 @@ void append_escaped(std::string& out, std::string_view utf8) {
       default:
         out += ch;
         break;
+    }
+  }
+}
+
+// A file name as a relative link: every byte but the unreserved ones
+// percent-encoded, so that no name reads as a scheme, a query or markup.
+void append_link(std::string& out, std::string_view file_name) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  for (const char ch : file_name) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (std::isalnum(byte) != 0 && byte < 0x80) {
+      out += ch;
+    } else if (ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
     }
   }
 }
@@ -76,12 +95,26 @@ void append_caller_text(std::string& out, std::string_view cp437_text) {
   }
 }
 
+// The page is dark like the bulletin unless the reader asks for light; the
+// art keeps the bulletin's own colours either way.  The art's 80 columns
+// shrink to the width of the screen (down to a size still drawn), and what
+// is still too wide scrolls in a box of its own, as does the table, whose
+// names stay in view; the page itself never scrolls sideways.  Rows are as
+// tall as the font's own line, so that a descender is not painted over by
+// the next row's background and the box lines and the shadow meet.
 void append_styles(std::string& out) {
   out +=
+      ":root{color-scheme:dark light}\n"
       "body{margin:0;padding:16px;background:#000000;color:#AAAAAA;"
       "font-family:\"DejaVu Sans Mono\",monospace}\n"
-      "pre{margin:0 0 16px 0;font-family:\"DejaVu Sans Mono\",monospace;font-size:16px;"
-      "line-height:1;white-space:pre}\n";
+      "h1{margin:0 0 8px 0;font-size:20px;color:#FFFFFF;overflow-wrap:break-word}\n"
+      "p{margin:0 0 16px 0;overflow-wrap:break-word}\n"
+      "a{color:#55FFFF}\n"
+      "time{white-space:nowrap}\n"
+      ".art{margin:0 0 16px 0;overflow-x:auto;container-type:inline-size}\n"
+      "pre{margin:0;font-family:\"DejaVu Sans Mono\",monospace;"
+      "font-size:clamp(6px,calc((100vw - 32px) / 48.4),16px);"
+      "font-size:clamp(6px,calc(100cqi / 48.4),16px);line-height:normal;white-space:pre}\n";
   for (int colour = 0; colour < 16; ++colour) {
     out += ".f" + std::to_string(colour) + "{color:" + pc_colour_hex(colour) + "}\n";
   }
@@ -93,10 +126,20 @@ void append_styles(std::string& out) {
       ".k{animation:blink 1s step-end infinite}\n"
       "@keyframes blink{50%{color:transparent}}\n"
       "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n"
-      "table{border-collapse:collapse;margin:0 0 16px 0}\n"
+      ".list{margin:0 0 16px 0;overflow-x:auto}\n"
+      "table{border-collapse:collapse}\n"
       "caption{text-align:left;padding:0 0 8px 0;color:#FFFFFF}\n"
       "th,td{border:1px solid #555555;padding:2px 8px;text-align:left;white-space:pre}\n"
-      "td.n{text-align:right}\n";
+      "th:first-child,td:first-child{position:sticky;left:0;background:#000000}\n"
+      "td.n{text-align:right}\n"
+      "@media (prefers-color-scheme:light){body{background:#FFFFFF;color:#222222}"
+      "h1,caption{color:#000000}a{color:#0000AA}th,td{border-color:#888888}"
+      "th:first-child,td:first-child{background:#FFFFFF}}\n"
+      // On paper the list is black on white and the art, which is colour and
+      // may run to many pages, is left out.
+      "@media print{body{padding:0;background:#FFFFFF;color:#000000}.art{display:none}"
+      "h1,caption,a{color:#000000}.list{overflow:visible}th,td{border-color:#000000}"
+      "th:first-child,td:first-child{position:static;background:#FFFFFF}}\n";
 }
 
 int colour_key(const Cell& cell) {
@@ -190,11 +233,14 @@ void append_html_art(std::string& out, const CellGrid& grid, int first_row, int 
 
 namespace {
 
-void append_table(std::string& out, const ListFacts& facts, std::string_view heading) {
-  out += "<table>\n<caption>";
-  out += heading;
+void append_table(std::string& out, const ListFacts& facts) {
+  if (facts.users.empty()) {
+    return;
+  }
   out +=
-      "</caption>\n<thead><tr><th scope=\"col\">Name</th><th scope=\"col\">From</th>"
+      "<div class=\"list\" role=\"region\" aria-label=\"New users\" tabindex=\"0\">\n"
+      "<table>\n<caption>New users</caption>\n"
+      "<thead><tr><th scope=\"col\">Name</th><th scope=\"col\">From</th>"
       "<th scope=\"col\">First call</th><th scope=\"col\">Calls</th></tr></thead>\n<tbody>\n";
   for (const BulletinEntry& user : facts.users) {
     out += "<tr><td>";
@@ -211,7 +257,46 @@ void append_table(std::string& out, const ListFacts& facts, std::string_view hea
     out += std::to_string(user.calls);
     out += "</td></tr>\n";
   }
-  out += "</tbody>\n</table>\n";
+  out += "</tbody>\n</table>\n</div>\n";
+}
+
+void append_time(std::string& out, const std::string& datetime, std::string_view shown) {
+  out += "<time datetime=\"" + datetime + "\">";
+  out += shown;
+  out += "</time>";
+}
+
+// What a visitor reads before the art: what the list is, when it was made,
+// how many it holds and from which day, and where the same list is for a
+// program.
+void append_facts(std::string& out, const ListFacts& facts) {
+  out += "<h1>";
+  out += page_heading(facts);
+  out += "</h1>\n<p>Made ";
+  std::string made = rfc3339_time(facts.made_at);
+  std::string shown = made;
+  std::replace(shown.begin(), shown.end(), 'T', ' ');
+  append_time(out, made, shown);
+  out += ". ";
+  const std::string first_day = iso_date(facts.window_first);
+  if (facts.users.empty()) {
+    out += "Nobody joined in the last " + std::to_string(facts.include_days) +
+           (facts.include_days == 1 ? " day" : " days") + " (since ";
+    append_time(out, first_day, first_day);
+    out += ").";
+  } else {
+    out += std::to_string(facts.count()) +
+           (facts.count() == 1 ? " user is listed, who" : " users are listed, who") +
+           " joined since ";
+    append_time(out, first_day, first_day);
+    out += ".";
+  }
+  if (!facts.json_name.empty()) {
+    out += " <a href=\"";
+    append_link(out, facts.json_name);
+    out += "\" type=\"application/json\">The same list as JSON</a>.";
+  }
+  out += "</p>\n";
 }
 
 }  // namespace
@@ -225,15 +310,17 @@ std::string html_page_start(const ListFacts& facts) {
   out += heading;
   out += "</title>\n<style>\n";
   append_styles(out);
-  out += "</style>\n</head>\n<body>\n<main>\n<pre aria-hidden=\"true\">";
+  out += "</style>\n</head>\n<body>\n<main>\n";
+  append_facts(out, facts);
+  out += "<div class=\"art\"><pre aria-hidden=\"true\">";
   return out;
 }
 
 std::string html_page_end(const ListFacts& facts) {
   std::string out;
   out.reserve(256 + facts.users.size() * 256);
-  out += "</pre>\n";
-  append_table(out, facts, page_heading(facts));
+  out += "</pre></div>\n";
+  append_table(out, facts);
   out += "</main>\n</body>\n</html>\n";
   return out;
 }

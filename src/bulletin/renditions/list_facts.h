@@ -31,6 +31,9 @@ struct ListFacts {
   char sort_order = '1';  // as configured: '1'-'8', any other value file order
   gt::UserFileLayout layout = gt::UserFileLayout::layout1;  // the first calls' form
   std::vector<BulletinEntry> users;                         // in the bulletins' order
+  // The file name of the JSON that the same run writes beside the page, for
+  // the page to link to; empty when there is none.
+  std::string json_name;
   std::size_t count() const {
     return users.size();
   }

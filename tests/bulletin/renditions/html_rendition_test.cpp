@@ -95,7 +95,8 @@ TEST(HtmlRendition, ThePaletteTheBlinkAndNothingFetched) {
       ".b0{background-color:#000000}",
       ".b3{background-color:#00AAAA}",
       ".b7{background-color:#AAAAAA}",
-      "line-height:1;",
+      // A row is as tall as the font's line, so that the next one does not cover its descenders.
+      "line-height:normal;",
       // Names keep their blanks in the table too ("ANN  LEE").
       "th,td{border:1px solid #555555;padding:2px 8px;text-align:left;white-space:pre}",
       // The glyph blinks, not its background, and not for a reader who asks for less motion.
@@ -110,6 +111,41 @@ TEST(HtmlRendition, ThePaletteTheBlinkAndNothingFetched) {
   const std::string page = lower(html);
   for (const char* fetch : {"<script", "<link", "<img", "src=", "href=", "url(", "@import"}) {
     EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
+  }
+}
+
+// Before the art: the heading, when the page was made, how many it lists and
+// since which day, and the link to the JSON; for nobody, a sentence instead
+// of an empty table.
+TEST(HtmlRendition, TheFactsOfTheListComeFirst) {
+  struct Case {
+    std::size_t users;
+    std::string json_name;
+    std::string facts;  // the paragraph after the heading
+  };
+  const std::string made =
+      "<p>Made <time datetime=\"2024-03-15T21:05:09-08:00\">2024-03-15 21:05:09-08:00</time>. ";
+  const std::string since = "<time datetime=\"2024-02-15\">2024-02-15</time>";
+  const Case cases[] = {
+      {0, "", made + "Nobody joined in the last 30 days (since " + since + ").</p>"},
+      {1, "", made + "1 user is listed, who joined since " + since + ".</p>"},
+      {2, "new list&<1>\".json",
+       made + "2 users are listed, who joined since " + since +
+           ". <a href=\"new%20list%26%3C1%3E%22.json\" type=\"application/json\">The same list as "
+           "JSON</a>.</p>"},
+  };
+  for (const Case& c : cases) {
+    ListFacts facts =
+        facts_of(std::vector<BulletinEntry>(c.users, {"ANN LEE", "Here", "03-10-24", 3}));
+    facts.made_at = platform::LocalTime{facts.run_date, 21, 5, 9, -480};
+    facts.window_first = platform::LocalDate{124, 1, 15};
+    facts.window_last = facts.run_date;
+    facts.json_name = c.json_name;
+    const std::string html = html_rendition(CellGrid{}, facts);
+    EXPECT_EQ(between(html, "<main>\n", "\n<div class=\"art\">"),
+              "<h1>New Users Joining Test BBS In The Past 30 Days</h1>\n" + c.facts)
+        << c.users;
+    EXPECT_EQ(html.find("<table>") != std::string::npos, c.users > 0) << c.users;
   }
 }
 
