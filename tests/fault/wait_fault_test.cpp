@@ -223,7 +223,7 @@ TEST_F(WaitFault, ASlowFifoReaderHoldsTheRunNoLongerThanTheLimit) {
   const Ended run = run_for({board_.program(), "-q"}, board_, 3 * wait_limit_ms);
   kill(reader, SIGKILL);
   wait_program(reader);
-  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.code, 7) << run.err;
   EXPECT_LT(run.took_ms, wait_limit_ms + slack_ms) << run.err;
   EXPECT_NE(
       run.err.find("zam: cannot write ANSI bulletin C:\\OUT\\NEW.ANS (" + board_.ansi_bulletin() +
