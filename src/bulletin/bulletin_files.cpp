@@ -400,6 +400,10 @@ bool BulletinFile::commit() {
     fail(writer_.error());
     return false;
   }
+  if (!writer_.notice().empty()) {
+    notice_ =
+        bulletin::failure_message("zam: wrote ", kind_, dos_path_, host_path_, writer_.notice());
+  }
   return true;
 }
 

@@ -102,6 +102,11 @@ class BulletinFile {
   const std::string& failure_message() const {
     return failure_;
   }
+  // After a commit that had to take an unusual way, "zam: wrote ASCII bulletin
+  // <dos path> (<host path>): <what happened>"; else empty.
+  const std::string& notice_message() const {
+    return notice_;
+  }
 
  private:
   bool flush();
@@ -114,6 +119,7 @@ class BulletinFile {
   int descriptor_ = -1;
   bool keep_ = false;
   platform::SafeWriter writer_;
+  std::string notice_;
   std::string buffer_;
   std::size_t flushed_ = 0;  // bytes of buffer_ already in the file
   std::string failure_;

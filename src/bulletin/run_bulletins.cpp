@@ -247,6 +247,17 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
       platform::defer_error_message(files.failures[i]);
     }
   }
+  // What an output that was written had to do out of the ordinary.
+  for (const BulletinFile* file : {files.ascii.get(), files.ansi.get()}) {
+    if (file != nullptr && !file->notice_message().empty()) {
+      platform::defer_error_message(file->notice_message());
+    }
+  }
+  for (const Rendition& rendition : files.renditions) {
+    if (rendition.file != nullptr && !rendition.file->notice_message().empty()) {
+      platform::defer_error_message(rendition.file->notice_message());
+    }
+  }
   if (request.dry_run) {
     tell_what_would_be_written(files);
   }

@@ -148,6 +148,7 @@ int help() {
       "Exit codes: 0 done; 1 no stored settings, or not a zam program file;\n"
       "2 bad usage or a refused value; 3 a file cannot be read or written;\n"
       "4 the settings hold a gt_version other than 1 or 2 (zam writes nothing).\n"
+      "6 started set-user-ID or set-group-ID: refused.\n"
       "More: man zamcfg\n";
   return print(text);
 }

@@ -53,6 +53,48 @@ grep -qF 'Unable To Open C:\ZAMÜ\GT\GT.CNF' "$work/screen" ||
   fail "the screen shows: $(cat "$work/screen")"
 echo "a GTPATH that is not ASCII on the screen: ok"
 
+# A bulletin that a caller on another node holds open, sharing reading and
+# writing but not deletion, keeps every replacement out.  Let go within the
+# wait, it is replaced as on any night; held on, it is rewritten in place,
+# and the run says so; held by a reader that shares no writing, it is left
+# as it was, and the run says why.
+held_run() {
+  local sharing=$1 ms=$2
+  printf 'old\r\n' >"$board/BBS/NEW.ASC"
+  rm -f "$work/held"
+  "$zam_wine" "$build/tests/windows/share_holder.exe" "$(win_path "$board/BBS/NEW.ASC")" "$sharing" "$ms" \
+    </dev/null >"$work/held" 2>&1 &
+  local holder=$!
+  for _ in $(seq 1 100); do
+    grep -q held "$work/held" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q held "$work/held" || fail "share_holder: $(cat "$work/held")"
+  local status=0
+  run_zam -q >/dev/null 2>"$work/err" || status=$?
+  # A holder that outlasts the run is not waited for.
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+  tr -d '\r' <"$work/err" >"$work/err.txt"
+  echo "$status"
+}
+run_zam -q 2>/dev/null || fail "the run before the held ones failed"
+cp "$board/BBS/NEW.ASC" "$work/tonight.asc"
+[ "$(held_run rw 1500)" = 0 ] || fail "held for 1.5 s: $(cat "$work/err.txt")"
+cmp "$board/BBS/NEW.ASC" "$work/tonight.asc" || fail "held for 1.5 s: the bulletin is not tonight's"
+if grep -q 'held open' "$work/err.txt"; then
+  fail "held for 1.5 s: $(cat "$work/err.txt")"
+fi
+[ "$(held_run rw 60000)" = 0 ] || fail "held on, sharing writing: $(cat "$work/err.txt")"
+cmp "$board/BBS/NEW.ASC" "$work/tonight.asc" || fail "held on, sharing writing: not rewritten"
+grep -qE '^zam: wrote ASCII bulletin C:\\BBS\\NEW\.ASC .*: held open by another program for 10 s: rewritten in place$' \
+  "$work/err.txt" || fail "held on, sharing writing, the run says: $(cat "$work/err.txt")"
+held_run r 60000 >/dev/null
+[ "$(cat "$board/BBS/NEW.ASC")" = $'old\r' ] || fail "held on, sharing no writing: the bulletin changed"
+grep -qE '^zam: cannot write ASCII bulletin C:\\BBS\\NEW\.ASC .*: held open by another program for 10 s, which shares no writing: not written$' \
+  "$work/err.txt" || fail "held on, sharing no writing, the run says: $(cat "$work/err.txt")"
+echo "a bulletin held open by another program: waited for, then rewritten in place or named: ok"
+
 # --help names what Windows has: no man, no /srv/bbs, no SHELL, no --png.
 wine_run "$board/zam.exe" --help >"$work/help" || fail "--help failed"
 for linux_only in 'man zam' '/srv/bbs' 'SHELL' 'COLORTERM' 'libansilove'; do

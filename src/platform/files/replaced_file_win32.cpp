@@ -127,6 +127,17 @@ bool replace_file(const std::string& replacement,
   return true;
 }
 
+bool held_without_delete_sharing(const std::string& target) {
+  const HANDLE probe = CreateFileW(wide_path(target).c_str(), DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 void remove_replaced_images(const std::string& target) {
   const std::wstring wide = wide_path(target);
   const std::wstring folder = folder_of(wide);

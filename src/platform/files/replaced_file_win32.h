@@ -20,6 +20,11 @@ bool replace_file(const std::string& replacement,
                   bool durable,
                   std::string* reason);
 
+// Whether another program holds target open without sharing its deletion,
+// which keeps every replacement out (ReplaceFileW and MoveFileExW alike)
+// until it lets go.
+bool held_without_delete_sharing(const std::string& target);
+
 // Deletes what replace_file left aside of target, where nothing runs it any
 // longer.  Called at start-up on the program's own file.
 void remove_replaced_images(const std::string& target);

@@ -32,6 +32,7 @@ SafeWriter::~SafeWriter() {
 bool SafeWriter::open(const std::string& target_host_path, SafeWriterOptions options) {
   abort();
   error_.clear();
+  notice_.clear();
   would_lose_ = false;
   written_ = 0;
   route_ = WriteRoute::replace;
@@ -124,6 +125,9 @@ bool SafeWriter::commit() {
       break;
     case WriteRoute::refuse:
       break;
+  }
+  if (committed) {
+    notice_ = system_->notice();
   }
   abort();
   return committed;

@@ -83,6 +83,12 @@ class SafeWriter {
   const std::string& target() const {
     return target_;
   }
+  // After a successful commit() that had to take another way than the usual
+  // one (on Windows: the target was held open by another program, so it was
+  // rewritten in place), "path: what happened"; else empty.
+  const std::string& notice() const {
+    return notice_;
+  }
   // The first failure, "path: reason"; later writes do nothing.
   const std::string& error() const {
     return error_;
@@ -103,6 +109,7 @@ class SafeWriter {
   std::string in_place_text_;  // written to the target only at commit()
   std::string target_;
   std::string error_;
+  std::string notice_;
   std::unique_ptr<WriterSystem> system_;
 };
 

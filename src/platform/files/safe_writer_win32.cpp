@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/files/replaced_file_win32.h"
 #include "platform/files/system_error_text.h"
 #include "platform/files/wide_path_win32.h"
+#include "platform/process/clock.h"
 #include "platform/process/fd_io.h"
+#include "platform/process/signals.h"
+#include "platform/process/wait_deadline.h"
 
 namespace zam::platform {
 namespace {
@@ -22,6 +26,17 @@ constexpr std::size_t max_temp_base_chars = 200;
 
 // Tries at a free temporary name before giving up.
 constexpr int max_temp_tries = 100;
+
+// How long a bulletin that another program holds open (a caller reading it
+// on another node) is waited for before it is rewritten in place, within
+// what is left of the run's waits, and how often it is tried meanwhile.  A
+// caller's read of a bulletin takes seconds.
+constexpr int held_target_wait_ms = 10000;
+constexpr int held_target_retry_ms = 200;
+
+std::string held_for_text(long long waited_ms) {
+  return "held open by another program for " + std::to_string(waited_ms / 1000) + " s";
+}
 
 std::string directory_of(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
@@ -163,7 +178,19 @@ bool WindowsWriter::put_in_place(std::string& error) {
     return false;
   }
   std::string reason;
-  if (!replace_file(temp_, target_, options_.durable, &reason)) {
+  const long long started = coarse_monotonic_ms();
+  bool replaced = replace_file(temp_, target_, options_.durable, &reason);
+  bool held = false;
+  const long long give_up = started + std::min(held_target_wait_ms, wait_ms_left());
+  while (!replaced && (held = held_without_delete_sharing(target_)) &&
+         coarse_monotonic_ms() < give_up) {
+    sleep_ms(held_target_retry_ms);
+    replaced = replace_file(temp_, target_, options_.durable, &reason);
+  }
+  if (!replaced) {
+    if (held) {
+      return rewrite_held_target(coarse_monotonic_ms() - started, error);
+    }
     error = reason;
     return false;
   }
@@ -173,6 +200,44 @@ bool WindowsWriter::put_in_place(std::string& error) {
     SetFileAttributesW(wide_path(target_).c_str(),
                        original_.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL);
   }
+  return true;
+}
+
+bool WindowsWriter::rewrite_held_target(long long waited_ms, std::string& error) {
+  std::string text;
+  int in = -1;
+  if (_wsopen_s(&in, wide_path(temp_).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                0) != 0) {
+    error = system_error_text(temp_, errno);
+    return false;
+  }
+  char buffer[65536];
+  int got = 0;
+  while ((got = _read(in, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  _close(in);
+  if (got < 0) {
+    error = system_error_text(temp_, errno);
+    return false;
+  }
+  if (!open_in_place(error)) {
+    error = target_ + ": " + held_for_text(waited_ms) + ", which shares no writing: not written";
+    return false;
+  }
+  // As SafeWriter's own in-place route: the room first, then the old bytes
+  // overwritten with no signal between.
+  if (!reserve(text, error)) {
+    return false;
+  }
+  hold_fatal_signals();
+  const bool rewritten = overwrite(text, error) && finish_rewrite(error);
+  release_fatal_signals();
+  if (!rewritten || !sync_file(error) || !close(error)) {
+    return false;
+  }
+  discard_replacement();
+  notice_ = target_ + ": " + held_for_text(waited_ms) + ": rewritten in place";
   return true;
 }
 

@@ -39,9 +39,17 @@ class WindowsWriter final : public WriterSystem {
   void sync_directory() override;
   bool close(std::string& error) override;
   void abort() override;
+  std::string notice() const override {
+    return notice_;
+  }
 
  private:
   bool put_back_times(std::string& error);
+  // The replacement's text written over the target itself, which another
+  // program holds open: where it shares writing, as a rewrite in place would
+  // on any other day; the replacement then goes.
+  // waited_ms: how long it was waited for, for the messages.
+  bool rewrite_held_target(long long waited_ms, std::string& error);
 
   SafeWriterOptions options_;
   std::string target_;
@@ -53,6 +61,7 @@ class WindowsWriter final : public WriterSystem {
   WIN32_FILE_ATTRIBUTE_DATA original_{};
   int fd_ = -1;
   std::string temp_;
+  std::string notice_;
 };
 
 }  // namespace zam::platform

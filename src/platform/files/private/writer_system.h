@@ -71,6 +71,12 @@ class WriterSystem {
 
   // Closes everything; a replacement not yet in place is removed.
   virtual void abort() = 0;
+
+  // After a commit that took another way than the one chosen at open(),
+  // "path: what it did", for the user; else empty.
+  virtual std::string notice() const {
+    return {};
+  }
 };
 
 // This system's part, for one open() of a SafeWriter.
