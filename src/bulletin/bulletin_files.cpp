@@ -1,8 +1,8 @@
 #include "bulletin/bulletin_files.h"
 
 #include "bulletin/bulletin_text.h"
+#include "bulletin/run_report.h"
 #include "gt/gt_home.h"
-#include "platform/backend/end_process.h"
 #include "platform/console/ascii.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/host_names.h"
@@ -381,7 +381,7 @@ bool BulletinFile::commit() {
     }
     case Destination::standard_output: {
       std::string error;
-      if (!platform::write_in_place_of_final_screen(buffer_, error)) {
+      if (!write_in_place_of_final_screen(buffer_, error)) {
         // The message names standard output already.
         constexpr std::string_view named = "standard output: ";
         fail(std::string_view(error).starts_with(named) ? error.substr(named.size()) : error);

@@ -12,6 +12,7 @@
 #include "bulletin/bulletin_text.h"
 #include "bulletin/days_since.h"
 #include "bulletin/run_renditions.h"
+#include "bulletin/run_report.h"
 #include "bulletin/run_screens.h"
 #include "bulletin/selection.h"
 #include "bulletin/table_geometry.h"
@@ -21,6 +22,7 @@
 #include "gt/user_file.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/end_process.h"
+#include "platform/process/exit_codes.h"
 #include "platform/process/threads.h"
 
 namespace zam::bulletin {
@@ -143,8 +145,7 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   }
   const gt::OpenUserFileResult user_file = gt::open_user_file(gt::gt_paths(), layout);
   if (!user_file.ok) {
-    platform::set_run_summary("no bulletins written: cannot open the user file " +
-                              user_file.dos_path);
+    set_run_summary("no bulletins written: cannot open the user file " + user_file.dos_path);
     show_open_failure(user_file.dos_path, user_file.used_lan_path);
   }
 
@@ -161,11 +162,12 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
     any_rendition = any_rendition || rendition.file != nullptr;
   }
   if (!files.any_open() && !any_rendition) {
-    platform::set_run_summary(files.failures.empty() ? "nothing to do: both bulletin paths are NONE"
-                              : files.renditions.empty()
-                                  ? "no bulletins written: none could be created"
-                                  : "nothing written: no output could be created");
-    show_nothing_to_do();
+    // Both paths NONE is a run that was asked for nothing; a bulletin or a
+    // rendition that cannot be created is one that failed.
+    set_run_summary(files.failures.empty()     ? "nothing to do: both bulletin paths are NONE"
+                    : files.renditions.empty() ? "no bulletins written: none could be created"
+                                               : "nothing written: no output could be created");
+    show_nothing_to_do(files.failures.empty() ? exit_code::done : exit_code::output_not_written);
   }
 
   const ScreenSave save = show_opening_screens();
@@ -264,11 +266,18 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   const auto written = [](const std::unique_ptr<BulletinFile>& file, bool ok) {
     return file != nullptr && file->asked() && ok;
   };
-  platform::set_run_summary(listed_summary(list.size(), record, files,
-                                           written(files.ascii, ascii_ok),
-                                           written(files.ansi, ansi_ok), request.dry_run));
+  set_run_summary(listed_summary(list.size(), record, files, written(files.ascii, ascii_ok),
+                                 written(files.ansi, ansi_ok), request.dry_run));
+  // Every other output is written all the same; the code tells a batch file
+  // or systemd that one asked for is missing.
+  const auto missing = [](const std::unique_ptr<BulletinFile>& file, bool ok) {
+    return file != nullptr && file->asked() && !ok;
+  };
+  const bool all_written = files.failures.empty() && !files.ansi_names_ascii_file &&
+                           !missing(files.ascii, ascii_ok) && !missing(files.ansi, ansi_ok);
   // The closing screens end the process, so the bulletins are in place by now.
-  show_closing_screens(users_added(list), save);
+  show_closing_screens(users_added(list), save,
+                       all_written ? exit_code::done : exit_code::output_not_written);
 }
 
 }  // namespace zam::bulletin

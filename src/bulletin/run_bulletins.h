@@ -9,8 +9,10 @@ namespace zam::bulletin {
 // Reads GT's user file in the given layout (1 or 2), writes the ASCII and the
 // ANSI bulletin that the live configuration asks for, shows the run's
 // screens and ends the process: exit code 1 when the user file cannot be
-// opened, else 0 (also with nothing to do, and when a bulletin could not be
-// written, which is then named on standard error after the screen is left).
+// opened, 7 when an output asked for (a bulletin or a rendition) could not be
+// written, which is then named on standard error after the screen is left
+// while every other output is still written, else 0 (also with nothing to
+// do).
 // request is what the command line asked of the run: a quiet run writes no
 // final screen; the renditions of the list are made and written beside the
 // bulletins; a dry run makes every output in memory and says on standard

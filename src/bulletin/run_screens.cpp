@@ -3,6 +3,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/end_process.h"
 #include "platform/console/cp437.h"
+#include "platform/process/exit_codes.h"
 #include "textwin/popup.h"
 #include "textwin/style.h"
 
@@ -35,12 +36,12 @@ void show_open_failure(const std::string& dos_path, bool used_lan_path) {
                              : "\nPlease Double Check Your GTPATH");
   screen.set_window(1, 1, 80, 24);
   screen.go_to(80, 24);
-  platform::end_process(1);
+  platform::end_process(exit_code::user_file);
 }
 
-void show_nothing_to_do() {
+void show_nothing_to_do(int code) {
   console().put_text("Nothing To Do\n\r");
-  platform::end_process(0);
+  platform::end_process(code);
 }
 
 ScreenSave show_opening_screens() {
@@ -84,7 +85,7 @@ bool ExaminedNames::keeps_to_its_row(const Name& name) const {
   return textwin::centred_line_keeps_to_its_row(name.view(), width_);
 }
 
-void show_closing_screens(long users_added, const ScreenSave& save) {
+void show_closing_screens(long users_added, const ScreenSave& save, int code) {
   platform::Console& screen = console();
   screen.restore_rect(1, 1, platform::screen_cols, platform::screen_rows, save.data());
   screen.set_window(21, 6, 68, 10);
@@ -109,7 +110,7 @@ void show_closing_screens(long users_added, const ScreenSave& save) {
   screen.set_window(1, 1, 80, 25);
   screen.go_to(80, 24);
   screen.set_cursor_shape(CursorShape::normal);
-  platform::end_process(0);
+  platform::end_process(code);
 }
 
 }  // namespace zam::bulletin

@@ -21,8 +21,9 @@ using ScreenSave = std::array<std::uint8_t, 2 * platform::screen_cols * platform
 // with exit code 1.
 [[noreturn]] void show_open_failure(const std::string& dos_path, bool used_lan_path);
 
-// Neither bulletin can be written: one line at the cursor, exit code 0.
-[[noreturn]] void show_nothing_to_do();
+// Neither bulletin is written: one line at the cursor, then the process
+// ends with code (0 when both paths are NONE).
+[[noreturn]] void show_nothing_to_do(int code);
 
 // Backdrop, hidden cursor, standby window with its title; returns the screen
 // as it is then, and adds the standby line.
@@ -100,8 +101,9 @@ class ExaminedNames {
 };
 
 // Puts the saved screen back, writes the summary with the count into the
-// standby window, opens the closing window and ends the process with exit
-// code 0, the screen left as it is.
-[[noreturn]] void show_closing_screens(long users_added, const ScreenSave& save);
+// standby window, opens the closing window and ends the process with code
+// (exit_code::output_not_written when an output asked for was not written),
+// the screen left as it is.
+[[noreturn]] void show_closing_screens(long users_added, const ScreenSave& save, int code);
 
 }  // namespace zam::bulletin

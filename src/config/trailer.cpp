@@ -14,6 +14,7 @@
 #include "platform/files/program_file.h"
 #include "platform/files/safe_writer.h"
 #include "platform/files/write_in_place.h"
+#include "platform/process/exit_codes.h"
 
 namespace zam::config {
 namespace {
@@ -264,7 +265,7 @@ SaveResult update_stored_configuration(
 void show_configuration_read_failure(const std::string& reason) {
   platform::defer_error_message("zam: cannot read the configuration: " + reason);
   platform::console().put_text("Fatal Error Reading Configuration");
-  platform::end_process(2);
+  platform::end_process(exit_code::program_file);
 }
 
 bool load_configuration() {

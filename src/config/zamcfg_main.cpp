@@ -29,6 +29,7 @@
 #include "platform/console/control_escapes.h"
 #include "platform/files/file.h"
 #include "platform/files/program_file.h"
+#include "platform/process/exit_codes.h"
 #include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
 #include "platform/process/standard_descriptors.h"
@@ -38,13 +39,14 @@ namespace {
 
 using zam::config::ConfigRecord;
 
-constexpr int exit_done = 0;
-constexpr int exit_no_configuration = 1;
-constexpr int exit_not_program = 1;
-constexpr int exit_usage = 2;
-constexpr int exit_file_error = 3;
-constexpr int exit_unknown_gt_version = 4;
-constexpr int exit_raised_privileges = 6;
+namespace codes = zam::exit_code::zamcfg;
+constexpr int exit_done = codes::done;
+constexpr int exit_no_configuration = codes::no_configuration;
+constexpr int exit_not_program = codes::no_configuration;
+constexpr int exit_usage = codes::usage;
+constexpr int exit_file_error = codes::file_error;
+constexpr int exit_unknown_gt_version = codes::unknown_gt_version;
+constexpr int exit_raised_privileges = codes::raised_privileges;
 
 // A line quotes arguments and file names, which may hold any bytes: escaped,
 // it stays one line that cannot drive the terminal it is shown on.
@@ -147,7 +149,7 @@ int help() {
       "\n"
       "Exit codes: 0 done; 1 no stored settings, or not a zam program file;\n"
       "2 bad usage or a refused value; 3 a file cannot be read or written;\n"
-      "4 the settings hold a gt_version other than 1 or 2 (zam writes nothing).\n"
+      "4 the settings hold a gt_version other than 1 or 2 (zam writes nothing);\n"
       "6 started set-user-ID or set-group-ID: refused.\n"
       "More: man zamcfg\n";
   return print(text);

@@ -20,7 +20,7 @@ enum class Job {
   editor,       // a command word asked for the editor
   bulletins_1,  // a bulletin run on the layout 1 user file (gt_version '1')
   bulletins_2,  // a bulletin run on the layout 2 user file (gt_version '2')
-  nothing,      // any other gt_version: no output, exit code 0
+  nothing,      // any other gt_version: no run, exit_code::unknown_gt_version
 };
 
 // The job once GT's paths and the configuration are known.  first_arg is

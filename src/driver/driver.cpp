@@ -9,8 +9,10 @@
 
 #include "bulletin/rendition_kinds.h"
 #include "bulletin/run_bulletins.h"
+#include "bulletin/run_report.h"
 #include "config/config_record.h"
 #include "config/program_marker.h"
+#include "config/record_text.h"
 #include "config/trailer.h"
 #include "driver/command_words.h"
 #include "driver/first_run_notice.h"
@@ -21,6 +23,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/end_process.h"
 #include "platform/files/program_file.h"
+#include "platform/process/exit_codes.h"
 #include "platform/process/raised_privileges.h"
 #include "platform/process/signals.h"
 #include "platform/process/standard_descriptors.h"
@@ -29,16 +32,14 @@ namespace zam::driver {
 
 namespace {
 
-constexpr int exit_raised_privileges = 6;
-
 // A usage or version that did not arrive must not look like one that did.
 [[noreturn]] void print_and_end(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     platform::defer_error_message(std::string("standard output: ") + std::strerror(errno));
-    platform::end_process(exit_usage);
+    platform::end_process(exit_code::usage);
   }
-  platform::end_process(0);
+  platform::end_process(exit_code::done);
 }
 
 // Nothing is read or written: the refusal and the usage go to standard error.
@@ -52,7 +53,7 @@ constexpr int exit_raised_privileges = 6;
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
   platform::defer_error_message("see zam --help for the options");
-  platform::end_process(exit_usage);
+  platform::end_process(exit_code::usage);
 }
 
 // Set-id, zam would let its caller's environment choose what it writes with
@@ -65,7 +66,7 @@ constexpr int exit_raised_privileges = 6;
       "ids. Remove the bit (chmod ug-s); to let other users write the bulletins, give them a "
       "group-writable bulletin folder, or have root run zam from a wrapper with a fixed "
       "environment.");
-  platform::end_process(exit_raised_privileges);
+  platform::end_process(exit_code::raised_privileges);
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ void run_program(int argc, char** argv) {
         !kind.supported()) {
       platform::defer_error_message(std::string(kind.option) + ": " +
                                     std::string(kind.unsupported) + "; nothing written");
-      platform::end_process(exit_usage);
+      platform::end_process(exit_code::usage);
     }
   }
   if (platform::started_with_raised_privileges()) {
@@ -109,7 +110,7 @@ void run_program(int argc, char** argv) {
   // A run not asked for the editor is a bulletin run, which ends a headless
   // log with its summary; until the run says more, this is it.
   if (!is_config_word(first_arg)) {
-    platform::set_run_summary("no bulletins written");
+    bulletin::set_run_summary("no bulletins written");
   }
   platform::install_fatal_signal_handlers();
   platform::init_program_path(argc > 0 ? argv[0] : "");
@@ -131,12 +132,14 @@ void run_program(int argc, char** argv) {
     case Job::bulletins_2:
       bulletin::run_bulletins(gt::UserFileLayout::layout2, options.request);
     case Job::nothing:
-      // Shows nothing, not even the line of a run.
-      platform::set_run_summary(std::nullopt);
+      // One corrupted byte names no user file: said, with a code of its own,
+      // rather than a silent success that leaves stale bulletins for weeks.
+      platform::defer_error_message(
+          config::unknown_gt_version(config::live_config(), platform::program_path()));
+      bulletin::set_run_summary("no bulletins written: the stored gt_version is neither 1 nor 2");
       break;
   }
-  // No caller depends on this status; 0 matches "nothing to do".
-  platform::end_process(0);
+  platform::end_process(exit_code::unknown_gt_version);
 }
 
 }  // namespace zam::driver

@@ -56,21 +56,24 @@ std::string help_text() {
          "A PATH is a DOS path (C:\\WWW\\NEW.HTM) or a host path, or - for standard\n"
          "output in place of the final screen.  Each is made even when its bulletin's\n"
          "path is NONE, and refused when it names another file of the run.\n"
-         "Any other argument that begins with -- is refused; any other argument\n"
-         "that does not starts a bulletin run.\n"
+         "Any other argument that begins with - is refused (but - and -CONFIG);\n"
+         "any other argument that does not starts a bulletin run.\n"
          "\n" +
          help_environment() +
          "\n"
          "Exit codes:\n"
-         "  0  done, or nothing to do\n"
+         "  0  done, or nothing to do (both bulletin paths NONE)\n"
          "  1  the GT user file cannot be opened\n"
          "  2  the program file cannot be read\n"
-         "  3  GTPATH is not set, or GT.CNF cannot be opened\n"
+         "  3  GTPATH is not set (or empty), or GT.CNF cannot be opened\n"
          "  4  the editor has no terminal and no more keys on standard input, or\n"
          "     its terminal cannot place the cursor (TERM=dumb or unset)\n"
          "  5  the command line is refused (also --png in a build without it), or\n"
          "     this text cannot be written\n"
          "  6  started with raised ids (set-user-ID or set-group-ID): refused\n"
+         "  7  a bulletin or rendition asked for could not be written (the others\n"
+         "     are); standard error and the summary line name it\n"
+         "  8  the stored gt_version is neither 1 nor 2: nothing done\n"
          "\n" +
          help_more();
 }

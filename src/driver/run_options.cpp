@@ -89,11 +89,17 @@ RunOptions parse_run_options(int argc, const char* const* argv) {
       options.request.dry_run = true;
       continue;
     }
-    if (!arg.starts_with("--")) {
+    // -CONFIG is a command word; any other dash is an option, so that a
+    // habit from another program (-n, -v, -?) is refused rather than taken
+    // for a run that rewrites the bulletins.
+    if (!arg.starts_with("-") || arg == "-" || is_config_word(argv[i])) {
       if (options.first_word == nullptr) {
         options.first_word = argv[i];
       }
       continue;
+    }
+    if (!arg.starts_with("--")) {
+      return refused(std::move(options), "unknown option " + std::string(arg));
     }
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);

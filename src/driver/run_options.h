@@ -8,10 +8,6 @@
 
 namespace zam::driver {
 
-// The exit code of a refused command line, and of a usage or version text
-// that could not be written.
-inline constexpr int exit_usage = 5;
-
 struct RunOptions {
   enum class Verdict {
     run,      // start up as usual: the editor or a bulletin run
@@ -44,9 +40,10 @@ struct RunOptions {
 //   --                     every argument after it is no option
 // The first help or version request, unknown option or missing PATH decides
 // the verdict there and then, whatever follows.  An unknown option is any
-// other argument that begins with "--".  Every other argument (CONFIG, -x,
-// /CONFIG, "-") is no option: the first of them is first_word, and the rest
-// are ignored, as they always were.
+// other argument that begins with "-", but "-" itself and the command word
+// -CONFIG.  Every other argument (CONFIG, -CONFIG, /CONFIG, "-") is no
+// option: the first of them is first_word, and the rest are ignored, as they
+// always were.
 RunOptions parse_run_options(int argc, const char* const* argv);
 
 }  // namespace zam::driver

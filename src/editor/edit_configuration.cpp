@@ -11,6 +11,7 @@
 #include "platform/backend/end_process.h"
 #include "platform/backend/keyboard.h"
 #include "platform/console/console.h"
+#include "platform/process/exit_codes.h"
 
 namespace zam::editor {
 
@@ -104,7 +105,7 @@ bool act_on(EditorWindows& windows, std::uint16_t key_code) {
   con.put_text("ZAM 2.00");
   con.put_text("\n\n\r");
   con.set_cursor_shape(platform::CursorShape::normal);
-  platform::end_process(0);
+  platform::end_process(exit_code::done);
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include "platform/backend/end_process.h"
 #include "platform/console/ascii.h"
 #include "platform/console/console.h"
+#include "platform/console/control_escapes.h"
 #include "platform/console/cp437.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/text_reader.h"
 #include "platform/process/environment.h"
+#include "platform/process/exit_codes.h"
 
 namespace zam::gt {
 namespace {
@@ -20,7 +22,6 @@ namespace {
 // 80-byte buffer reads it: a longer line arrives in pieces, each tested on its
 // own.
 constexpr std::size_t gt_cnf_chunk_chars = 78;
-constexpr int exit_gt_home = 3;
 constexpr int red = 4;
 
 GtPaths& paths() {
@@ -36,11 +37,19 @@ const GtPaths& gt_paths() {
 
 std::string make_gt_home(std::string_view gtpath) {
   std::string home(gtpath);
-  if (home.empty() || home.back() != '\\') {
+  if (!platform::analyse_dos_path(gtpath).drive) {
+    // A host path is the sysop's own, and messages show it as typed.
+    const bool slashes =
+        home.find('/') != std::string::npos && home.find('\\') == std::string::npos;
+    if (home.empty() || (home.back() != '\\' && home.back() != '/')) {
+      home.push_back(slashes ? '/' : '\\');
+    }
+    return home;
+  }
+  if (home.back() != '\\') {
     home.push_back('\\');
   }
-  home = platform::ascii_upper(home);
-  return home;
+  return platform::ascii_upper(home);
 }
 
 std::string gt_cnf_path(std::string_view gt_home) {
@@ -98,15 +107,16 @@ std::optional<std::string> lan_path_from_chunks(const std::vector<std::string>& 
   });
 }
 
-void show_gtpath_not_set() {
+void show_gtpath_not_set(bool empty) {
   // This line stands for the run's final screen, which a quiet run leaves out.
   if (platform::final_screen_written()) {
     std::fputs("\nGTPATH Environment Variable Not Set\n", stdout);
   }
   // The screen's line says what; a cron log needs the how as well.
-  platform::defer_error_message(
-      "GTPATH is not set: set it to GT's home directory as a DOS path, such as GTPATH=C:\\GT");
-  platform::end_process(exit_gt_home);
+  platform::defer_error_message(std::string(empty ? "GTPATH is empty" : "GTPATH is not set") +
+                                ": set it to GT's home directory as a DOS path, such as "
+                                "GTPATH=C:\\GT");
+  platform::end_process(exit_code::gt_home);
 }
 
 void show_unable_to_open(const std::string& dos_path, const std::string& reason) {
@@ -117,16 +127,20 @@ void show_unable_to_open(const std::string& dos_path, const std::string& reason)
   con.put_text("\nUnable To Open ");
   con.put_text(platform::cp437_screen_text(dos_path));
   con.put_text("\n");
-  if (!reason.empty()) {
-    platform::defer_error_message(reason);
-  }
-  platform::end_process(exit_gt_home);
+  // A GT.CNF that is not where GTPATH says points at GTPATH first.
+  const std::optional<std::string> gtpath = platform::get_env("GTPATH");
+  const std::string check =
+      "check GTPATH=" + platform::escape_controls(gtpath.value_or("")) + ", GT's home directory";
+  platform::defer_error_message(reason.empty() ? check
+                                               : platform::escape_controls(reason) + "; " + check);
+  platform::end_process(exit_code::gt_home);
 }
 
 void locate_gt_home() {
   const std::optional<std::string> gtpath = platform::get_env("GTPATH");
-  if (!gtpath) {
-    show_gtpath_not_set();
+  // Empty, it would name the root folder: as good as not set.
+  if (!gtpath || gtpath->empty()) {
+    show_gtpath_not_set(gtpath.has_value());
   }
 
   GtPaths found;

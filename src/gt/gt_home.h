@@ -17,9 +17,12 @@ struct GtPaths {
 // The program-wide paths, set by locate_gt_home.
 const GtPaths& gt_paths();
 
-// Pure: gt_home from the value of GTPATH: a backslash appended unless the
-// value ends with one (an empty value becomes "\"), then a-z upper-cased.
-// Any length: there is no DOS-sized buffer behind it.
+// Pure: gt_home from the value of GTPATH.  A DOS path (one with a drive): a
+// backslash appended unless the value ends with one, then a-z upper-cased.
+// A host path keeps its case, so that messages show it as typed, and gains a
+// separator unless it ends with one: '/' when it is written with slashes
+// only, else a backslash (an empty value becomes "\").  Any length: there is
+// no DOS-sized buffer behind it.
 std::string make_gt_home(std::string_view gtpath);
 
 // Pure: the DOS path of GT.CNF in a gt_home.
@@ -53,11 +56,13 @@ std::optional<std::string> lan_path_from_chunks(
 // counts.
 void locate_gt_home();
 
-// "\nGTPATH Environment Variable Not Set\n" on standard output, a line on
-// standard error that names the variable and its value's form, exit code 3.
-[[noreturn]] void show_gtpath_not_set();
+// GTPATH unset or empty: "\nGTPATH Environment Variable Not Set\n" on
+// standard output, a line on standard error that names the variable, whether
+// it is empty, and its value's form, exit code 3.
+[[noreturn]] void show_gtpath_not_set(bool empty = false);
 // "\nUnable To Open <dos_path>\n" on the console in text colour 4, the host's
-// reason (when there is one) on standard error, exit code 3.
+// reason (when there is one) on standard error with GTPATH named as the
+// thing to check, exit code 3.
 [[noreturn]] void show_unable_to_open(const std::string& dos_path, const std::string& reason);
 
 }  // namespace zam::gt

@@ -8,6 +8,7 @@
 
 #include "platform/backend/end_process.h"
 #include "platform/console/console.h"
+#include "platform/process/exit_codes.h"
 #include "textwin/frame_chars.h"
 
 namespace zam::textwin {
@@ -54,7 +55,7 @@ void popup_window(std::int16_t x1,
   std::unique_ptr<char[]> row_buffer(new (std::nothrow) char[width + 1]);
   if (!row_buffer) {
     con.print("Error Mallocing\n");
-    platform::end_process(0);
+    platform::end_process(exit_code::done);
   }
 
   con.set_window(left, top, right, bottom);

@@ -340,7 +340,7 @@ TEST(RunBulletins, AMissingUserFileEndsWithCodeOneAndTouchesNoBulletin) {
 TEST(RunBulletins, OneBulletinThatCannotBeCreatedLeavesTheOther) {
   Board board(1, "user_layout1.ctl");
   config::set_field_text(board.record().ascii_path, "C:\\MISSING\\NEW.ASC");
-  EXPECT_EQ(board.run(march_15_2024), 0);
+  EXPECT_EQ(board.run(march_15_2024), 7);
   EXPECT_EQ(test::read_file(board.path("BBS/NEW.ANS")), test::read_file(fixture("l1_8bit.ans")));
   EXPECT_EQ(console().row_text(8).substr(20, 30), "         15 New Users Added To");
 }

@@ -273,10 +273,10 @@ TEST(RunRenditions, ARenditionOnAnotherOutputOrOnGtsFilesIsRefused) {
     request.renditions = test_case.asked;
     request.renditions.utf8_ascii = with_dir(request.renditions.utf8_ascii);
     const test::RunOutcome outcome = board.run(request);
-    EXPECT_EQ(outcome.exit_code, 0) << test_case.refused;
+    EXPECT_EQ(outcome.exit_code, 7) << test_case.refused;
     std::string before;
     EXPECT_EQ(test::run_summary(outcome.err, &before),
-              "exit code 0: 15 users listed; bulletins written: C:\\BBS\\NEW.ASC, "
+              "exit code 7: 15 users listed; bulletins written: C:\\BBS\\NEW.ASC, "
               "C:\\BBS\\NEW.ANS; " +
                   with_dir(test_case.summary));
     EXPECT_EQ(before, with_dir(test_case.refused) + "\n");
@@ -287,17 +287,17 @@ TEST(RunRenditions, ARenditionOnAnotherOutputOrOnGtsFilesIsRefused) {
 }
 
 // A rendition that cannot be written is named like a bulletin; the others
-// are written and the exit code is 0, as for a bulletin.
+// are written and the exit code is 7, as for a bulletin.
 TEST(RunRenditions, ARenditionThatCannotBeWrittenIsNamed) {
   Board board(golden("l1_8bit"));
   RunRequest request;
   request.renditions.html = "C:\\NOPE\\NEW.HTM";
   request.renditions.json = "C:\\WEB\\NEW.JSN";
   const test::RunOutcome outcome = board.run(request);
-  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.exit_code, 7);
   std::string before;
   EXPECT_EQ(test::run_summary(outcome.err, &before),
-            "exit code 0: 15 users listed; bulletins written: C:\\BBS\\NEW.ASC, "
+            "exit code 7: 15 users listed; bulletins written: C:\\BBS\\NEW.ASC, "
             "C:\\BBS\\NEW.ANS; renditions written: C:\\WEB\\NEW.JSN; not written: "
             "C:\\NOPE\\NEW.HTM");
   EXPECT_EQ(before, "zam: cannot write web page C:\\NOPE\\NEW.HTM (" + board.path("NOPE/NEW.HTM") +
@@ -318,7 +318,8 @@ TEST(RunRenditions, ADryRunWritesNoFileAndSaysWhatItWouldHaveWritten) {
   request.renditions.utf8 = "C:\\WEB\\NEW.UTF";
   request.renditions.json = "C:\\BBS\\NEW.ANS";  // refused all the same
   const test::RunOutcome outcome = board.run(request);
-  EXPECT_EQ(outcome.exit_code, 0);
+  // What the real run would end with.
+  EXPECT_EQ(outcome.exit_code, 7);
   EXPECT_EQ(test::list_dir(board.path("BBS")), std::vector<std::string>{"NEW.ANS"});
   EXPECT_EQ(test::list_dir(board.path("WEB")), std::vector<std::string>{});
   EXPECT_EQ(test::read_file(board.path("BBS/NEW.ANS")), "yesterday");
@@ -327,7 +328,7 @@ TEST(RunRenditions, ADryRunWritesNoFileAndSaysWhatItWouldHaveWritten) {
   const std::string ansi = test::read_file(fixture("l1_8bit.ans"));
   std::string before;
   EXPECT_EQ(test::run_summary(outcome.err, &before),
-            "exit code 0: 15 users listed; dry run, no file written; would write: "
+            "exit code 7: 15 users listed; dry run, no file written; would write: "
             "C:\\BBS\\NEW.ASC, C:\\BBS\\NEW.ANS, C:\\WEB\\NEW.UTF; would fail: "
             "C:\\BBS\\NEW.ANS");
   EXPECT_EQ(before, "zam: cannot write JSON list C:\\BBS\\NEW.ANS (" + board.path("BBS/NEW.ANS") +

@@ -180,7 +180,7 @@ TEST(RunScreens, ExaminingShowsTheLastNameUntilTheClosingScreens) {
 )"));
   EXPECT_TRUE(s.has_attrs({{36, 13, 30, attr(15, 4)}}));
 
-  EXPECT_EQ(test::exit_code_of([&] { show_closing_screens(0, save); }), 0);
+  EXPECT_EQ(test::exit_code_of([&] { show_closing_screens(0, save, 0); }), 0);
   // The saved screen is back: no examining window, no standby line.  The summary in yellow where
   // the standby line stood, and the closing window with the product name after the centred
   // words, in white.

@@ -247,7 +247,8 @@ mount -t tmpfs -o ro tmpfs "$1" || exit 99
 )";
   const test::ChildResult r = test::run_in_mount_namespace(
       script, {mount_point.path(), results.path(), board.program()}, board.env());
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // zam's own code: the one the real run would end with.
+  ASSERT_EQ(r.exit_code, 7) << r.err;
   const std::string err = test::read_file(results.path() + "/stderr");
   EXPECT_NE(err.find("zam: dry run: would fail to write web page " + mount_point.path() +
                      "/page.html: the folder " + mount_point.path() +
@@ -257,17 +258,18 @@ mount -t tmpfs -o ro tmpfs "$1" || exit 99
 }
 
 // Standard output that takes nothing: the rendition is named like a bulletin
-// that cannot be written, and the bulletins are written all the same.
+// that cannot be written, the bulletins are written all the same, and the
+// exit code says that one output is missing.
 TEST(ZamRenditions, StandardOutputThatCannotBeWrittenIsNamed) {
   RenditionsBoard board;
   test::ChildOptions options;
   options.argv = {"/bin/sh", "-c", "exec \"$0\" --json - >/dev/full", board.program()};
   options.env = board.env();
   const test::ChildResult result = test::run_child(options);
-  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.exit_code, 7) << result.err;
   std::string before;
   EXPECT_EQ(test::run_summary(result.err, &before),
-            "exit code 0: 2 users listed; bulletins written: C:\\OUT\\NEW.TXT, C:\\OUT\\NEW.ANS; "
+            "exit code 7: 2 users listed; bulletins written: C:\\OUT\\NEW.TXT, C:\\OUT\\NEW.ANS; "
             "no rendition written; not written: standard output");
   EXPECT_EQ(before, "zam: cannot write JSON list standard output: No space left on device\n");
   EXPECT_NE(test::read_file(board.ansi_bulletin()).find("BOB ADAMS"), std::string::npos);

@@ -88,11 +88,11 @@ TEST(ZamRun, AnUnwritableBulletinIsNamedOnStandardError) {
   board.write_users({user("BOB ADAMS", "Salem, OR", 0, 1)});
   board.set({"gt_version=2", "ascii_path=C:\\NOPE\\NEW.TXT", "ansi_path=C:\\BBS\\NEW.ANS"});
   const test::ChildResult result = board.run();
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 7);
   EXPECT_NE(result.out.find("1 New Users Added To"), std::string::npos) << result.out;
   std::string before_summary;
   EXPECT_EQ(test::run_summary(result.err, &before_summary),
-            "exit code 0: 1 user listed; bulletins written: C:\\BBS\\NEW.ANS; not written: "
+            "exit code 7: 1 user listed; bulletins written: C:\\BBS\\NEW.ANS; not written: "
             "C:\\NOPE\\NEW.TXT")
       << result.err;
   EXPECT_EQ(before_summary, "zam: cannot write ASCII bulletin C:\\NOPE\\NEW.TXT (" +
@@ -113,11 +113,11 @@ TEST(ZamRun, AFailedWriteKeepsYesterdaysBulletin) {
   board.set({"gt_version=2", "ascii_path=C:\\BBS\\NEW.TXT", "ansi_path=C:\\BBS\\NEW.ANS"});
   test::write_file(board.path("BBS/NEW.ANS"), "yesterday");
   const test::ChildResult result = board.run(30000);  // the ANSI bulletin needs more
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 7);
   EXPECT_NE(result.out.find("200 New Users Added To"), std::string::npos) << result.out;
   std::string before_summary;
   EXPECT_EQ(test::run_summary(result.err, &before_summary),
-            "exit code 0: 200 users listed; bulletins written: C:\\BBS\\NEW.TXT; not written: "
+            "exit code 7: 200 users listed; bulletins written: C:\\BBS\\NEW.TXT; not written: "
             "C:\\BBS\\NEW.ANS")
       << result.err;
   EXPECT_EQ(before_summary, "zam: cannot write ANSI bulletin C:\\BBS\\NEW.ANS (" +

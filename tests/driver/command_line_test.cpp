@@ -53,6 +53,10 @@ TEST(CommandLine, RefusedArgumentsWriteNothing) {
       {{"--html\nERROR: something else"}, "unknown option --html\\nERROR: something else"},
       {{"--x\x1b[31mRED"}, "unknown option --x\\x1b[31mRED"},
       {{"--h\r\xc2\2332J"}, "unknown option --h\\r\\xc2\\x9b2J"},
+      // One dash is refused the same way.
+      {{"-n"}, "unknown option -n"},
+      {{"-V"}, "unknown option -V"},
+      {{"-versoin"}, "unknown option -versoin"},
   };
   Board board(1);
   board.write_users(new_users(1, 3));
@@ -115,6 +119,9 @@ TEST(CommandLine, HelpListsEveryExitCode) {
                        "     its terminal cannot place the cursor (TERM=dumb or unset)"))
       << list;
   EXPECT_TRUE(contains(list, "\n  5  the command line is refused")) << list;
+  EXPECT_TRUE(contains(list, "\n  7  a bulletin or rendition asked for could not be written"))
+      << list;
+  EXPECT_TRUE(contains(list, "\n  8  the stored gt_version is neither 1 nor 2")) << list;
   for (const std::string option : {"-q, --quiet", "--dry-run", "--utf8 PATH", "--utf8-ascii PATH",
                                    "--html PATH", "--json PATH", "--png PATH"}) {
     EXPECT_TRUE(contains(r.out, "\n  " + option + " ")) << option;
@@ -152,6 +159,46 @@ TEST(CronMessages, GtPathUnsetIsNamedOnStandardError) {
     std::string before;
     EXPECT_EQ(run_summary(r.err, &before), c.summary) << r.err;
     EXPECT_EQ(before, why);
+  }
+}
+
+// A GTPATH that leads nowhere: the log names it as typed and as the thing
+// to check; an empty one is as good as none.
+TEST(CronMessages, AWrongGtPathIsNamedAsTyped) {
+  Board board(1);
+  const std::string host = board.path("x/NonExist/bbs/gt");
+  struct Case {
+    std::string gtpath;
+    std::string out;
+    std::string before;
+  };
+  const Case cases[] = {
+      {"", "\nGTPATH Environment Variable Not Set\n",
+       "zam: GTPATH is empty: set it to GT's home directory as a DOS path, such as "
+       "GTPATH=C:\\GT\n"},
+      {host, "\nUnable To Open " + host + "/GT.CNF\n",
+       "zam: " + host + "/GT.CNF: No such file or directory; check GTPATH=" + host +
+           ", GT's home directory\n"},
+      {"C:\\Gt\\nope", "\nUnable To Open C:\\GT\\NOPE\\GT.CNF\n",
+       "zam: " + board.path("GT/NOPE/GT.CNF") +
+           ": No such file or directory; check GTPATH=C:\\Gt\\nope, GT's home directory\n"},
+      {"Q:\\GT", "\nUnable To Open Q:\\GT\\GT.CNF\n",
+       "zam: Q:\\GT\\GT.CNF: drive Q: is not mapped (set ZAM_DRIVE_Q to a directory); check "
+       "GTPATH=Q:\\GT, GT's home directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gtpath);
+    auto env = board.env();
+    env["GTPATH"] = c.gtpath;
+    ChildOptions options;
+    options.argv = {board.program()};
+    options.env = env;
+    const ChildResult r = run_child(options);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_TRUE(contains(r.out, c.out)) << r.out;
+    std::string before;
+    EXPECT_EQ(run_summary(r.err, &before), "exit code 3: no bulletins written") << r.err;
+    EXPECT_EQ(before, c.before);
   }
 }
 
@@ -257,10 +304,10 @@ TEST(CronMessages, BothPathsNamingOneFile) {
   board.write_users(new_users(1, 1));
   board.set({"ascii_path=C:\\OUT\\SAME.TXT", "ansi_path=c:\\out\\..\\OUT\\same.txt"});
   const ChildResult r = board.run_zam({"-q"});
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 7);
   std::string before;
   EXPECT_EQ(run_summary(r.err, &before),
-            "exit code 0: 1 user listed; bulletins written: C:\\OUT\\SAME.TXT; not written: the "
+            "exit code 7: 1 user listed; bulletins written: C:\\OUT\\SAME.TXT; not written: the "
             "ANSI bulletin, which names the ASCII bulletin's file")
       << r.err;
   EXPECT_TRUE(contains(before, "it is the same file as the ASCII bulletin")) << before;
@@ -281,6 +328,59 @@ TEST(CronMessages, MoreThan32767UsersAreCountedTrue) {
   std::string before;
   EXPECT_EQ(run_summary(r.err, &before),
             "exit code 0: 32768 users listed; bulletins written: C:\\OUT\\NEW.TXT");
+}
+
+// A run asked for an output it could not write says so in its exit code,
+// and still writes every other output; a run asked for nothing is done.
+TEST(CronMessages, AnOutputNotWrittenEndsWithItsOwnCode) {
+  struct Case {
+    std::vector<std::string> settings;
+    std::vector<std::string> env_erased;
+    int code;
+    std::string summary;
+    bool ansi_written;
+  };
+  const Case cases[] = {
+      {{"ascii_path=C:\\MISSING\\NEW.TXT"},
+       {},
+       7,
+       "exit code 7: 1 user listed; bulletins written: C:\\OUT\\NEW.ANS; not written: "
+       "C:\\MISSING\\NEW.TXT",
+       true},
+      {{"ascii_path=C:\\MISSING\\NEW.TXT", "ansi_path=C:\\MISSING\\NEW.ANS"},
+       {},
+       7,
+       "exit code 7: no bulletins written: none could be created",
+       false},
+      // A host GTPATH with no drive mapped for the bulletins' DOS paths.
+      {{}, {"ZAM_DRIVE_C"}, 7, "exit code 7: no bulletins written: none could be created", false},
+      {{"ascii_path=NONE", "ansi_path=NONE"},
+       {},
+       0,
+       "exit code 0: nothing to do: both bulletin paths are NONE",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.summary);
+    Board board(1);
+    board.write_users(new_users(1, 1));
+    if (!c.settings.empty()) {
+      board.set(c.settings);
+    }
+    auto env = board.env();
+    for (const std::string& name : c.env_erased) {
+      env["GTPATH"] = board.path("GT");
+      env.erase(name);
+    }
+    ChildOptions options;
+    options.argv = {board.program(), "-q"};
+    options.env = env;
+    const ChildResult r = run_child(options);
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    std::string before;
+    EXPECT_EQ(run_summary(r.err, &before), c.summary) << r.err;
+    EXPECT_EQ(std::filesystem::exists(board.ansi_bulletin()), c.ansi_written);
+  }
 }
 
 }  // namespace

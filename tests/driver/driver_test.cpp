@@ -172,14 +172,26 @@ TEST(Startup, UnreadableProgramFileEndsWithCode2) {
   EXPECT_EQ(r.out, "Fatal Error Reading Configuration\n") << r.out;
 }
 
-TEST(Dispatch, OtherGtVersionDoesNothing) {
-  for (const char version : {'3', '0', ' ', '\0'}) {
+// One corrupted byte: no run, but a line that names it and how to mend it,
+// and a code that a batch file or systemd sees.
+TEST(Dispatch, OtherGtVersionIsNamedAndDoesNothing) {
+  const std::pair<char, std::string> cases[] = {
+      {'3', "3"}, {'0', "0"}, {' ', " "}, {'\0', "\\x00"}, {'\x1b', "\\x1B"}};
+  for (const auto& [version, shown] : cases) {
     SCOPED_TRACE(static_cast<int>(version));
     Board board(version);
     const ChildResult r = board.run();
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 8);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    std::string before;
+    EXPECT_EQ(run_summary(r.err, &before),
+              "exit code 8: no bulletins written: the stored gt_version is neither 1 nor 2")
+        << r.err;
+    EXPECT_EQ(before, "zam: " + board.program() + " holds gt_version=" + shown +
+                          ", which is neither 1 (GT 14.00 to 18.00, USER.CTL) nor 2 (GT 18.00 "
+                          "and later, _USER.CTL): no bulletin is written until it is set, e.g. "
+                          "zamcfg set " +
+                          board.program() + " gt_version=2\n");
   }
 }
 

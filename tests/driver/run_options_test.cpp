@@ -41,7 +41,7 @@ TEST(ParseRunOptions, ARunWithItsOptions) {
       {{}, nullptr, false, false, {}},
       {{"CONFIG"}, "CONFIG", false, false, {}},
       {{"X", "CONFIG"}, "X", false, false, {}},
-      {{"-x", "-CONFIG"}, "-x", false, false, {}},
+      {{"-Config", "X"}, "-Config", false, false, {}},
       {{"-"}, "-", false, false, {}},
       {{""}, "", false, false, {}},
       // Options anywhere, the word among them; -- ends the options.
@@ -103,6 +103,16 @@ TEST(ParseRunOptions, TheFirstRequestOrRefusalDecides) {
       {{"--utf8-ascii", "-q"}, Verdict::refused, "--utf8-ascii needs a PATH"},
       {{"--quiet=yes"}, Verdict::refused, "--quiet takes no value"},
       {{"--help=me"}, Verdict::refused, "--help takes no value"},
+      // One dash as well: habits from other programs start no run.
+      {{"-n"}, Verdict::refused, "unknown option -n"},
+      {{"-v"}, Verdict::refused, "unknown option -v"},
+      {{"-V"}, Verdict::refused, "unknown option -V"},
+      {{"-?"}, Verdict::refused, "unknown option -?"},
+      {{"-Q"}, Verdict::refused, "unknown option -Q"},
+      {{"-versoin"}, Verdict::refused, "unknown option -versoin"},
+      {{"-x", "-CONFIG"}, Verdict::refused, "unknown option -x"},
+      {{"CONFIG", "-CONF"}, Verdict::refused, "unknown option -CONF"},
+      {{"-qh"}, Verdict::refused, "unknown option -qh"},
       // Standard output takes one output only, whatever else the line says.
       {{"--json", "-", "--html", "-"},
        Verdict::refused,

@@ -48,7 +48,7 @@ TEST(BulletinTargetFault, GtFilesTheProgramAndTheOtherBulletinAreRefused) {
     }
 
     const ChildResult run = board.run_zam();
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.exit_code, 7) << run.err;
     for (std::size_t i = 0; i < guarded.size(); ++i) {
       EXPECT_TRUE(read_file(guarded[i]) == before[i]) << guarded[i] << " changed";
     }

@@ -46,7 +46,7 @@ cp "$out/NEW.TXT" "$out/NEW.ANS" "$res/"
   ChildResult r = run_in_mount_namespace(script, {board.out_dir(), results.path(), board.program()},
                                          board.env());
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(result(results, "rc"), "0\n") << result(results, "stdout");
+  EXPECT_EQ(result(results, "rc"), "7\n") << result(results, "stdout");
   std::string err = result(results, "stderr");
   EXPECT_NE(err.find("NEW.TXT"), std::string::npos) << err;
   EXPECT_NE(err.find("NEW.ANS"), std::string::npos) << err;
@@ -62,7 +62,7 @@ TEST(DiskFull, FileSizeLimitHitWhileBulletinsAreWritten) {
   write_file(board.ascii_bulletin(), old_ascii);
   write_file(board.ansi_bulletin(), old_ansi);
   ChildResult r = board.run_zam({}, "", 16384);
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.exit_code, 7) << r.out << r.err;
   EXPECT_NE(r.err.find("NEW.TXT"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("NEW.ANS"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;

@@ -74,11 +74,11 @@ TEST(FifoFault, ReaderThatClosesEarlyCostsOnlyItsBulletin) {
 
   const Ended run = run_for(board, 25000);
   EXPECT_EQ(wait_program(reader), 0);
-  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.code, 7) << run.err;
   EXPECT_NE(run.err.find(ansi_failure(board, "Broken pipe")), std::string::npos) << run.err;
   EXPECT_NE(read_file(board.ascii_bulletin()).find("USER 003000"), std::string::npos);
   std::string before_summary;
-  EXPECT_EQ(run_summary(run.err, &before_summary).rfind("exit code 0: 3000 users listed", 0), 0u)
+  EXPECT_EQ(run_summary(run.err, &before_summary).rfind("exit code 7: 3000 users listed", 0), 0u)
       << run.err;
 }
 
@@ -92,7 +92,7 @@ TEST(FifoFault, ReaderThatNeverReadsDoesNotHangTheRun) {
   ASSERT_GE(read_end, 0);
   const Ended run = run_for(board, 25000);
   close(read_end);
-  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.code, 7) << run.err;
   EXPECT_NE(run.err.find(ansi_failure(board, "")), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("its reader took no bytes for"), std::string::npos) << run.err;
   EXPECT_NE(read_file(board.ascii_bulletin()).find("USER 003000"), std::string::npos);
@@ -136,7 +136,7 @@ TEST(FifoFault, OtherUsersFilesInAStickyFolderAreRefused) {
     if (read_end >= 0) {
       close(read_end);
     }
-    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.code, c.refused ? 7 : 0) << run.err;
     struct stat st {};
     ASSERT_EQ(stat(board.ascii_bulletin().c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, nobody);

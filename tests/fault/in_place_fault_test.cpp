@@ -52,7 +52,7 @@ cp "$out/NEW.TXT" "$out/NEW.ANS" "$res/"
   ChildResult r = run_in_mount_namespace(script, {board.out_dir(), results.path(), board.program()},
                                          board.env());
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(read_file(results / "rc"), "0\n");
+  EXPECT_EQ(read_file(results / "rc"), "7\n");
   const std::string err = read_file(results / "stderr");
   EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
   for (const char* name : {"NEW.TXT", "NEW.ANS"}) {
@@ -72,7 +72,7 @@ TEST(InPlaceFault, FileSizeLimitLeavesTheOldBulletinWhole) {
   write_file(board.ansi_bulletin(), old_text);
   link_bulletins(board);
   const ChildResult r = board.run_zam({}, "", 16384);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 7) << r.err;
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
   EXPECT_EQ(read_file(board.ascii_bulletin()), old_text);
   EXPECT_EQ(read_file(board.ansi_bulletin()), old_text);
@@ -100,7 +100,7 @@ TEST(InPlaceFault, FileSizeLimitBelowTheOldSizeLeavesEachFileWhole) {
       "/usr/bin/prlimit", "--fsize=16384", "--", board.program(), "--json", json, "--html", html};
   run.env = board.env();
   const ChildResult r = run_child(run);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 7) << r.err;
   for (const std::string& path : {board.ascii_bulletin(), board.ansi_bulletin(), json, html}) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(read_file(path) == old_text) << "the old text was torn";
@@ -173,7 +173,7 @@ TEST(InPlaceFault, AFailureAfterTheOverwritePutsTheOldBytesBack) {
               board.program()};
   run.env = board.env();
   const ChildResult r = run_child(run);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 7) << r.err;
   // strace counts the calls of each process or thread on its own.
   EXPECT_GE(count_substr(r.err, "): Input/output error"), 1) << r.err;
   for (const std::string& path : {board.ascii_bulletin(), board.ansi_bulletin()}) {

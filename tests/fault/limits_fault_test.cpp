@@ -51,7 +51,7 @@ TEST(LimitsFault, FileSizeLimitIsReportedLikeAFullDisk) {
   limited.file_size_limit = 4096;
 
   const Ended run = run_spawned({board.program()}, board.env(), limited);
-  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.code, 7) << run.err;
   EXPECT_NE(run.err.find("zam: cannot write ASCII bulletin"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
   EXPECT_EQ(read_file(board.ascii_bulletin()), "old ascii");
@@ -124,7 +124,7 @@ TEST(LimitsFault, FifosNeverHang) {
   ASSERT_EQ(unlink(board.ascii_bulletin().c_str()), 0);
   ASSERT_EQ(mkfifo(board.ascii_bulletin().c_str(), 0644), 0);
   Ended run = run_spawned({board.program()}, board.env(), {});
-  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.code, 7) << run.err;
   EXPECT_NE(run.err.find("zam: cannot write ASCII bulletin C:\\OUT\\NEW.TXT (" +
                          board.ascii_bulletin() + "): a FIFO that nobody reads"),
             std::string::npos)

@@ -134,7 +134,7 @@ TEST(OutputPathFault, AClashIsFoundOnAFirstRunWhateverTheWords) {
     SCOPED_TRACE(c.what);
     const Shell shell;
     const ChildResult run = shell.run(c.script);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.exit_code, 7) << run.err;
     EXPECT_NE(run.err.find(c.refused), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(": it is the same file as the "), std::string::npos) << run.err;
     const std::string bulletin = read_file(shell.board.out_dir() + "/" + c.clobbered);
@@ -171,7 +171,7 @@ TEST(OutputPathFault, ATrailingSlashOrARepeatedOptionIsRefused) {
   };
   const Case cases[] = {
       {"\"$ZAM\" -q --json \"$OUT/LIST/\"",
-       0,
+       7,
        "/OUT/LIST/: a file's path cannot end in a slash, which names a folder",
        {"NEW.ANS", "NEW.TXT"}},
       // Refused before anything is written.

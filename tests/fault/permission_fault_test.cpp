@@ -135,7 +135,7 @@ TEST_F(PermissionFault, ReadOnlyBulletinDirectory) {
     ASSERT_EQ(stat(board.ascii_bulletin().c_str(), &before), 0);
 
     ChildResult run = run_wrapped(board, w, {board.program()});
-    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(run.exit_code, file_writable ? 0 : 7) << run.out << run.err;
     if (file_writable) {
       EXPECT_EQ(run.err.find("cannot write"), std::string::npos) << run.err;
       EXPECT_NE(read_file(board.ascii_bulletin()).find("USER 000002"), std::string::npos);
@@ -144,7 +144,8 @@ TEST_F(PermissionFault, ReadOnlyBulletinDirectory) {
       ASSERT_EQ(stat(board.ascii_bulletin().c_str(), &after), 0);
       EXPECT_EQ(after.st_ino, before.st_ino);
     } else {
-      // Neither bulletin can be opened, so there is nothing to do.
+      // Neither bulletin can be opened: "Nothing To Do", and a code that
+      // says the run failed.
       EXPECT_NE(run.out.find("Nothing To Do"), std::string::npos) << run.out;
       EXPECT_NE(run.err.find("NEW.TXT"), std::string::npos) << run.err;
       EXPECT_NE(run.err.find("NEW.ANS"), std::string::npos) << run.err;

@@ -67,7 +67,7 @@ TEST_F(SymlinkFault, OthersLinksInASharedDirectoryAreRefused) {
   link_as_nobody(secret_dir() + "/planted", board_.ansi_bulletin());
 
   const ChildResult run = board_.run_zam();
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.exit_code, 7) << run.err;
   EXPECT_EQ(read_file(secret_file()).substr(0, 40), "root's own file\n");
   EXPECT_FALSE(exists(secret_dir() + "/planted"));
   for (const std::string& link : {board_.ascii_bulletin(), board_.ansi_bulletin()}) {

@@ -31,9 +31,12 @@ TEST(MakeGtHome, AppendsBackslashAndUpperCases) {
       {"c:\\gt\\\\", "C:\\GT\\\\"},
       // An empty value still ends with a backslash.
       {"", "\\"},
-      // Host paths: a slash is not a backslash.
-      {"/srv/bbs/gt", "/SRV/BBS/GT\\"},
-      {"/srv/bbs/gt/", "/SRV/BBS/GT/\\"},
+      // Host paths keep their case, and gain a separator of their kind.
+      {"/srv/bbs/gt", "/srv/bbs/gt/"},
+      {"/srv/bbs/gt/", "/srv/bbs/gt/"},
+      {"\\srv\\gt", "\\srv\\gt\\"},
+      {"/srv\\gt", "/srv\\gt\\"},
+      {"bbs/Gt", "bbs/Gt/"},
       // Only a-z are folded; other bytes stay.
       {"c:\\g\x84t\xe1~", "C:\\G\x84T\xe1~\\"},
   };

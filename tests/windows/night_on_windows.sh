@@ -38,10 +38,30 @@ for option in --utf8 --utf8-ascii --json --html; do
     fail "$option to a file: $(cat "$work/err")"
   run_zam "$option" - >"$work/stdout" 2>"$work/err" || fail "$option -: $(cat "$work/err")"
   [ -s "$work/stdout" ] || fail "$option -: nothing on standard output"
-  cmp "$board/BBS/RENDITION" "$work/stdout" ||
+  # The two runs may date the list a second apart: Wine's clock is not all
+  # faketime's.
+  for f in "$board/BBS/RENDITION" "$work/stdout"; do
+    sed -E 's/T[0-9]{2}:[0-9]{2}:[0-9]{2}/T12:00:00/g' "$f" >"$f.dated"
+  done
+  cmp "$board/BBS/RENDITION.dated" "$work/stdout.dated" ||
     fail "$option -: standard output differs from the file"
 done
 echo "renditions on standard output, byte for byte the file: ok"
+
+# In a console, the same output is shown as the characters it stands for,
+# whatever the console's code page.
+tmux -u -L "$socket" -f /dev/null new-session -d -s console -x 100 -y 40 \
+  "GTPATH='C:\\GT' ZAM_DRIVE_C='$(win_path "$board")' '$zam_wine' '$board/zam.exe' --utf8-ascii -; \
+   echo done >'$work/done'; sleep 60"
+for _ in $(seq 1 150); do
+  [ -e "$work/done" ] && break
+  sleep 0.1
+done
+sleep 0.3
+screen=$(tmux -u -L "$socket" capture-pane -p -S - -t console)
+grep -qF '│ New Users Joining' <<<"$screen" || fail "--utf8-ascii - on a console shows: $screen"
+rm -f "$work/done"
+echo "a rendition on standard output to a console, as UTF-8: ok"
 
 # A GTPATH that is not ASCII arrives as UTF-8, and the screen shows it in
 # code page 437: the final screen, as text, names the folder as it was typed.

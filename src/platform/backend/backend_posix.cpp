@@ -12,6 +12,7 @@
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/terminal_backend.h"
 #include "platform/process/environment.h"
+#include "platform/process/exit_codes.h"
 
 namespace zam::platform {
 
@@ -19,7 +20,7 @@ namespace {
 
 [[noreturn]] void refuse_editor(const std::string& why) {
   defer_error_message("zam: the configuration editor " + why);
-  end_process(4);
+  end_process(exit_code::no_keyboard);
 }
 
 // The terminal on standard input, opened for drawing when standard output

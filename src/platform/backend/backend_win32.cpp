@@ -7,6 +7,7 @@
 #include "platform/backend/end_process.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/files/wide_path_win32.h"
+#include "platform/process/exit_codes.h"
 
 namespace zam::platform {
 
@@ -31,7 +32,7 @@ HANDLE open_console_output() {
   if (output == INVALID_HANDLE_VALUE || !is_console_output(output)) {
     defer_error_message("zam: the configuration editor cannot draw on the console: " +
                         win32_error_text("CONOUT$", GetLastError()));
-    end_process(4);
+    end_process(exit_code::no_keyboard);
   }
   return output;
 }

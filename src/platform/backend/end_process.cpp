@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,34 +16,17 @@ namespace zam::platform {
 namespace {
 
 constexpr std::string_view message_prefix = "zam: ";
-
-std::optional<std::string>& stored_summary() {
-  static std::optional<std::string> summary;
-  return summary;
-}
-
-std::string local_time_text() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  char text[32] = "";
-  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) == 0) {
-    return "(no local time)";
-  }
-  return text;
-}
+constexpr int standard_output_fd = 1;
 
 std::vector<std::string>& deferred_lines() {
   static std::vector<std::string> lines;
   return lines;
 }
 
-// What a terminal run writes to standard output once the terminal is given back.
-std::string& kept_output() {
-  static std::string output;
-  return output;
+std::function<LastWords(int)>& last_words_source() {
+  static std::function<LastWords(int)> source;
+  return source;
 }
-
-constexpr int standard_output_fd = 1;
 
 std::function<void(int)>& end_hook() {
   static std::function<void(int)> hook;
@@ -61,43 +42,23 @@ void defer_error_message(std::string line) {
   deferred_lines().push_back(std::move(line));
 }
 
-void set_run_summary(std::optional<std::string> summary) {
-  stored_summary() = std::move(summary);
-}
-
-bool write_in_place_of_final_screen(std::string_view bytes, std::string& error) {
-  set_final_screen_written(false);
-  if (backend().is_terminal()) {
-    kept_output() += bytes;
-    return true;
-  }
-  std::fflush(stdout);
-  if (!write_all(standard_output_fd, bytes)) {
-    error = std::string("standard output: ") + std::strerror(errno);
-    return false;
-  }
-  return true;
+void set_last_words(std::function<LastWords(int code)> source) {
+  last_words_source() = std::move(source);
 }
 
 void end_process(int code) {
   shutdown_backend();
   std::fflush(stdout);
-  if (!kept_output().empty()) {
-    if (!write_all(standard_output_fd, kept_output())) {
-      defer_error_message(std::string("cannot write to standard output: ") + std::strerror(errno));
-    }
-    kept_output().clear();
+  const LastWords words = last_words_source() ? last_words_source()(code) : LastWords{};
+  if (!words.standard_output.empty() && !write_all(standard_output_fd, words.standard_output)) {
+    defer_error_message(std::string("cannot write to standard output: ") + std::strerror(errno));
   }
   for (const std::string& line : deferred_lines()) {
     write_text(stderr, line + "\n");
   }
   deferred_lines().clear();
-  // A run that ends before its screen is used (GTPATH unset) is judged by
-  // where the screen would have gone.
-  const bool headless = backend_started() ? !backend().is_terminal() : bulletin_run_is_headless();
-  if (stored_summary() && headless) {
-    write_text(stderr, std::string(message_prefix) + local_time_text() + " exit code " +
-                           std::to_string(code) + ": " + *stored_summary() + "\n");
+  if (!words.standard_error.empty()) {
+    write_text(stderr, words.standard_error);
   }
   std::fflush(stderr);
   if (end_hook()) {

@@ -4,6 +4,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/end_process.h"
+#include "platform/process/exit_codes.h"
 
 namespace zam::platform {
 
@@ -35,7 +36,7 @@ std::uint16_t wait_key(const std::string& why_wanted) {
     }
     defer_error_message(
         "no keyboard: the configuration editor needs a terminal, or keys on standard input");
-    end_process(4);
+    end_process(exit_code::no_keyboard);
   }
   return *key;
 }
