@@ -90,11 +90,16 @@ struct Ended {
   long long took_ms = 0;
 };
 
-// Runs argv to the end, killed after limit_ms.
-Ended run_for(const std::vector<std::string>& argv, const Board& board, long long limit_ms) {
+// Runs argv to the end, with keys on standard input, killed after limit_ms.
+Ended run_for(const std::vector<std::string>& argv,
+              const Board& board,
+              long long limit_ms,
+              const std::string& keys = "") {
   TempDir scratch;
   SpawnOptions options;
   options.stderr_path = scratch / "stderr";
+  write_file(scratch / "keys", keys);
+  options.stdin_path = scratch / "keys";
   const long long started = now_us();
   const pid_t pid = start_program(argv, board.env(), options);
   int status = 0;
@@ -178,23 +183,35 @@ TEST_F(WaitFault, SharedLocksOnEveryOutputCostOneWait) {
       << run.err;
 }
 
-// The program file held: a save waits for the same limit, and no longer,
-// and leaves the settings as they were.
+// The program file held: a save, by zamcfg or the editor's S, waits for the
+// same limit, and no longer, says whom to ask, and leaves the settings as
+// they were.
 TEST_F(WaitFault, ASharedLockOnTheProgramFileBoundsASave) {
+  struct Saver {
+    const char* what;
+    std::vector<std::string> argv;
+    std::string keys;
+    bool fails;  // the editor goes on after a failed save, and is left
+  };
+  const Saver savers[] = {
+      {"zamcfg set", {zamcfg_binary(), "set", board_.program(), "include_days=9"}, "", true},
+      {"the editor's S", {board_.program(), "CONFIG"}, "19\rS\x1By", false},
+  };
   const std::string before = read_file(board_.program());
   const NobodyHolds holder({board_.program()});
   ASSERT_TRUE(holder.holding());
-
-  const Ended set = run_for({zamcfg_binary(), "set", board_.program(), "include_days=9"}, board_,
-                            3 * wait_limit_ms);
-  EXPECT_NE(set.code, 0) << set.err;
-  EXPECT_NE(set.code, -1) << set.err;
-  EXPECT_LT(set.took_ms, wait_limit_ms + slack_ms) << set.err;
-  EXPECT_NE(set.err.find(board_.program() + ": " + held_by_nobody + "for 30 s (process "),
-            std::string::npos)
-      << set.err;
-  EXPECT_NE(set.err.find(what_to_do), std::string::npos) << set.err;
-  EXPECT_TRUE(read_file(board_.program()) == before) << "the program file changed";
+  for (const Saver& saver : savers) {
+    SCOPED_TRACE(saver.what);
+    const Ended set = run_for(saver.argv, board_, 3 * wait_limit_ms, saver.keys);
+    EXPECT_EQ(set.code != 0, saver.fails) << set.err;
+    EXPECT_NE(set.code, -1) << set.err;
+    EXPECT_LT(set.took_ms, wait_limit_ms + slack_ms) << set.err;
+    EXPECT_NE(set.err.find(board_.program() + ": " + held_by_nobody + "for 30 s (process "),
+              std::string::npos)
+        << set.err;
+    EXPECT_NE(set.err.find(what_to_do), std::string::npos) << set.err;
+    EXPECT_TRUE(read_file(board_.program()) == before) << "the program file changed";
+  }
 }
 
 // A reader that takes 4 KiB every 2 s never stalls for the stall rule's

@@ -10,7 +10,6 @@
 #include "platform/files/private/lock_wait_posix.h"
 #include "platform/files/system_error_text.h"
 #include "platform/process/fd_io.h"
-#include "platform/process/wait_deadline.h"
 
 namespace zam::platform {
 
@@ -27,7 +26,7 @@ bool FileLock::lock(const std::string& host_path) {
     }
     // Bounded, as every wait of a run: a reader's shared lock would
     // otherwise hold a save for as long as the reader likes.
-    const int wait_ms = wait_ms_left();
+    int wait_ms = run_waits_left;
     const int refused = lock_within(fd, wait_ms);
     if (refused == EWOULDBLOCK) {
       error_ = held_lock_text(host_path, fd, wait_ms);

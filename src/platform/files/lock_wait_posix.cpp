@@ -68,12 +68,18 @@ std::string user_text(unsigned uid) {
 
 }  // namespace
 
-int lock_within(int fd, int wait_ms) {
+int lock_within(int fd, int& wait_ms) {
   if (retry_interrupted([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
     return 0;
   }
-  if (errno != EWOULDBLOCK || wait_ms <= 0) {
+  if (errno != EWOULDBLOCK) {
     return errno;
+  }
+  if (wait_ms == run_waits_left) {
+    wait_ms = wait_ms_left();
+  }
+  if (wait_ms <= 0) {
+    return EWOULDBLOCK;
   }
   // Queued in the kernel as a waiter, so that the lock comes the moment it
   // is let go; a timer on this thread breaks the wait now and then, to see

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/files/private/abandoned_copies_posix.h"
+#include "platform/files/private/lock_wait_posix.h"
 #include "platform/files/private/protected_files_posix.h"
 #include "platform/files/private/safe_writer_posix.h"
 #include "platform/files/private/target_lock_posix.h"
@@ -16,7 +17,6 @@
 #include "platform/files/system_error_text.h"
 #include "platform/process/fd_io.h"
 #include "platform/process/signals.h"
-#include "platform/process/wait_deadline.h"
 
 namespace zam::platform {
 namespace {
@@ -68,7 +68,7 @@ bool PosixWriter::examine(const std::string& target, ReplaceFacts& facts, std::s
   if (S_ISREG(st.st_mode) && !options_.target_locked_by_caller) {
     // Another writer may be at it: what it is, is looked at once the lock
     // is ours.
-    switch (lock_target(dir_fd_, base_, target_, wait_ms_left(), &target_lock_fd_, &st, error)) {
+    switch (lock_target(dir_fd_, base_, target_, run_waits_left, &target_lock_fd_, &st, error)) {
       case TargetLock::locked:
         break;
       case TargetLock::gone:

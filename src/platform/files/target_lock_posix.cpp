@@ -58,8 +58,9 @@ TargetLock lock_target(int dir_fd,
     }
     // A file system that has no such locks (ENOLCK) is written unlocked, as
     // it always was.
-    if (lock_within(held, wait_ms) == EWOULDBLOCK) {
-      error = held_lock_text(shown, held, wait_ms);
+    int allowed_ms = wait_ms;
+    if (lock_within(held, allowed_ms) == EWOULDBLOCK) {
+      error = held_lock_text(shown, held, allowed_ms);
       ::close(held);
       return TargetLock::failed;
     }

@@ -5,10 +5,16 @@
 
 namespace zam::platform {
 
-// Takes an exclusive flock on fd, trying again for up to wait_ms while
-// another holds it: 0 once it is ours, EWOULDBLOCK when the wait ran out,
-// else the errno of the failure.
-int lock_within(int fd, int wait_ms);
+// Stands for what is left of the run's waits (wait_deadline.h), asked only
+// when the lock is held by another, so that taking a free lock starts no
+// clock.
+inline constexpr int run_waits_left = -1;
+
+// Takes an exclusive flock on fd, trying again for up to wait_ms (or
+// run_waits_left) while another holds it: 0 once it is ours, EWOULDBLOCK
+// when the wait ran out, else the errno of the failure.  wait_ms is left
+// holding the time that was allowed.
+int lock_within(int fd, int& wait_ms);
 
 // Why a file whose lock did not come within wait_ms is not written, for
 // shown (its path): the holder named, with what to do, when it is a user
