@@ -26,6 +26,7 @@
 #include "config/record_text.h"
 #include "config/saved_settings.h"
 #include "config/trailer.h"
+#include "config/zamcfg_command_line.h"
 #include "platform/console/control_escapes.h"
 #include "platform/files/file.h"
 #include "platform/files/program_file.h"
@@ -245,6 +246,11 @@ std::optional<std::string> read_settings_file(const std::string& path, int* code
     long n = 0;
     while (text.size() <= limit && (n = file.read(block.data(), block.size())) > 0) {
       text.append(block.data(), static_cast<std::size_t>(n));
+      // A short read has met the end: a terminal's end (^D) is not there
+      // for a second read, which would wait for another.
+      if (static_cast<std::size_t>(n) < block.size()) {
+        break;
+      }
     }
     if (n < 0) {
       say(file.error());
@@ -353,69 +359,25 @@ int copy(const std::string& from, const std::string& to) {
   return checked_gt_version(save(to, stored.record), stored.record, to);
 }
 
-bool is_help(const std::string& arg) {
-  return arg == "--help" || arg == "-h";
-}
-
-// Whether a command's arguments ask for the help: --help or -h anywhere but
-// as the FILE of --from.
-bool asks_for_help(const std::vector<std::string>& args) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--from") {
-      ++i;
-    } else if (is_help(args[i])) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// set's arguments: PROGRAM is the first that is neither --from nor its FILE,
-// so that --from FILE may come before it too; the rest keep their order,
-// which decides which of two values for a field counts.
-int set_command(const std::vector<std::string>& args) {
-  std::vector<std::string> rest;
-  std::optional<std::string> program;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--from" && i + 1 < args.size()) {
-      rest.push_back(args[i]);
-      rest.push_back(args[++i]);
-    } else if (!program && args[i] != "--from") {
-      program = args[i];
-    } else {
-      rest.push_back(args[i]);
-    }
-  }
-  if (!program) {
-    return usage("set needs PROGRAM");
-  }
-  if (rest.empty()) {
-    return usage("set needs name=value or --from FILE");
-  }
-  return set(*program, rest);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   zam::platform::open_closed_standard_descriptors();
   zam::platform::install_fatal_signal_handlers();
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (args.empty()) {
-    return usage();
-  }
-  const std::string& command = args[0];
-  if (is_help(command) || command == "--version") {
-    if (args.size() > 1) {
-      return usage(command + " takes nothing after it");
-    }
-    return is_help(command) ? help() : print("zamcfg 2.00 (build " ZAM_BUILD_VERSION ")\n");
-  }
-  if (command != "show" && command != "set" && command != "copy") {
-    return usage((command.starts_with("-") ? "unknown option " : "unknown command ") + command);
-  }
-  if (asks_for_help(args)) {
-    return help();
+  using Verdict = zam::config::ZamcfgCommandLine::Verdict;
+  const zam::config::ZamcfgCommandLine line = zam::config::read_zamcfg_command_line(
+      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (line.verdict) {
+    case Verdict::refused:
+      return usage(line.refusal);
+    case Verdict::help:
+      return help();
+    case Verdict::version:
+      return print("zamcfg 2.00 (build " ZAM_BUILD_VERSION ")\n");
+    case Verdict::show:
+    case Verdict::set:
+    case Verdict::copy:
+      break;
   }
   // Set-id, zamcfg would let whoever runs it write any settings into any
   // program file that the raised ids may write, root's included.
@@ -426,11 +388,11 @@ int main(int argc, char** argv) {
         "itself.");
     return exit_raised_privileges;
   }
-  if (command == "show") {
-    return args.size() == 2 ? show(args[1]) : usage("show needs one PROGRAM");
+  if (line.verdict == Verdict::show) {
+    return show(line.files[0]);
   }
-  if (command == "set") {
-    return set_command(args);
+  if (line.verdict == Verdict::set) {
+    return set(line.files[0], line.assignments);
   }
-  return args.size() == 3 ? copy(args[1], args[2]) : usage("copy needs FROM and TO");
+  return copy(line.files[0], line.files[1]);
 }

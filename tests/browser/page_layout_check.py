@@ -219,14 +219,14 @@ def check_widths(browser, board, url, shots, problems, art):
     return found
 
 
-def check_print(browser, board, work, problems, as_pdf):
-    """The first printed page: as Chromium prints it to PDF, read back by pdftoppm, or, for a
-    list of hundreds of pages, which Chromium takes minutes to paginate, the page drawn on the
-    screen as print media."""
+def check_print(browser, board, work, problems, as_pdf, backgrounds=True):
+    """The first printed page, with the backgrounds printed or not: as Chromium prints it to PDF,
+    read back by pdftoppm, or, for a list of hundreds of pages, which Chromium takes minutes to
+    paginate, the page drawn on the screen as print media."""
     if as_pdf:
         pdf = base64.b64decode(browser.command(
-            "Page.printToPDF", {"printBackground": True, "pageRanges": "1"})["data"])
-        pdf_path = os.path.join(work, board + ".pdf")
+            "Page.printToPDF", {"printBackground": backgrounds, "pageRanges": "1"})["data"])
+        pdf_path = os.path.join(work, "%s-%d.pdf" % (board, backgrounds))
         with open(pdf_path, "wb") as f:
             f.write(pdf)
         prefix = os.path.join(work, board + "-print")
@@ -251,9 +251,9 @@ def check_print(browser, board, work, problems, as_pdf):
     total = width * height
     # Dark text: the strokes of the table's letters, at least a few hundred pixels on a page.
     if white < total * 0.85 or dark < 500:
-        problems.append("%s: the printed page is %d%% white and has %d dark pixels "
-                        "(wanted white paper, at least 85%%, and dark text, at least 500)" %
-                        (board, white * 100 // total, dark))
+        problems.append("%s: the printed page (backgrounds %s) is %d%% white and has %d dark "
+                        "pixels (wanted white paper, at least 85%%, and dark text, at least 500)"
+                        % (board, "on" if backgrounds else "off", white * 100 // total, dark))
     return white * 100 // total, dark
 
 
@@ -341,7 +341,10 @@ def main(argv):
     for option in ("--zam", "--zamcfg", "--make-user-file", "--demo-users", "--long-names",
                    "--shots"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--boards", default="demo,names-30,listed-20000",
+                        help="the boards to check, by name, comma-separated")
     args = parser.parse_args(argv[1:])
+    wanted = args.boards.split(",")
     for tool, package in (("chromium", "chromium"), ("pdftoppm", "poppler-utils")):
         if shutil.which(tool) is None:
             print("page_layout_check: skipped: no %s (Debian package %s)" % (tool, package),
@@ -352,13 +355,12 @@ def main(argv):
     problems = []
     try:
         boards = [
-            ("demo", make_board(args, work, "demo", args.demo_users, "The Demo Board"),
-             "The Demo Board", 9),
-            ("names-30", make_board(args, work, "names-30", args.long_names,
-                                    "The Board Of Thirty Characters"),
-             "The Board Of Thirty Characters", 4),
-            ("listed-20000", make_board(args, work, "listed-20000", 200000, "Twenty Thousand"),
-             "Twenty Thousand", 20000),
+            (name, make_board(args, work, name, users, bbs_name), bbs_name, count)
+            for name, users, bbs_name, count in (
+                ("demo", args.demo_users, "The Demo Board", 9),
+                ("names-30", args.long_names, "The Board Of Thirty Characters", 4),
+                ("listed-20000", 200000, "Twenty Thousand", 20000),
+            ) if name in wanted
         ]
         browser = Browser()
         try:

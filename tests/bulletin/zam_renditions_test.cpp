@@ -122,9 +122,9 @@ TEST(ZamRenditions, TheJsonShowsTheBulletinsTextsAndKeepsTheStoredOnes) {
             "3 EVIL ?[2J? NAME / Salem?, OR\n5 BOB ADAMS / Salem, OR\n");
   EXPECT_NE(test::read_file(board.ansi_bulletin()).find("EVIL ?[2J? NAME"), std::string::npos);
   // jq prints the stored texts' bytes as they are.
-  EXPECT_EQ(board.jq(".users | sort_by(.record)[] | .stored.name, \"\\n\"", "-j"),
+  EXPECT_EQ(board.jq(".users | sort_by(.record)[] | (.stored // .).name, \"\\n\"", "-j"),
             "EVIL \x1B[2J\x07 NAME\nBOB ADAMS\n");
-  EXPECT_EQ(board.jq(".users | sort_by(.record)[] | .stored.from, \"\\n\"", "-j"),
+  EXPECT_EQ(board.jq(".users | sort_by(.record)[] | (.stored // .).from, \"\\n\"", "-j"),
             "Salem\x01, OR\nSalem, OR\n");
   // The record numbered n is the n'th of the file, GT's own being the first.
   const std::string file = test::read_file(board.user_file_path());
@@ -138,7 +138,7 @@ TEST(ZamRenditions, TheJsonShowsTheBulletinsTextsAndKeepsTheStoredOnes) {
     ASSERT_LE(number * size, file.size());
     const std::string stored_name = file.substr((number - 1) * size + 1, 30).c_str();
     EXPECT_EQ(board.jq(".users[] | select(.record == " + std::to_string(number) +
-                           ") | .stored.name, \"\\n\"",
+                           ") | (.stored // .).name, \"\\n\"",
                        "-j"),
               stored_name + "\n");
   }

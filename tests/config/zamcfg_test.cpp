@@ -497,14 +497,28 @@ TEST_F(Zamcfg, HelpAfterACommandWordAndOnAFullOutput) {
   }
 }
 
-// --from FILE may come before the program file, as it reads in a script.
+// --from FILE may come before the program file, as it reads in a script, and
+// be written --from=FILE, as zam's options are.
 TEST_F(Zamcfg, FromBeforeTheProgramFile) {
   const std::string saved = dir_ / "saved";
   write_file(saved, "include_days=21\nbbs_name=Before\n");
-  const ChildResult set = zamcfg({"set", "--from", saved, program_, "bbs_name=After"});
-  ASSERT_EQ(set.exit_code, 0) << set.err;
-  const ChildResult show = zamcfg({"show", program_});
-  EXPECT_TRUE(show.out.starts_with("include_days=21\nmin_access=z\nbbs_name=After\n")) << show.out;
+  const std::vector<std::string> lines[] = {
+      {"set", "--from", saved, program_, "bbs_name=After"},
+      {"set", "--from=" + saved, program_, "bbs_name=After"},
+      {"set", program_, "--from=" + saved, "bbs_name=After"},
+  };
+  for (const auto& args : lines) {
+    SCOPED_TRACE(args[1]);
+    write_file(program_, original_);
+    const ChildResult set = zamcfg(args);
+    ASSERT_EQ(set.exit_code, 0) << set.err;
+    const ChildResult show = zamcfg({"show", program_});
+    EXPECT_TRUE(show.out.starts_with("include_days=21\nmin_access=z\nbbs_name=After\n"))
+        << show.out;
+  }
+  const ChildResult empty = zamcfg({"set", program_, "--from="});
+  EXPECT_EQ(empty.exit_code, 2);
+  EXPECT_TRUE(empty.err.starts_with("zamcfg: --from needs a file name\n")) << empty.err;
 }
 
 // A gt_version that names no user file, as one bad byte leaves it: every

@@ -8,9 +8,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -98,13 +98,36 @@ std::set<std::string> allowed_calls(const std::string& unit) {
 }
 
 // The calls that strace saw, by name, from every process of the run.
+// A line is "PID  name(...", or "PID  <... name resumed>..." for a call that another process's
+// line interrupted.
 std::set<std::string> traced_calls(const std::string& log) {
-  static const std::regex call(R"(^\d+\s+(?:<\.\.\. )?([a-z0-9_]+)[( ])");
   std::set<std::string> calls;
   for (const std::string& line : lines_of(log)) {
-    std::smatch m;
-    if (std::regex_search(line, m, call)) {
-      calls.insert(m[1]);
+    std::size_t at = 0;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])) != 0) {
+      ++at;
+    }
+    const std::size_t digits = at;
+    while (at < line.size() && line[at] == ' ') {
+      ++at;
+    }
+    if (digits == 0 || at == digits) {
+      continue;
+    }
+    if (line.compare(at, 4, "<...") == 0) {
+      at += 4;
+      while (at < line.size() && line[at] == ' ') {
+        ++at;
+      }
+    }
+    const std::size_t start = at;
+    while (at < line.size() &&
+           ((line[at] >= 'a' && line[at] <= 'z') ||
+            std::isdigit(static_cast<unsigned char>(line[at])) != 0 || line[at] == '_')) {
+      ++at;
+    }
+    if (at > start && at < line.size() && (line[at] == '(' || line[at] == ' ')) {
+      calls.insert(line.substr(start, at - start));
     }
   }
   return calls;
@@ -160,10 +183,10 @@ TEST_F(ServiceSandbox, ScoresAsSafe) {
   write_file(units / "zam.service", read_file(unit_file));
   const ChildResult r =
       run({analyze, "security", "--offline=true", "--no-pager", units / "zam.service"});
-  static const std::regex overall(R"(Overall exposure level for zam\.service: ([0-9.]+))");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.out, m, overall)) << r.out << r.err;
-  EXPECT_LE(std::stod(m[1]), 1.5) << r.out;
+  const std::string overall = "Overall exposure level for zam.service: ";
+  const std::size_t at = r.out.find(overall);
+  ASSERT_NE(at, std::string::npos) << r.out << r.err;
+  EXPECT_LE(std::stod(r.out.substr(at + overall.size())), 1.5) << r.out;
 }
 
 TEST_F(ServiceSandbox, TheFilterAllowsEveryCallOfARun) {

@@ -1,6 +1,7 @@
 #include "memory_file_layer.h"
 
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include "platform/files/private/writer_system.h"
@@ -118,6 +119,7 @@ MemoryFileLayer::~MemoryFileLayer() {
 }
 
 void MemoryFileLayer::put(const std::string& path, const std::string& bytes) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   const int inode = new_inode();
   inodes_[static_cast<std::size_t>(inode)].durable = bytes;
   inodes_[static_cast<std::size_t>(inode)].current = bytes;
@@ -126,11 +128,13 @@ void MemoryFileLayer::put(const std::string& path, const std::string& bytes) {
 }
 
 void MemoryFileLayer::link(const std::string& existing_path, const std::string& new_path) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   names_[new_path] = names_.at(existing_path);
   durable_names_[new_path] = durable_names_.at(existing_path);
 }
 
 std::optional<std::string> MemoryFileLayer::read(const std::string& path) const {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   const int inode = inode_at(path);
   if (inode < 0) {
     return std::nullopt;
@@ -139,21 +143,25 @@ std::optional<std::string> MemoryFileLayer::read(const std::string& path) const 
 }
 
 void MemoryFileLayer::simulate_crashes(CrashCheck check, int samples, unsigned seed) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   check_ = std::move(check);
   samples_ = samples;
   random_.seed(seed);
 }
 
 void MemoryFileLayer::crash_now(const std::string& moment) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   crash(moment);
 }
 
 int MemoryFileLayer::inode_at(const std::string& path) const {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   const auto found = names_.find(path);
   return found == names_.end() ? -1 : found->second;
 }
 
 int MemoryFileLayer::links_of(int inode) const {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   int links = 0;
   for (const auto& [path, named] : names_) {
     links += named == inode ? 1 : 0;
@@ -162,6 +170,7 @@ int MemoryFileLayer::links_of(int inode) const {
 }
 
 int MemoryFileLayer::new_inode() {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   inodes_.emplace_back();
   return static_cast<int>(inodes_.size()) - 1;
 }
@@ -170,6 +179,7 @@ void MemoryFileLayer::write(int inode,
                             std::size_t offset,
                             const std::string& bytes,
                             const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   InodeState& state = inodes_[static_cast<std::size_t>(inode)];
   apply(state.current, offset, bytes);
   state.pending.push_back(Op{false, offset, bytes});
@@ -178,6 +188,7 @@ void MemoryFileLayer::write(int inode,
 }
 
 void MemoryFileLayer::truncate(int inode, std::size_t size, const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   InodeState& state = inodes_[static_cast<std::size_t>(inode)];
   state.current.resize(size, '\0');
   state.pending.push_back(Op{true, size, ""});
@@ -185,6 +196,7 @@ void MemoryFileLayer::truncate(int inode, std::size_t size, const std::string& p
 }
 
 void MemoryFileLayer::sync(int inode, const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   operations_.push_back("sync " + path);
   crash("before " + operations_.back());
   InodeState& state = inodes_[static_cast<std::size_t>(inode)];
@@ -194,12 +206,14 @@ void MemoryFileLayer::sync(int inode, const std::string& path) {
 }
 
 void MemoryFileLayer::rename_in(int inode, const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   names_[path] = inode;
   pending_names_.push_back(NameOp{path, inode});
   operations_.push_back("rename " + path);
 }
 
 void MemoryFileLayer::sync_directory(const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   operations_.push_back("sync directory " + path);
   crash("before " + operations_.back());
   for (const NameOp& op : pending_names_) {
@@ -212,6 +226,7 @@ void MemoryFileLayer::sync_directory(const std::string& path) {
 }
 
 void MemoryFileLayer::discard(int inode) {
+  const std::lock_guard<std::recursive_mutex> hold(mutex_);
   InodeState& state = inodes_[static_cast<std::size_t>(inode)];
   state = InodeState{};
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -104,6 +105,8 @@ class MemoryFileLayer {
   int samples_ = 0;
   std::mt19937 random_;
   int crash_points_ = 0;
+  // The run writes its two bulletins on two threads at once.
+  mutable std::recursive_mutex mutex_;
 };
 
 }  // namespace zam::test

@@ -106,7 +106,8 @@ void append_styles(std::string& out) {
   out +=
       ":root{color-scheme:dark light}\n"
       "body{margin:0;padding:16px;background:#000000;color:#AAAAAA;"
-      "font-family:\"DejaVu Sans Mono\",monospace}\n"
+      "font-family:\"DejaVu Sans Mono\",monospace;-webkit-text-size-adjust:100%;"
+      "text-size-adjust:100%}\n"
       "h1{margin:0 0 8px 0;font-size:20px;color:#FFFFFF;overflow-wrap:break-word}\n"
       "p{margin:0 0 16px 0;overflow-wrap:break-word}\n"
       "a{color:#55FFFF}\n"

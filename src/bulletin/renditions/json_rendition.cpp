@@ -87,6 +87,17 @@ void append_shown(std::string& out, std::string_view cp437_text) {
   append_string(out, cp437_text, shown_glyphs());
 }
 
+// Whether the text is shown otherwise than it is stored.
+bool shown_otherwise(std::string_view cp437_text) {
+  for (const char ch : cp437_text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7F) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A text exactly as the user file stores it.
 void append_stored(std::string& out, std::string_view cp437_text) {
   append_string(out, cp437_text, stored_glyphs());
@@ -110,13 +121,19 @@ void append_user(std::string& out, const BulletinEntry& user, gt::UserFileLayout
   }
   out += ", \"calls\": ";
   out += std::to_string(user.calls);
-  out += ", \"stored\": {\"name\": ";
-  append_stored(out, user.name);
-  out += ", \"from\": ";
-  append_stored(out, user.city);
-  out += ", \"first_call\": ";
-  append_stored(out, user.first_call);
-  out += "}}";
+  // Most users' texts are shown as they are stored, and their stored texts
+  // would double the list for nothing.
+  if (shown_otherwise(user.name) || shown_otherwise(user.city) ||
+      shown_otherwise(user.first_call)) {
+    out += ", \"stored\": {\"name\": ";
+    append_stored(out, user.name);
+    out += ", \"from\": ";
+    append_stored(out, user.city);
+    out += ", \"first_call\": ";
+    append_stored(out, user.first_call);
+    out += '}';
+  }
+  out += '}';
 }
 
 }  // namespace
@@ -146,7 +163,7 @@ const char* json_sort_name(char sort_order) {
 
 std::string json_rendition(const ListFacts& facts) {
   std::string out;
-  out.reserve(512 + facts.users.size() * 224);
+  out.reserve(512 + facts.users.size() * 128);
   out += "{\n  \"version\": ";
   out += std::to_string(json_format_version);
   out += ",\n  \"board\": ";
@@ -165,9 +182,12 @@ std::string json_rendition(const ListFacts& facts) {
   out += json_sort_name(facts.sort_order);
   out += "\",\n  \"count\": ";
   out += std::to_string(facts.count());
-  out += ",\n  \"stored\": {\"board\": ";
-  append_stored(out, facts.bbs_name);
-  out += "},\n  \"users\": [";
+  if (shown_otherwise(facts.bbs_name)) {
+    out += ",\n  \"stored\": {\"board\": ";
+    append_stored(out, facts.bbs_name);
+    out += '}';
+  }
+  out += ",\n  \"users\": [";
   const char* separator = "\n    ";
   for (const BulletinEntry& user : facts.users) {
     out += separator;

@@ -22,7 +22,9 @@ inline constexpr int json_format_version = 2;
 // not a date (iso_first_call).  Texts are CP437 as Unicode: those outside
 // "stored" as the bulletins show them, each control character a '?', so
 // that a script printing them sends a terminal no control; those inside it
-// the user file's own, control characters escaped.
+// the user file's own, control characters escaped.  "stored" is there only
+// where a text holds a control character: elsewhere the texts shown are the
+// stored ones.
 std::string json_rendition(const ListFacts& facts);
 
 // The "sort" value for a configured sort_order.

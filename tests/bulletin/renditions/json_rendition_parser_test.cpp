@@ -30,7 +30,13 @@ def shown(text):
 problems = []
 if doc['version'] != 2: problems.append('version')
 if doc['board'] != shown(texts[0]): problems.append('board: %r' % doc['board'])
-if doc['stored']['board'] != texts[0]: problems.append('stored board: %r' % doc['stored'])
+def stored_of(shown_texts, stored, keys):
+    # Given where a text is shown otherwise, and only there.
+    if stored is None: return shown_texts
+    if shown_texts == tuple(stored[k] for k in keys): problems.append('stored for nothing')
+    return tuple(stored[k] for k in keys)
+if stored_of((doc['board'],), doc.get('stored'), ('board',)) != (texts[0],):
+    problems.append('stored board: %r' % doc.get('stored'))
 for key in ('date', 'include_days', 'sort', 'users'):
     if key not in doc: problems.append('no ' + key)
 if not re.fullmatch(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d', doc['generated_at']):
@@ -45,9 +51,10 @@ for i, user in enumerate(doc['users']):
     if user['from'] != shown(where): problems.append('from %d: %r' % (i, user['from']))
     if user['first_call'] is None and user['first_call_text'] != shown(first_call):
         problems.append('first_call_text %d' % i)
-    stored = user['stored']
-    if (stored['name'], stored['from'], stored['first_call']) != (name, where, first_call):
-        problems.append('stored %d: %r' % (i, stored))
+    shown_texts = (user['name'], user['from'], user.get('first_call_text') or first_call)
+    stored = stored_of(shown_texts, user.get('stored'), ('name', 'from', 'first_call'))
+    if stored != (name, where, first_call):
+        problems.append('stored %d: %r' % (i, user.get('stored')))
     if not isinstance(user['calls'], int): problems.append('calls %d' % i)
     if not isinstance(user['record'], int): problems.append('record %d' % i)
 print('\n'.join(problems) if problems else 'ok')
@@ -102,7 +109,7 @@ Verdicts read_back(const ListFacts& facts) {
   verdicts.jq_names =
       test::output_or_failure(test::run_tool({"jq", "-j", ".users[] | .name, \"\\n\"", json_path}));
   verdicts.jq_stored_names = test::output_or_failure(
-      test::run_tool({"jq", "-j", ".users[] | .stored.name, \"\\n\"", json_path}));
+      test::run_tool({"jq", "-j", ".users[] | (.stored // .).name, \"\\n\"", json_path}));
   return verdicts;
 }
 

@@ -39,14 +39,11 @@ TEST(JsonRendition, TheWholeDocument) {
             "  \"include_days\": 60,\n"
             "  \"sort\": \"first_call_ascending\",\n"
             "  \"count\": 3,\n"
-            "  \"stored\": {\"board\": \"Night Owl BBS\"},\n"
             "  \"users\": [\n"
             "    {\"record\": 7, \"name\": \"JOHN VAN DYKE\", \"from\": \"Springfield, IL\", "
-            "\"first_call\": \"2024-11-10\", \"calls\": 12, \"stored\": {\"name\": \"JOHN VAN "
-            "DYKE\", \"from\": \"Springfield, IL\", \"first_call\": \"20241110\"}},\n"
+            "\"first_call\": \"2024-11-10\", \"calls\": 12},\n"
             "    {\"record\": 2, \"name\": \"CENTURY CARL\", \"from\": \"Window\", \"first_call\": "
-            "\"2080-01-01\", \"calls\": -32768, \"stored\": {\"name\": \"CENTURY CARL\", \"from\": "
-            "\"Window\", \"first_call\": \"19800101\"}},\n"
+            "\"2080-01-01\", \"calls\": -32768},\n"
             "    {\"record\": 40, \"name\": \"BAD?[2J\", \"from\": \"X\", \"first_call\": null, "
             "\"first_call_text\": \"20241301\", \"calls\": 1, \"stored\": {\"name\": "
             "\"BAD\\u001b[2J\", \"from\": \"X\", \"first_call\": \"20241301\"}}\n"
@@ -61,22 +58,22 @@ TEST(JsonRendition, AnEmptyList) {
 }
 
 // The texts shown are the bulletins' own, a '?' for each control byte; the
-// stored ones keep every byte, its control escaped.
+// stored ones, given only where they differ, keep every byte, its control
+// escaped.
 TEST(JsonRendition, TextsAreUnicodeShownAsTheBulletinsShowThemAndStoredExactly) {
   struct Case {
     const char* what;
     std::string cp437;
     std::string shown;
-    std::string stored;
+    std::string stored;  // "": none given
   };
   const Case cases[] = {
-      {"quote and backslash", "A\"B\\C", "\"A\\\"B\\\\C\"", "\"A\\\"B\\\\C\""},
+      {"quote and backslash", "A\"B\\C", "\"A\\\"B\\\\C\"", ""},
       {"the short escapes", "\b\f\n\r\t", "\"?????\"", "\"\\b\\f\\n\\r\\t\""},
       {"other controls, DEL and NUL", std::string("\x01\x1B[5m\x1F\x7F\x00", 8), "\"??[5m???\"",
        "\"\\u0001\\u001b[5m\\u001f\\u007f\\u0000\""},
-      {"CP437 letters and frames", "JOS\x90 K\x94ln \xB3\xDB", "\"JOSÉ Köln │█\"",
-       "\"JOSÉ Köln │█\""},
-      {"a slash and markup stay", "</script>&", "\"</script>&\"", "\"</script>&\""},
+      {"CP437 letters and frames", "JOS\x90 K\x94ln \xB3\xDB", "\"JOSÉ Köln │█\"", ""},
+      {"a slash and markup stay", "</script>&", "\"</script>&\"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,11 +84,35 @@ TEST(JsonRendition, TextsAreUnicodeShownAsTheBulletinsShowThemAndStoredExactly) 
     EXPECT_NE(json.find("\"name\": " + c.shown + ", \"from\": " + c.shown + ","), std::string::npos)
         << json;
     EXPECT_NE(json.find("\"board\": " + c.shown + ","), std::string::npos) << json;
-    EXPECT_NE(json.find("\"stored\": {\"name\": " + c.stored + ", \"from\": " + c.stored + ","),
+    if (c.stored.empty()) {
+      EXPECT_EQ(json.find("\"stored\""), std::string::npos) << json;
+      continue;
+    }
+    EXPECT_NE(json.find("\"stored\": {\"name\": " + c.stored + ", \"from\": " + c.stored +
+                        ", \"first_call\": \"20241110\"}}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"stored\": {\"board\": " + c.stored + "}"), std::string::npos) << json;
   }
+}
+
+// A control in any one text gives the user's stored texts, all three.
+TEST(JsonRendition, OneTextWithAControlGivesAllThreeStored) {
+  ListFacts facts = night_owl();
+  facts.layout = gt::UserFileLayout::layout1;
+  facts.users = {
+      {"ANN", "X\x07", "03-10-24", 1, 2},
+      {"BOB", "Y", "3-1-24\x1B", 1, 3},
+  };
+  const std::string json = json_rendition(facts);
+  EXPECT_NE(json.find("\"from\": \"X?\", \"first_call\": \"2024-03-10\", \"calls\": 1, \"stored\": "
+                      "{\"name\": \"ANN\", \"from\": \"X\\u0007\", \"first_call\": \"03-10-24\"}}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"first_call\": \"2024-03-01\", \"calls\": 1, \"stored\": {\"name\": "
+                      "\"BOB\", \"from\": \"Y\", \"first_call\": \"3-1-24\\u001b\"}}"),
+            std::string::npos)
+      << json;
 }
 
 TEST(JsonRendition, SortNames) {
