@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "bulletin/rendition_kinds.h"
 #include "bulletin/renditions/ansi_interpreter.h"
@@ -154,20 +152,9 @@ void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
   };
   // What is drawn, most of the work, goes to a thread of its own while this
   // one writes the others.
-  std::thread drawer;
-  if (any_drawn) {
-    try {
-      drawer = platform::start_thread([&files, &input] { write_each(files, input, true); }, 0);
-    } catch (const std::system_error&) {
-      // Drawn after the others instead.
-    }
-  }
+  platform::WorkBeside drawer([&files, &input] { write_each(files, input, true); }, any_drawn);
   write_each(files, input, false);
-  if (drawer.joinable()) {
-    drawer.join();
-  } else if (any_drawn) {
-    write_each(files, input, true);
-  }
+  drawer.finish();
   for (const Rendition& rendition : files.renditions) {
     if (rendition.file != nullptr && !rendition.written) {
       files.failures.push_back(rendition.file->failure_message());
