@@ -56,6 +56,10 @@ zam_stage_number=0
 zam_stage() {
   local name=$1
   shift
+  # scripts/check --only REGEX: the stages whose names the pattern does not find are left out.
+  if [ -n "${zam_only_stages:-}" ] && ! grep -qE -- "$zam_only_stages" <<<"$name"; then
+    return 0
+  fi
   [ -n "$zam_counts_dir" ] || zam_counts_dir=$(mktemp -d /tmp/zam-check-counts.XXXXXX)
   zam_stage_number=$((zam_stage_number + 1))
   local counts="$zam_counts_dir/$zam_stage_number"
