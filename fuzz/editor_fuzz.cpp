@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "driver/first_run_notice.h"
 #include "editor/edit_configuration.h"
 #include "editor/main_screen.h"
+#include "fake_clock.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "memory_console.h"
@@ -33,10 +35,12 @@
 #include "platform/backend/ansi_frame.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/damage_map.h"
+#include "platform/backend/interactive_backend.h"
 #include "platform/backend/keys.h"
 #include "platform/console/console.h"
 #include "platform/console/cp437.h"
 #include "platform/files/program_file.h"
+#include "platform/process/environment.h"
 #include "scratch_dir.h"
 #include "textwin/text_window.h"
 
@@ -188,58 +192,76 @@ class Terminal {
 
 struct KeysRanOut {};
 
-// The memory backend that, at each wait for a key, draws the console on the
-// terminal as the terminal backend would and checks what it shows.
-class CheckingBackend : public platform::MemoryBackend {
+// A device for the backend that the terminal's is built on: its frames go
+// to the terminal above, its keys come from the input one at a time, and the
+// screen a user sees is checked each time it waits for one.  Lent to a child
+// (the DOS shell, COMSPEC standing in for it), it is cleared, and must be
+// drawn whole again when it comes back.
+class CheckingDevice : public platform::InteractiveBackend {
  public:
   struct Wait {
     Cells cells;
     std::uint16_t key = 0;
   };
   std::vector<Wait> waits;
+  std::deque<std::uint16_t> keys;
 
-  FUZZ_NO_COVERAGE std::optional<std::uint16_t> wait_key() override {
+  void start(platform::Console& console) override {
+    begin(console);
+  }
+  void tone(int) override {}
+  void silence() override {}
+  void wait_ms(int) override {}
+
+ protected:
+  void take_device() override {}
+  void give_device_back() override {}
+  void clear_for_child(std::string_view) override {
+    lent_ = true;
+    terminal_ = Terminal();
+    state_ = platform::TerminalState();
+  }
+  void measure_device() override {
+    set_device_size(screen_cols, screen_rows);
+  }
+  FUZZ_NO_COVERAGE void draw(const std::vector<platform::ChangedRun>& runs,
+                             const platform::FrameCursor& cursor,
+                             bool) override {
+    std::string bytes;
+    platform::write_frame(bytes, runs, cursor, screen_cols, platform::ColourDepth::sixteen, state_);
+    terminal_.read(bytes);
+    cursor_ = cursor;
+  }
+  FUZZ_NO_COVERAGE bool read_keys(bool wait, std::vector<std::uint16_t>& out) override {
+    if (!wait) {
+      return true;
+    }
     const platform::Console& console = platform::console();
     Cells now = cells_of(console);
-    const bool cursor_moved = console.screen_cursor_col() != last_col_ ||
-                              console.screen_cursor_row() != last_row_ ||
-                              console.cursor_shape() != last_shape_;
-    if (waits.empty() || cursor_moved || now != waits.back().cells) {
-      check_frame(console);
+    const bool moved = console.screen_cursor_col() != last_col_ ||
+                       console.screen_cursor_row() != last_row_ ||
+                       console.cursor_shape() != last_shape_;
+    if (waits.empty() || lent_ || moved || now != waits.back().cells) {
+      check_terminal(now);
+      lent_ = false;
       last_col_ = console.screen_cursor_col();
       last_row_ = console.screen_cursor_row();
       last_shape_ = console.cursor_shape();
     }
-    const std::optional<std::uint16_t> key = MemoryBackend::wait_key();
-    waits.push_back({now, key.value_or(0)});
-    if (!key) {
+    const std::uint16_t key = keys.empty() ? 0 : keys.front();
+    waits.push_back({now, key});
+    if (keys.empty()) {
       // Past the keyboard's own ending, which would write its line for
       // every input.
       throw KeysRanOut{};
     }
-    return key;
+    keys.pop_front();
+    out.push_back(key);
+    return true;
   }
 
  private:
-  // What the terminal backend would send now, read by the terminal.
-  FUZZ_NO_COVERAGE void check_frame(const platform::Console& console) {
-    damage_.changes(console, screen_rows, screen_cols, runs_);
-    platform::FrameCursor cursor;
-    cursor.col = console.screen_cursor_col();
-    cursor.row = console.screen_cursor_row();
-    cursor.visible = console.cursor_shape() == platform::CursorShape::normal &&
-                     cursor.col <= screen_cols && cursor.row <= screen_rows;
-    std::string bytes;
-    platform::write_frame(bytes, runs_, cursor, screen_cols, platform::ColourDepth::sixteen,
-                          state_);
-    damage_.mark_shown(runs_);
-    terminal_.read(bytes);
-    check_terminal(console, cursor);
-  }
-
-  FUZZ_NO_COVERAGE void check_terminal(const platform::Console& console,
-                                       const platform::FrameCursor& cursor) {
-    const Cells cells = cells_of(console);
+  FUZZ_NO_COVERAGE void check_terminal(const Cells& cells) {
     for (int row = 1; row <= screen_rows; ++row) {
       for (int col = 1; col <= screen_cols; ++col) {
         const std::size_t at = static_cast<std::size_t>(2 * ((row - 1) * screen_cols + col - 1));
@@ -253,20 +275,23 @@ class CheckingBackend : public platform::MemoryBackend {
         }
       }
     }
-    FUZZ_CHECK(terminal_.cursor_visible() == cursor.visible, "the cursor shows as the console's");
-    if (cursor.visible) {
-      FUZZ_CHECK(terminal_.col() == cursor.col && terminal_.row() == cursor.row,
+    const platform::Console& console = platform::console();
+    const bool visible = console.cursor_shape() == platform::CursorShape::normal;
+    FUZZ_CHECK(terminal_.cursor_visible() == visible, "the cursor shows as the console's");
+    if (visible) {
+      FUZZ_CHECK(terminal_.col() == console.screen_cursor_col() &&
+                     terminal_.row() == console.screen_cursor_row(),
                  "a shown cursor is where the console has it");
     }
   }
 
-  platform::DamageMap damage_;
-  std::vector<platform::ChangedRun> runs_;
-  platform::TerminalState state_;
-  Terminal terminal_;
+  platform::FrameCursor cursor_;
+  bool lent_ = false;
   int last_col_ = 0;
   int last_row_ = 0;
   platform::CursorShape last_shape_ = platform::CursorShape::normal;
+  platform::TerminalState state_;
+  Terminal terminal_;
 };
 
 // A key from the input: printable bytes typed on the main keys, the others
@@ -311,6 +336,8 @@ const std::string& program_image() {
 
 const std::string& program_path() {
   static const std::string path = [] {
+    // The DOS shell's command interpreter: one that ends at once.
+    platform::set_env("COMSPEC", "/bin/true");
     const std::string p = fuzz::scratch_dir() + "/zam";
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << program_image();
@@ -367,16 +394,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keys.push_back(next_key(in));
   }
 
+  // Time stands still but for the waits, so that frames go out as the
+  // editor waits for keys, not as a loaded machine's clock decides.
+  test::FakeClock clock;
   const std::string& path = program_path();
   test::MemoryFileLayer layer;
   layer.put(path, program_image());
   platform::set_program_path(path);
 
   test::use_memory_backend();
-  auto owned = std::make_unique<CheckingBackend>();
-  CheckingBackend& backend = *owned;
+  auto owned = std::make_unique<CheckingDevice>();
+  CheckingDevice& backend = *owned;
   backend.keys.assign(keys.begin(), keys.end());
   platform::install_backend(std::move(owned));
+  platform::console().reset();
   config::live_config() = record;
 
   int code = -1;
@@ -390,7 +421,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const KeysRanOut&) {
     code = 4;
   }
-  const std::vector<CheckingBackend::Wait> waits = std::move(backend.waits);
+  const std::vector<CheckingDevice::Wait> waits = std::move(backend.waits);
   FUZZ_CHECK(!waits.empty(), "the editor waits for a key");
   const std::optional<std::string> file = layer.read(path);
   FUZZ_CHECK(file.has_value(), "the program file stays");
@@ -402,7 +433,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(code == 0, "the editor ends with 0, or with 4 once the keys run out");
-  const CheckingBackend::Wait& last = waits.back();
+  const CheckingDevice::Wait& last = waits.back();
   if (is_key(last.key, 'S')) {
     std::optional<config::ConfigRecord> saved = config::find_record(*file);
     FUZZ_CHECK(saved.has_value(), "S saves a record");

@@ -251,11 +251,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // one), through the system's own writers, with nothing left from the
   // input before.
   const bool on_disk = (flags & 0x20) != 0;
+  const std::string old_output = "last night's output\r\n";
   std::optional<test::MemoryFileLayer> layer;
   if (on_disk) {
     for (const char* sub : {"/BBS", "/WEB"}) {
       for (const auto& entry : std::filesystem::directory_iterator(c + sub)) {
         std::filesystem::remove_all(entry.path());
+      }
+    }
+    // Outputs that are there already, some with a second name (which a
+    // rewrite in place keeps): a run replaces them whole or leaves them.
+    if ((flags & 0x40) != 0) {
+      for (const Output& o : outputs) {
+        if (!o.place.host.empty()) {
+          std::ofstream(o.place.host, std::ios::binary) << old_output;
+          if ((flags & 0x80) != 0) {
+            std::error_code ec;
+            std::filesystem::create_hard_link(o.place.host, o.place.host + ".LNK", ec);
+          }
+        }
       }
     }
   } else {
@@ -335,7 +349,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(false, "every output asked for is written or named as not written");
     }
     if (request.dry_run) {
-      FUZZ_CHECK(!got, "a dry run writes no file");
+      FUZZ_CHECK(!got || *got == old_output, "a dry run writes no file");
       continue;
     }
     if (sharing == 1 && named_written && !named_not_written) {
@@ -348,7 +362,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     if (sharing == 1 && named_not_written && !named_written) {
-      FUZZ_CHECK(!got, "an output named as not written is not there");
+      FUZZ_CHECK(!got || *got == old_output, "an output named as not written is left as it was");
+    }
+    if (on_disk && (flags & 0xC0) == 0xC0 && !o.place.host.empty() && sharing == 1) {
+      const std::optional<std::string> other = read_output(o.place.host + ".LNK");
+      FUZZ_CHECK(other && (*other == old_output || (got && *other == *got)),
+                 "a second name holds the old output or the new one, whole");
     }
   }
   return 0;
