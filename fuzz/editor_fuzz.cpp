@@ -37,6 +37,7 @@
 #include "platform/backend/damage_map.h"
 #include "platform/backend/interactive_backend.h"
 #include "platform/backend/keys.h"
+#include "platform/backend/terminal_profile.h"
 #include "platform/console/console.h"
 #include "platform/console/cp437.h"
 #include "platform/files/program_file.h"
@@ -66,6 +67,8 @@ Cells cells_of(const platform::Console& console) {
 // past the last column would wrap (and at the bottom scroll): a fault.
 class Terminal {
  public:
+  Terminal() = default;
+  explicit Terminal(platform::ColourDepth depth) : depth_(depth) {}
   // A glyph's UTF-8 bytes packed into one number, to compare cheaply.
   using Glyph = std::uint32_t;
   struct Shown {
@@ -159,22 +162,26 @@ class Terminal {
       FUZZ_CHECK(params == "?25", "only the cursor is shown or hidden");
       cursor_visible_ = final_byte == 'h';
     } else if (final_byte == 'm') {
-      // A reset, then 3x or 9x, then 4x, then perhaps 5.
+      // A reset, then the colours as the depth gives them (bright as 9x,
+      // or as 1 with 3x), or what a monochrome adapter shows; perhaps 5.
       static constexpr int pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
       int attr = 0;
-      FUZZ_CHECK(numbers.size() >= 3 && numbers[0] == 0, "an SGR starts with a reset");
+      FUZZ_CHECK(numbers[0] == 0, "an SGR starts with a reset");
       for (std::size_t i = 1; i < numbers.size(); ++i) {
         const int n = numbers[i];
-        if (n >= 30 && n <= 37) {
+        const bool colour = depth_ != platform::ColourDepth::mono;
+        if (colour && n >= 30 && n <= 37) {
           attr |= pc[n - 30];
-        } else if (n >= 90 && n <= 97) {
+        } else if (depth_ == platform::ColourDepth::sixteen && n >= 90 && n <= 97) {
           attr |= pc[n - 90] | 8;
-        } else if (n >= 40 && n <= 47) {
+        } else if (colour && n >= 40 && n <= 47) {
           attr |= pc[n - 40] << 4;
+        } else if (n == 1 && depth_ != platform::ColourDepth::sixteen) {
+          attr |= 8;
         } else if (n == 5) {
           attr |= 0x80;
-        } else {
-          FUZZ_CHECK(false, "an SGR of sixteen colours holds nothing else");
+        } else if (colour || (n != 4 && n != 7 && n != 8)) {
+          FUZZ_CHECK(false, "an SGR holds only what the depth shows");
         }
       }
       attr_ = static_cast<std::uint8_t>(attr);
@@ -183,6 +190,7 @@ class Terminal {
     }
   }
 
+  platform::ColourDepth depth_ = platform::ColourDepth::sixteen;
   std::array<Shown, screen_cols * screen_rows> cells_{};
   int col_ = 1;
   int row_ = 1;
@@ -205,8 +213,10 @@ class CheckingDevice : public platform::InteractiveBackend {
   };
   std::vector<Wait> waits;
   std::deque<std::uint16_t> keys;
+  platform::ColourDepth depth = platform::ColourDepth::sixteen;
 
   void start(platform::Console& console) override {
+    terminal_ = Terminal(depth);
     begin(console);
   }
   void tone(int) override {}
@@ -218,7 +228,7 @@ class CheckingDevice : public platform::InteractiveBackend {
   void give_device_back() override {}
   void clear_for_child(std::string_view) override {
     lent_ = true;
-    terminal_ = Terminal();
+    terminal_ = Terminal(depth);
     state_ = platform::TerminalState();
   }
   void measure_device() override {
@@ -228,7 +238,7 @@ class CheckingDevice : public platform::InteractiveBackend {
                              const platform::FrameCursor& cursor,
                              bool) override {
     std::string bytes;
-    platform::write_frame(bytes, runs, cursor, screen_cols, platform::ColourDepth::sixteen, state_);
+    platform::write_frame(bytes, runs, cursor, screen_cols, depth, state_);
     terminal_.read(bytes);
     cursor_ = cursor;
   }
@@ -268,7 +278,9 @@ class CheckingDevice : public platform::InteractiveBackend {
         const std::uint8_t ch = cells[at];
         const std::uint8_t attr = cells[at + 1];
         const Terminal::Shown& shown = terminal_.at(col, row);
-        if (shown.attr != attr || shown.glyph != Terminal::glyph_of()[ch]) {
+        // In mono only the glyph and what the adapter shows of brightness and blink.
+        const std::uint8_t shown_mask = depth == platform::ColourDepth::mono ? 0x88 : 0xFF;
+        if ((shown.attr ^ attr) & shown_mask || shown.glyph != Terminal::glyph_of()[ch]) {
           std::fprintf(stderr, "cell (%d,%d): console %02x/%02x, terminal %08x/%02x\n", col, row,
                        ch, attr, shown.glyph, shown.attr);
           FUZZ_CHECK(false, "the terminal shows the console's cells");
@@ -406,6 +418,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto owned = std::make_unique<CheckingDevice>();
   CheckingDevice& backend = *owned;
   backend.keys.assign(keys.begin(), keys.end());
+  // The terminal's colours, as its environment gives them.
+  static const char* const terms[] = {"xterm-256color", "",       "dumb",  "vt100",
+                                      "linux",          "screen", nullptr, "putty"};
+  backend.depth = platform::colour_depth_from_env(terms[(start >> 2) & 7],
+                                                  (start & 0x20) != 0 ? "truecolor" : nullptr,
+                                                  (start & 0x40) != 0 ? "1" : nullptr);
   platform::install_backend(std::move(owned));
   platform::console().reset();
   config::live_config() = record;
