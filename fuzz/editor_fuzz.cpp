@@ -383,6 +383,12 @@ bool shows(const Cells& cells, std::string_view text) {
   return all.find(text) != std::string::npos;
 }
 
+// The abort question reads a character, from whichever key types it.
+bool typed_y(std::uint16_t code) {
+  return (code & 0xFF) == 'Y' || (code & 0xFF) == 'y';
+}
+
+// The main screen's keys are whole codes: the letter on its own key.
 bool is_key(std::uint16_t code, char letter) {
   return code == key::typed(letter) || code == key::typed(static_cast<char>(letter + 32));
 }
@@ -460,8 +466,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(main_screen_of(*saved) == last.cells,
                "the saved record shows as the main screen did before S");
   } else {
-    FUZZ_CHECK(is_key(last.key, 'Y') && waits.size() >= 2 &&
-                   waits[waits.size() - 2].key == key::esc && shows(last.cells, "Abort Changes"),
+    FUZZ_CHECK(typed_y(last.key) && waits.size() >= 2 && waits[waits.size() - 2].key == key::esc &&
+                   shows(last.cells, "Abort Changes"),
                "the editor ends only on S, or on ESC then Y");
     const config::ConfigRecord kept = config::live_config();
     FUZZ_CHECK(main_screen_of(kept) == waits[waits.size() - 2].cells,
