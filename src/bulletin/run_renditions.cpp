@@ -138,6 +138,18 @@ void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
   std::optional<ListFacts> facts;
   if (from_list) {
     facts = list_facts(sources.record, sources.list, sources.positions, sources.dates);
+    const Rendition* html = nullptr;
+    const Rendition* json = nullptr;
+    for (const Rendition& rendition : files.renditions) {
+      if (rendition.file != nullptr && rendition.kind == BulletinKind::html) {
+        html = &rendition;
+      } else if (rendition.file != nullptr && rendition.kind == BulletinKind::json) {
+        json = &rendition;
+      }
+    }
+    if (html != nullptr && json != nullptr) {
+      facts->json_name = json_beside_page(*html, *json);
+    }
   }
   const RenditionInput input{
       .ansi = files.ansi != nullptr ? std::string_view(files.ansi->text()) : std::string_view(),
