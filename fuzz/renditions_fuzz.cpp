@@ -585,6 +585,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(back && *back == bulletin, "the UTF-8 rendition decodes back to the bulletin");
   FUZZ_CHECK(zam::bulletin::utf8_rendition(std::string_view{}).empty(), "nothing gives nothing");
 
+  // A message quoting bytes of either encoding reads as UTF-8, and UTF-8
+  // stays as it was.
+  const std::string message = zam::platform::utf8_or_cp437_text(bulletin);
+  std::size_t at = 0;
+  bool valid_input = true;
+  for (std::size_t i = 0; i < bulletin.size() && valid_input;) {
+    valid_input = decode_utf8(bulletin, i).has_value();
+  }
+  while (at < message.size()) {
+    FUZZ_CHECK(decode_utf8(message, at).has_value(), "a message's text is UTF-8");
+  }
+  FUZZ_CHECK(!valid_input || message == bulletin, "UTF-8 in a message stays as it is");
+
   const std::string page = zam::bulletin::html_rendition(grid, facts);
   const std::optional<std::string> art = read_page(page);
   FUZZ_CHECK(art.has_value(), "the page reads strictly");
@@ -622,15 +635,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(
       reader.strings["/count"] == std::vector<std::string>{std::to_string(facts.users.size())},
       "the JSON counts the users it lists");
-  FUZZ_CHECK(
-      reader.strings["/stored/board"] == std::vector<std::string>{json_text_of(facts.bbs_name)},
-      "the JSON keeps the board's name as stored");
-  std::vector<std::string> stored_names;
-  for (const zam::bulletin::BulletinEntry& user : facts.users) {
-    stored_names.push_back(json_text_of(user.name));
+  // The stored texts are given where the shown ones differ: those with a
+  // control character.
+  const auto has_control = [](const std::string& text) {
+    for (const char ch : text) {
+      if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const std::vector<std::string>& stored_board = reader.strings["/stored/board"];
+  FUZZ_CHECK((stored_board.empty() ? reader.strings["/board"] : stored_board) ==
+                 std::vector<std::string>{json_text_of(facts.bbs_name)},
+             "the JSON keeps the board's name as stored");
+  const std::vector<std::string>& shown_names = reader.strings["/users[]/name"];
+  const std::vector<std::string>& stored_names = reader.strings["/users[]/stored/name"];
+  FUZZ_CHECK(shown_names.size() == facts.users.size(), "the JSON names every user");
+  std::size_t next_stored = 0;
+  for (std::size_t i = 0; i < facts.users.size(); ++i) {
+    const std::string raw = json_text_of(facts.users[i].name);
+    const bool stored_here = next_stored < stored_names.size() && stored_names[next_stored] == raw;
+    if (has_control(facts.users[i].name)) {
+      FUZZ_CHECK(stored_here, "the JSON keeps a name with a control as stored");
+    } else {
+      FUZZ_CHECK(shown_names[i] == raw, "the JSON shows a plain name as stored");
+    }
+    next_stored += stored_here ? 1 : 0;
   }
-  FUZZ_CHECK(reader.strings["/users[]/stored/name"] == stored_names,
-             "the JSON keeps each user's name as stored");
+  FUZZ_CHECK(next_stored == stored_names.size(), "every stored name is a user's");
   // The texts shown, as a script would print them.
   for (const char* path : {"/board", "/users[]/name", "/users[]/from"}) {
     for (const std::string& text : reader.strings[path]) {

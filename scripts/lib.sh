@@ -4,7 +4,7 @@
 zam_packages=(cmake g++ make libgtest-dev libvterm-dev tmux libbenchmark-dev clang libclang-rt-14-dev
   groff g++-mingw-w64-x86-64-posix wine64 faketime clang-format clang-tidy
   tidy python3 python3-html5lib jq strace logrotate systemd unzip
-  libansilove-dev libpng-dev chromium poppler-utils python3-pyte less)
+  libansilove-dev libpng-dev chromium poppler-utils python3-pyte less llvm)
 # What scripts/check --quick needs: the build, the unit tests and the format check.
 zam_quick_packages=(cmake g++ make libgtest-dev libvterm-dev clang-format libansilove-dev libpng-dev
   tidy python3-html5lib jq)
@@ -56,6 +56,10 @@ zam_stage_number=0
 zam_stage() {
   local name=$1
   shift
+  # scripts/check --only REGEX: the stages whose names the pattern does not find are left out.
+  if [ -n "${zam_only_stages:-}" ] && ! grep -qE -- "$zam_only_stages" <<<"$name"; then
+    return 0
+  fi
   [ -n "$zam_counts_dir" ] || zam_counts_dir=$(mktemp -d /tmp/zam-check-counts.XXXXXX)
   zam_stage_number=$((zam_stage_number + 1))
   local counts="$zam_counts_dir/$zam_stage_number"

@@ -1,8 +1,7 @@
 #include "bulletin/run_bulletins.h"
 
+#include <functional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -137,6 +136,92 @@ void tell_what_would_be_written(const BulletinFiles& files) {
   }
 }
 
+// The run's outputs opened, each that cannot be named among the failures.
+BulletinFiles& open_outputs(const config::ConfigRecord& record, const RunRequest& request) {
+  BulletinFiles& files = open_files();
+  files = open_bulletin_files(
+      record, OutputOptions{.dry_run = request.dry_run, .renditions = request.renditions});
+  for (const std::string& failure : files.failures) {
+    platform::defer_error_message(failure);
+  }
+  return files;
+}
+
+// Each open bulletin's title box and column heads.
+void write_headers(BulletinFiles& files, const config::ConfigRecord& record) {
+  const TitleLine title = make_title_line(record);
+  std::string text;
+  if (files.ascii) {
+    write_ascii_header(text, record, title);
+    files.ascii->write_dos_text(text);
+    text.clear();
+  }
+  if (files.ansi) {
+    write_ansi_header(text, record, title);
+    files.ansi->write_dos_text(text);
+  }
+}
+
+// The users that the selection takes, each name shown in the examining
+// window as it is read; the first at once.
+UserList examine_users(gt::UserFileLayout layout,
+                       const config::ConfigRecord& record,
+                       const DateRule& dates,
+                       const gt::OpenUserFileResult& user_file,
+                       const ScanOptions& scan) {
+  bool shown = false;
+  const auto show_name = [&shown](std::string_view name) {
+    show_examined_user(name);
+    if (!shown) {
+      shown = true;
+      show_screen_now();
+    }
+  };
+  return scan_user_file(layout, selection_settings(record, dates), examined_user_width(), show_name,
+                        user_file.records, scan);
+}
+
+struct BulletinsWritten {
+  bool ascii = true;
+  bool ansi = true;
+};
+
+// The two bulletins are written at once, the ASCII one on a thread of its
+// own: each formats its rows and puts its file in place.  The ANSI one,
+// twice as large, stays with this thread, whose caches hold the list.  A
+// bulletin that could not be written is named among the failures.
+BulletinsWritten write_bulletins(BulletinFiles& files,
+                                 const config::ConfigRecord& record,
+                                 const UserList& list,
+                                 const std::vector<std::size_t>& positions,
+                                 gt::UserFileLayout layout) {
+  std::string ascii_footer;
+  std::string ansi_footer;
+  write_ascii_footer(ascii_footer, record.ascii_bits);
+  write_ansi_footer(ansi_footer, record);
+  const RowPieces ascii_pieces = dos_row_pieces(ascii_row_pieces(record.ascii_bits));
+  const RowPieces ansi_pieces = dos_row_pieces(ansi_row_pieces(record));
+  BulletinsWritten ok;
+  std::function<void()> finish_ascii;
+  if (files.ascii) {
+    finish_ascii = [&] {
+      ok.ascii = finish_bulletin(*files.ascii, list, positions, layout, ascii_pieces, ascii_footer);
+    };
+  }
+  platform::WorkBeside ascii_writer(finish_ascii, files.ansi != nullptr);
+  if (files.ansi) {
+    ok.ansi = finish_bulletin(*files.ansi, list, positions, layout, ansi_pieces, ansi_footer);
+  }
+  ascii_writer.finish();
+  if (!ok.ascii && files.ascii->asked()) {
+    platform::defer_error_message(files.ascii->failure_message());
+  }
+  if (!ok.ansi && files.ansi->asked()) {
+    platform::defer_error_message(files.ansi->failure_message());
+  }
+  return ok;
+}
+
 }  // namespace
 
 void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const ScanOptions& scan) {
@@ -150,12 +235,7 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   }
 
   const config::ConfigRecord& record = config::live_config();
-  BulletinFiles& files = open_files();
-  files = open_bulletin_files(
-      record, OutputOptions{.dry_run = request.dry_run, .renditions = request.renditions});
-  for (const std::string& failure : files.failures) {
-    platform::defer_error_message(failure);
-  }
+  BulletinFiles& files = open_outputs(record, request);
   const std::size_t failures_at_open = files.failures.size();
   bool any_rendition = false;
   for (const Rendition& rendition : files.renditions) {
@@ -171,19 +251,7 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   }
 
   const ScreenSave save = show_opening_screens();
-  const TitleLine title = make_title_line(record);
-  std::string text;
-  if (files.ascii) {
-    write_ascii_header(text, record, title);
-    files.ascii->write_dos_text(text);
-    text.clear();
-  }
-  if (files.ansi) {
-    write_ansi_header(text, record, title);
-    files.ansi->write_dos_text(text);
-    text.clear();
-  }
-
+  write_headers(files, record);
   show_examining_window();
   // A file read within a frame would otherwise end before the examining
   // window reached the terminal: the window goes out now, and its first name
@@ -192,57 +260,12 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   // Today is read once, so that every record and every comparison of the
   // run counts from the same day.
   const DateRule dates = date_rule_for_today(layout);
-  bool shown = false;
-  const auto show_name = [&shown](std::string_view name) {
-    show_examined_user(name);
-    if (!shown) {
-      shown = true;
-      show_screen_now();
-    }
-  };
-  const UserList list = scan_user_file(layout, selection_settings(record, dates),
-                                       examined_user_width(), show_name, user_file.records, scan);
+  const UserList list = examine_users(layout, record, dates, user_file, scan);
   const int order = record.sort_order - '0';
   // The entries stay where the scan put them; the bulletins list them in
   // the sorted order.
   const std::vector<std::size_t> positions = sorted_positions(list, order, dates);
-
-  // The two bulletins are written at once, the ASCII one on a thread of its
-  // own: each formats its rows and puts its file in place.  The ANSI one,
-  // twice as large, stays with this thread, whose caches hold the list.
-  std::string ascii_footer;
-  std::string ansi_footer;
-  write_ascii_footer(ascii_footer, record.ascii_bits);
-  write_ansi_footer(ansi_footer, record);
-  const RowPieces ascii_pieces = dos_row_pieces(ascii_row_pieces(record.ascii_bits));
-  const RowPieces ansi_pieces = dos_row_pieces(ansi_row_pieces(record));
-  bool ascii_ok = true;
-  bool ansi_ok = true;
-  const auto finish_ascii = [&] {
-    ascii_ok = finish_bulletin(*files.ascii, list, positions, layout, ascii_pieces, ascii_footer);
-  };
-  std::thread ascii_writer;
-  if (files.ansi && files.ascii) {
-    try {
-      ascii_writer = platform::start_thread(finish_ascii, 0);
-    } catch (const std::system_error&) {
-      // Written after the ANSI one instead.
-    }
-  }
-  if (files.ansi) {
-    ansi_ok = finish_bulletin(*files.ansi, list, positions, layout, ansi_pieces, ansi_footer);
-  }
-  if (ascii_writer.joinable()) {
-    ascii_writer.join();
-  } else if (files.ascii) {
-    finish_ascii();
-  }
-  if (!ascii_ok && files.ascii->asked()) {
-    platform::defer_error_message(files.ascii->failure_message());
-  }
-  if (!ansi_ok && files.ansi->asked()) {
-    platform::defer_error_message(files.ansi->failure_message());
-  }
+  const auto [ascii_ok, ansi_ok] = write_bulletins(files, record, list, positions, layout);
   if (!files.renditions.empty()) {
     write_renditions(files, RenditionSources{record, list, positions, dates});
     for (std::size_t i = failures_at_open; i < files.failures.size(); ++i) {

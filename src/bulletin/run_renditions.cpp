@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "bulletin/rendition_kinds.h"
@@ -156,14 +154,7 @@ void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
       .ascii = files.ascii != nullptr ? std::string_view(files.ascii->text()) : std::string_view(),
       .facts = facts ? &*facts : nullptr,
   };
-  std::thread second;
-  if (any_second) {
-    try {
-      second = platform::start_thread([&files, &input] { write_each(files, input, true); }, 0);
-    } catch (const std::system_error&) {
-      // Made after the others instead.
-    }
-  }
+  platform::WorkBeside second([&files, &input] { write_each(files, input, true); }, any_second);
   write_each(files, input, false);
   std::vector<std::string> tails(files.renditions.size());
   for (std::size_t i = 0; i < files.renditions.size(); ++i) {
@@ -172,11 +163,7 @@ void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
       tails[i] = kind.tail(input);
     }
   }
-  if (second.joinable()) {
-    second.join();
-  } else if (any_second) {
-    write_each(files, input, true);
-  }
+  second.finish();
   for (std::size_t i = 0; i < files.renditions.size(); ++i) {
     Rendition& rendition = files.renditions[i];
     if (rendition.file != nullptr && rendition_kind(rendition.kind).tail != nullptr) {

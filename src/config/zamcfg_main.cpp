@@ -246,6 +246,11 @@ std::optional<std::string> read_settings_file(const std::string& path, int* code
     long n = 0;
     while (text.size() <= limit && (n = file.read(block.data(), block.size())) > 0) {
       text.append(block.data(), static_cast<std::size_t>(n));
+      // A short read has met the end: a terminal's end (^D) is not there
+      // for a second read, which would wait for another.
+      if (static_cast<std::size_t>(n) < block.size()) {
+        break;
+      }
     }
     if (n < 0) {
       say(file.error());

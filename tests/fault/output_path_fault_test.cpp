@@ -61,6 +61,7 @@ TEST(OutputPathFault, ADescriptorsPathIsWrittenToTheDescriptor) {
   const Case cases[] = {
       {"\"$ZAM\" -q --json /dev/stdout >>\"$LOG\" 2>&1", true},
       {"\"$ZAM\" -q --json /proc/self/fd/1 >>\"$LOG\" 2>&1", true},
+      {"\"$ZAM\" -q --json /proc/thread-self/fd/1 >>\"$LOG\" 2>&1", true},
       {"\"$ZAM\" -q --json /dev/stderr 2>>\"$LOG\"", true},
       {"\"$ZAM\" -q --json /dev/fd/3 3>>\"$LOG\"", false},
       {"\"$ZAM\" -q --json /dev/stdout | cat >>\"$LOG\"", false},
@@ -146,8 +147,8 @@ TEST(OutputPathFault, AClashIsFoundOnAFirstRunWhateverTheWords) {
 
 // The same folder seen through a bind mount, on a first run.
 TEST(OutputPathFault, AClashThroughABindMountIsFoundOnAFirstRun) {
-  if (geteuid() != 0) {
-    GTEST_SKIP() << "needs root, to bind-mount the bulletin folder";
+  if (geteuid() != 0 || !can_mount_tmpfs()) {
+    GTEST_SKIP() << "needs root and a mount namespace, to bind-mount the bulletin folder";
   }
   const Shell shell;
   const std::string mirror = shell.scratch / "mirror";

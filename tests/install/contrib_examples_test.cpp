@@ -130,6 +130,13 @@ TEST(ContribLog, TheReadmeTheCrontabAndTheSnippetNameOneLog) {
   }
   const std::vector<std::string> readme_logs = log_paths(examples);
   const std::vector<std::string> crontab_logs = log_paths(read_file(contrib + "zam.crontab"));
+  // The manual page's, with its roff escapes.
+  const std::string manual = read_file(ZAM_SOURCE_DIR "/man/zam.1");
+  const std::vector<std::string> manual_logs = log_paths(manual);
+  ASSERT_GE(manual_logs.size(), 2U);
+  for (const std::string& path : manual_logs) {
+    EXPECT_EQ(path, rotated) << "man/zam.1";
+  }
   ASSERT_GE(readme_logs.size(), 2U);
   ASSERT_EQ(crontab_logs.size(), 1U);
   for (const std::string& path : readme_logs) {
@@ -138,6 +145,8 @@ TEST(ContribLog, TheReadmeTheCrontabAndTheSnippetNameOneLog) {
   EXPECT_EQ(crontab_logs[0], rotated);
   const std::string make_folder = "    sudo install -d -o bbs -g bbs -m 755 /var/log/zam\n";
   EXPECT_NE(readme.find(make_folder), std::string::npos);
+  EXPECT_NE(manual.find("sudo install \\-d \\-o bbs \\-g bbs \\-m 755 /var/log/zam\n"),
+            std::string::npos);
   EXPECT_NE(read_file(contrib + "zam.crontab").find(make_folder.substr(4, make_folder.size() - 5)),
             std::string::npos);
 }

@@ -17,4 +17,25 @@ int threads_at_once();
 // std::thread does, when no thread can be started.
 std::thread start_thread(std::function<void()> work, int index);
 
+// Work done beside the calling thread where a thread can be had: started on
+// one at construction (by start_thread, index 0), or, when none can be
+// started or on_thread is false, done on the calling thread by finish().
+// Either way it is done once finish() has returned; the destructor finishes
+// it too.  Empty work does nothing.
+class WorkBeside {
+ public:
+  WorkBeside(std::function<void()> work, bool on_thread);
+  ~WorkBeside() {
+    finish();
+  }
+  WorkBeside(const WorkBeside&) = delete;
+  WorkBeside& operator=(const WorkBeside&) = delete;
+
+  void finish();
+
+ private:
+  std::function<void()> work_;
+  std::thread thread_;
+};
+
 }  // namespace zam::platform
