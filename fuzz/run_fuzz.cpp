@@ -288,9 +288,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string not_written_part =
       not_written_at == std::string::npos ? "" : summary.substr(not_written_at);
 
-  // The lines before the summary: each output that could not be written,
-  // and why.
-  const std::string lines = output.err.substr(0, output.err.rfind(summary));
   if (summary.find(" listed; ") != std::string::npos) {
     FUZZ_CHECK(
         summary.find(std::to_string(want.users) + (want.users == 1 ? " user " : " users ")) == 0,
@@ -330,7 +327,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         o.place.host.empty() ? std::nullopt : read_output(o.place.host);
     const bool named_written = written_part.find(o.place.dos) != std::string::npos;
     const bool named_not_written = not_written_part.find(o.place.dos) != std::string::npos ||
-                                   lines.find(o.place.dos) != std::string::npos ||
                                    (not_written_part.find("names the ASCII") != std::string::npos &&
                                     std::string_view(o.what) == "ANSI bulletin");
     if (!named_written && !named_not_written) {
