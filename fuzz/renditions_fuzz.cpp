@@ -585,6 +585,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(back && *back == bulletin, "the UTF-8 rendition decodes back to the bulletin");
   FUZZ_CHECK(zam::bulletin::utf8_rendition(std::string_view{}).empty(), "nothing gives nothing");
 
+  // A message quoting bytes of either encoding reads as UTF-8, and UTF-8
+  // stays as it was.
+  const std::string message = zam::platform::utf8_or_cp437_text(bulletin);
+  std::size_t at = 0;
+  bool valid_input = true;
+  for (std::size_t i = 0; i < bulletin.size() && valid_input;) {
+    valid_input = decode_utf8(bulletin, i).has_value();
+  }
+  while (at < message.size()) {
+    FUZZ_CHECK(decode_utf8(message, at).has_value(), "a message's text is UTF-8");
+  }
+  FUZZ_CHECK(!valid_input || message == bulletin, "UTF-8 in a message stays as it is");
+
   const std::string page = zam::bulletin::html_rendition(grid, facts);
   const std::optional<std::string> art = read_page(page);
   FUZZ_CHECK(art.has_value(), "the page reads strictly");

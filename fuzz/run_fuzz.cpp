@@ -7,9 +7,7 @@
 // every output asked for must be written or named among the not written in
 // the run's summary, never lost without a word.  Some inputs run on the
 // disk instead, through the system's own writers, to the same answers.
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -37,6 +35,7 @@
 #include "bulletin/selection.h"
 #include "bulletin/user_scan.h"
 #include "bulletin/user_sort.h"
+#include "captured_output.h"
 #include "config/config_record.h"
 #include "fake_clock.h"
 #include "fuzz_check.h"
@@ -47,13 +46,6 @@
 #include "memory_file_layer.h"
 #include "platform/process/environment.h"
 #include "scratch_dir.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/common_interface_defs.h>
-#define FUZZ_SANITIZER_REPORTS 1
-#endif
-#endif
 
 namespace {
 
@@ -103,51 +95,6 @@ Place pick_place(std::uint8_t choice, const char* own_name) {
     default:
       return {drive_c() + "/WEB/host-" + own, drive_c() + "/WEB/host-" + own};
   }
-}
-
-struct Captured {
-  std::string out;
-  std::string err;
-};
-
-// Runs f with standard output and error going to files, and gives back what
-// it wrote there.
-template <class F>
-Captured captured(F f) {
-#ifdef FUZZ_SANITIZER_REPORTS
-  // A fault found inside the run is still reported where the fuzzer's are.
-  static const int report_fd = [] {
-    const int fd = dup(2);
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
-    return fd;
-  }();
-  static_cast<void>(report_fd);
-#endif
-  const std::string out_path = fuzz::scratch_dir() + "/stdout";
-  const std::string err_path = fuzz::scratch_dir() + "/stderr";
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const int saved_out = dup(1);
-  const int saved_err = dup(2);
-  const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  FUZZ_CHECK(saved_out >= 0 && saved_err >= 0 && out_fd >= 0 && err_fd >= 0, "capturing output");
-  dup2(out_fd, 1);
-  dup2(err_fd, 2);
-  close(out_fd);
-  close(err_fd);
-  f();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  dup2(saved_out, 1);
-  dup2(saved_err, 2);
-  close(saved_out);
-  close(saved_err);
-  const auto read = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  return {read(out_path), read(err_path)};
 }
 
 // The summary line that the run ends with on standard error.
@@ -327,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config::live_config() = record;
   test::use_memory_backend();
   int code = -1;
-  const Captured output = captured([&] {
+  const fuzz::Captured output = fuzz::captured([&] {
     try {
       bulletin::run_bulletins(layout, request, scan);
     } catch (const test::ProcessEnded& ended) {
@@ -341,9 +288,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string not_written_part =
       not_written_at == std::string::npos ? "" : summary.substr(not_written_at);
 
-  // The lines before the summary: each output that could not be written,
-  // and why.
-  const std::string lines = output.err.substr(0, output.err.rfind(summary));
   if (summary.find(" listed; ") != std::string::npos) {
     FUZZ_CHECK(
         summary.find(std::to_string(want.users) + (want.users == 1 ? " user " : " users ")) == 0,
@@ -383,7 +327,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         o.place.host.empty() ? std::nullopt : read_output(o.place.host);
     const bool named_written = written_part.find(o.place.dos) != std::string::npos;
     const bool named_not_written = not_written_part.find(o.place.dos) != std::string::npos ||
-                                   lines.find(o.place.dos) != std::string::npos ||
                                    (not_written_part.find("names the ASCII") != std::string::npos &&
                                     std::string_view(o.what) == "ANSI bulletin");
     if (!named_written && !named_not_written) {

@@ -12,14 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "captured_output.h"
 #include "config/config_record.h"
 #include "config/record_text.h"
 #include "config/saved_settings.h"
 #include "config/zamcfg_command_line.h"
 #include "driver/command_words.h"
+#include "driver/driver.h"
+#include "driver/program_info.h"
 #include "driver/run_options.h"
 #include "fuzz_check.h"
+#include "memory_console.h"
 #include "platform/console/control_escapes.h"
+#include "platform/process/exit_codes.h"
 
 namespace {
 
@@ -197,6 +202,59 @@ void check_saved_settings(std::string_view text) {
   check_round_trip(record);
 }
 
+// What zam itself does with a line it answers at once (help, version, a
+// refusal): the text and the exit code a user gets, and no screen.
+void check_program(const std::vector<std::string>& args, const RunOptions& options) {
+  std::vector<std::string> words{"zam"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  zam::test::use_memory_backend();
+  int code = -1;
+  const zam::fuzz::Captured output = zam::fuzz::captured([&] {
+    try {
+      zam::driver::run_program(static_cast<int>(words.size()), argv.data());
+    } catch (const zam::test::ProcessEnded& ended) {
+      code = ended.code;
+    }
+  });
+  switch (options.verdict) {
+    case RunOptions::Verdict::help:
+      FUZZ_CHECK(code == 0 && output.out == zam::driver::help_text() && output.err.empty(),
+                 "help goes to standard output, and ends with 0");
+      break;
+    case RunOptions::Verdict::version:
+      FUZZ_CHECK(code == 0 && output.out == zam::driver::version_text() && output.err.empty(),
+                 "the version goes to standard output, and ends with 0");
+      break;
+    default: {
+      FUZZ_CHECK(code == zam::exit_code::usage && output.out.empty(),
+                 "a refused line ends with the usage code and prints nothing");
+      const std::size_t end = output.err.find('\n');
+      FUZZ_CHECK(end != std::string::npos && output.err.substr(0, end) == "zam: " + options.refusal,
+                 "the refusal is the first line on standard error");
+      // Each line under the program's name, the usage first.
+      std::string rest;
+      for (std::size_t at = end + 1; at < output.err.size();) {
+        const std::size_t line_end = output.err.find('\n', at);
+        FUZZ_CHECK(output.err.compare(at, 5, "zam: ") == 0 && line_end != std::string::npos,
+                   "every line of a refusal is the program's");
+        rest += output.err.substr(at + 5, line_end + 1 - at - 5);
+        at = line_end + 1;
+      }
+      FUZZ_CHECK(rest.starts_with(zam::driver::usage_text()), "the usage follows the refusal");
+      for (const char ch : output.err) {
+        const auto byte = static_cast<unsigned char>(ch);
+        FUZZ_CHECK(ch == '\n' || (byte >= 0x20 && byte != 0x7F),
+                   "standard error holds no control byte but its line ends");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -223,6 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Help, version or refusal: nothing after the deciding argument counts.
   if (options.verdict != RunOptions::Verdict::run) {
+    check_program(args, options);
     std::vector<std::string> longer = args;
     longer.emplace_back("--html");
     longer.emplace_back("--unknown");

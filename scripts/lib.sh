@@ -4,7 +4,7 @@
 zam_packages=(cmake g++ make libgtest-dev libvterm-dev tmux libbenchmark-dev clang libclang-rt-14-dev
   groff g++-mingw-w64-x86-64-posix wine64 faketime clang-format clang-tidy
   tidy python3 python3-html5lib jq strace logrotate systemd unzip
-  libansilove-dev libpng-dev chromium poppler-utils python3-pyte less)
+  libansilove-dev libpng-dev chromium poppler-utils python3-pyte less llvm)
 # What scripts/check --quick needs: the build, the unit tests and the format check.
 zam_quick_packages=(cmake g++ make libgtest-dev libvterm-dev clang-format libansilove-dev libpng-dev
   tidy python3-html5lib jq)

@@ -61,6 +61,23 @@ void add_to(std::string& list, const std::string& path) {
   list += path;
 }
 
+// Every output the run was asked for, as a summary names them: a log keeps
+// the summary, so that what a run did not write is never only in the lines
+// before it.
+std::string outputs_asked(const config::ConfigRecord& record, const BulletinFiles& files) {
+  std::string list;
+  for (const std::string& path :
+       {config::field_text(record.ascii_path), config::field_text(record.ansi_path)}) {
+    if (!config::is_none(path)) {
+      add_to(list, path);
+    }
+  }
+  for (const Rendition& rendition : files.renditions) {
+    add_to(list, rendition.path);
+  }
+  return list;
+}
+
 // The summary of a run that listed its users: how many, and which outputs
 // were written and which were asked for and not written.  A run that asks
 // for no rendition and is no dry run names only the bulletins.
@@ -244,9 +261,12 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   if (!files.any_open() && !any_rendition) {
     // Both paths NONE is a run that was asked for nothing; a bulletin or a
     // rendition that cannot be created is one that failed.
-    set_run_summary(files.failures.empty()     ? "nothing to do: both bulletin paths are NONE"
-                    : files.renditions.empty() ? "no bulletins written: none could be created"
-                                               : "nothing written: no output could be created");
+    set_run_summary(files.failures.empty() ? "nothing to do: both bulletin paths are NONE"
+                    : files.renditions.empty()
+                        ? "no bulletins written: none could be created; not written: " +
+                              outputs_asked(record, files)
+                        : "nothing written: no output could be created; not written: " +
+                              outputs_asked(record, files));
     show_nothing_to_do(files.failures.empty() ? exit_code::done : exit_code::output_not_written);
   }
 

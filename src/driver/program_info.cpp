@@ -65,12 +65,11 @@ std::string help_text() {
          "  0  done, or nothing to do (both bulletin paths NONE)\n"
          "  1  the GT user file cannot be opened\n"
          "  2  the program file cannot be read\n"
-         "  3  GTPATH is not set (or empty), or GT.CNF cannot be opened\n"
-         "  4  the editor has no terminal and no more keys on standard input, or\n"
-         "     its terminal cannot place the cursor (TERM=dumb or unset)\n"
+         "  3  GTPATH is not set (or empty), or GT.CNF cannot be opened\n" +
+         help_exit_code_4() +
          "  5  the command line is refused (also --png in a build without it), or\n"
-         "     this text cannot be written\n"
-         "  6  started with raised ids (set-user-ID or set-group-ID): refused\n"
+         "     this text cannot be written\n" +
+         help_exit_code_6() +
          "  7  a bulletin or rendition asked for could not be written (the others\n"
          "     are); standard error and the summary line name it\n"
          "  8  the stored gt_version is neither 1 nor 2: nothing done\n"

@@ -17,6 +17,11 @@ bool help_lists_every_rendition();
 // "Environment:" and a line for each variable; ends with a line feed.
 std::string help_environment();
 
+// The lines of exit codes 4 (no keyboard) and 6 (raised ids), which speak
+// of what the system has: a terminal or a console, set-id bits or none.
+std::string help_exit_code_4();
+std::string help_exit_code_6();
+
 // The line that says where to read more; ends with a line feed.
 std::string help_more();
 

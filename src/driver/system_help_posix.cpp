@@ -21,6 +21,15 @@ std::string help_environment() {
          "  COMSPEC, SHELL   the command interpreter for the editor's D key\n";
 }
 
+std::string help_exit_code_4() {
+  return "  4  the editor has no terminal and no more keys on standard input, or\n"
+         "     its terminal cannot place the cursor (TERM=dumb or unset)\n";
+}
+
+std::string help_exit_code_6() {
+  return "  6  started with raised ids (set-user-ID or set-group-ID): refused\n";
+}
+
 std::string help_more() {
   return "More: man zam, man zamcfg\n";
 }

@@ -21,6 +21,15 @@ std::string help_environment() {
          "  COMSPEC          the command interpreter for the editor's D key\n";
 }
 
+std::string help_exit_code_4() {
+  return "  4  the editor has no console and no more keys on standard input\n";
+}
+
+// Windows programs have no set-id bits: the code is never given there.
+std::string help_exit_code_6() {
+  return "";
+}
+
 std::string help_more() {
   return "More: README.txt, zam.txt and zamcfg.txt beside zam.exe\n";
 }

@@ -4,9 +4,9 @@
     page_layout_check.py --zam ZAM --zamcfg ZAMCFG --make-user-file MAKER
                          --demo-users USERS.TXT --long-names USERS.TXT --shots DIR
 
-Three boards are made and run with --html and --json into one folder: the demo board, a board
-whose names and towns take all 30 characters, and a board of 200,000 users of whom 20,000 are
-listed.  Headless Chromium then loads each page and checks:
+Four boards are made and run with --html and --json into one folder: the demo board, a board
+whose names and towns take all 30 characters, a board of 200,000 users of whom 20,000 are listed,
+and a board where nobody is new.  Headless Chromium then loads each page and checks:
 
   - at 390 px (a phone), 800 px, 1280 px and 1280 px at 200 % zoom (640 CSS px at two device
     pixels each, which is what a browser's zoom gives a page), that the page does not scroll
@@ -17,7 +17,10 @@ listed.  Headless Chromium then loads each page and checks:
     strokes of the box lines and the shadow meet those of the row below;
   - that the printed page (printToPDF with backgrounds on, then pdftoppm) is dark text on white;
   - that the accessibility tree has the h1, the table's four column headers, the time the page
-    was made (a datetime with its zone offset) and the number of users listed.
+    was made (a datetime with its zone offset) and the number of users listed (for nobody, the
+    sentence that says so, and no table);
+  - on the demo board, that the text and the table follow a light or a dark preference, and
+    the art's colours stay the bulletin's.
 
 The screenshots of the demo board at each width go to DIR.  Exit status 0 when every check
 passes, 1 with the problems on stderr, 2 when the browser cannot be run, 77 (skipped) when
@@ -286,7 +289,7 @@ def check_accessibility(browser, board, title, count, problems):
         problems.append("%s: the level-1 headings are %r, not [%r]" %
                         (board, [ax_name(n) for n in headings], title))
     headers = [ax_name(n) for n in ax_nodes(browser, "columnheader")]
-    if headers != ["Name", "From", "First call", "Calls"]:
+    if headers != (["Name", "From", "First call", "Calls"] if count else []):
         problems.append("%s: the table's column headers are %r" % (board, headers))
     # The time the page was made: the first <time> on the page, before the table's dates.
     made = browser.evaluate(
@@ -299,10 +302,48 @@ def check_accessibility(browser, board, title, count, problems):
         problems.append("%s: the page was made at %r, not a time with its zone offset" %
                         (board, made[0]))
     texts = " ".join(ax_name(n) for n in ax_nodes(browser, "StaticText", "main > p"))
-    wanted = "%d users are listed" % count if count != 1 else "1 user is listed"
+    wanted = ("%d users are listed" % count if count > 1 else
+              "1 user is listed" if count == 1 else "Nobody joined in the last 30 days")
     if wanted not in texts:
         problems.append("%s: the accessibility tree does not say %r (it reads %r)" %
                         (board, wanted, texts[:300]))
+
+
+SCHEME_SCRIPT = r"""
+(() => {
+  const colours = e => { const s = getComputedStyle(e); return [s.color, s.backgroundColor]; };
+  const cell = document.querySelector('td');
+  return {body: colours(document.body), cell: cell ? colours(cell) : null,
+          art: Array.from(document.querySelectorAll('pre span')).slice(0, 200).map(colours)};
+})()
+"""
+
+
+def check_colour_schemes(browser, board, problems):
+    """The text and the table follow the reader's light or dark preference; the art keeps the
+    bulletin's colours in both."""
+    seen = {}
+    for scheme in ("light", "dark"):
+        browser.command("Emulation.setEmulatedMedia",
+                        {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+        seen[scheme] = browser.evaluate(SCHEME_SCRIPT)
+    browser.command("Emulation.setEmulatedMedia", {"features": []})
+
+    def light(colour):
+        channels = [int(c) for c in re.findall(r"\d+", colour)[:3]]
+        return sum(channels) > 3 * 128
+
+    for scheme, want_light_ground in (("light", True), ("dark", False)):
+        text, ground = seen[scheme]["body"]
+        if light(ground) != want_light_ground or light(text) == want_light_ground:
+            problems.append("%s: with a %s preference the page is %s on %s" %
+                            (board, scheme, text, ground))
+        cell = seen[scheme]["cell"]
+        if cell is not None and light(cell[0]) == want_light_ground:
+            problems.append("%s: with a %s preference the table's text is %s" %
+                            (board, scheme, cell[0]))
+    if seen["light"]["art"] != seen["dark"]["art"] or not seen["light"]["art"]:
+        problems.append("%s: the art's colours change with the reader's preference" % board)
 
 
 def run(args, argv, **kwargs):
@@ -322,7 +363,9 @@ def make_board(args, work, name, users, bbs_name):
         pass
     user_file = os.path.join(board, "GT", "_USER.CTL")
     if isinstance(users, int):
-        run(args, [args.make_user_file, "2", user_file, "--mixed", str(users)])
+        # A negative count: that many users, none of them new.
+        run(args, [args.make_user_file, "2", user_file, "--mixed", str(abs(users))] +
+            (["--none-selected"] if users < 0 else []))
     else:
         run(args, [args.make_user_file, "2", user_file, "--list", users])
     program = os.path.join(board, "zam")
@@ -341,7 +384,7 @@ def main(argv):
     for option in ("--zam", "--zamcfg", "--make-user-file", "--demo-users", "--long-names",
                    "--shots"):
         parser.add_argument(option, required=True)
-    parser.add_argument("--boards", default="demo,names-30,listed-20000",
+    parser.add_argument("--boards", default="demo,names-30,listed-20000,nobody",
                         help="the boards to check, by name, comma-separated")
     args = parser.parse_args(argv[1:])
     wanted = args.boards.split(",")
@@ -360,6 +403,7 @@ def main(argv):
                 ("demo", args.demo_users, "The Demo Board", 9),
                 ("names-30", args.long_names, "The Board Of Thirty Characters", 4),
                 ("listed-20000", 200000, "Twenty Thousand", 20000),
+                ("nobody", -100, "The Quiet Board", 0),
             ) if name in wanted
         ]
         browser = Browser()
@@ -377,12 +421,14 @@ def main(argv):
                 browser.wait_event("Page.loadEventFired")
                 title = "New Users Joining %s In The Past 30 Days" % bbs_name
                 check_accessibility(browser, board, title, count, problems)
+                if board == "demo":
+                    check_colour_schemes(browser, board, problems)
                 printed = check_print(browser, board, work, problems,
                                       as_pdf=board != "listed-20000")
                 print("page_layout_check: %s (%.1f s): %s; printed %d%% white, %d dark pixels" %
-                      (board, time.monotonic() - started, ", ".join("%s: %d descenders and %d joins" % (name, *found)
-                                        for name, found in art.items() if found),
-                       *printed))
+                      (board, time.monotonic() - started,
+                       ", ".join("%s: %d descenders and %d joins" % (name, *found)
+                                 for name, found in art.items() if found), *printed))
         finally:
             browser.close()
     except BrowserError as error:

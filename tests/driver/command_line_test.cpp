@@ -350,10 +350,16 @@ TEST(CronMessages, AnOutputNotWrittenEndsWithItsOwnCode) {
       {{"ascii_path=C:\\MISSING\\NEW.TXT", "ansi_path=C:\\MISSING\\NEW.ANS"},
        {},
        7,
-       "exit code 7: no bulletins written: none could be created",
+       "exit code 7: no bulletins written: none could be created; not written: "
+       "C:\\MISSING\\NEW.TXT, C:\\MISSING\\NEW.ANS",
        false},
       // A host GTPATH with no drive mapped for the bulletins' DOS paths.
-      {{}, {"ZAM_DRIVE_C"}, 7, "exit code 7: no bulletins written: none could be created", false},
+      {{},
+       {"ZAM_DRIVE_C"},
+       7,
+       "exit code 7: no bulletins written: none could be created; not written: C:\\OUT\\NEW.TXT, "
+       "C:\\OUT\\NEW.ANS",
+       false},
       {{"ascii_path=NONE", "ansi_path=NONE"},
        {},
        0,

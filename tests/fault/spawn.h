@@ -33,7 +33,8 @@ pid_t start_program(const std::vector<std::string>& argv,
 int wait_program(pid_t pid);
 // Microseconds on the monotonic clock.
 long long now_us();
-// A sanitizer's run time reads /proc, so hide_proc runs cannot work there.
+// Built with AddressSanitizer or ThreadSanitizer, whose run times read /proc (so hide_proc runs
+// cannot work there), take memory of their own and slow every step.
 bool sanitizer_build();
 // env with the leak check turned off for a sanitizer build's child: LeakSanitizer
 // stops the process's threads from a thread of its own at exit, which a process

@@ -115,9 +115,10 @@ grep -qE '^zam: cannot write ASCII bulletin C:\\BBS\\NEW\.ASC .*: held open by a
   "$work/err.txt" || fail "held on, sharing no writing, the run says: $(cat "$work/err.txt")"
 echo "a bulletin held open by another program: waited for, then rewritten in place or named: ok"
 
-# --help names what Windows has: no man, no /srv/bbs, no SHELL, no --png.
+# --help names what Windows has: no man, no /srv/bbs, no SHELL or TERM, no
+# set-id bits, no --png.
 wine_run "$board/zam.exe" --help >"$work/help" || fail "--help failed"
-for linux_only in 'man zam' '/srv/bbs' 'SHELL' 'COLORTERM' 'libansilove'; do
+for linux_only in 'man zam' '/srv/bbs' 'SHELL' 'TERM' 'set-user-ID' 'libansilove'; do
   if grep -qF "$linux_only" "$work/help"; then
     fail "--help names $linux_only: $(cat "$work/help")"
   fi
