@@ -28,6 +28,9 @@ struct RenditionInput;
 // Makes the rendition from input and writes it to rendition.file: sets
 // rendition.written, or leaves the file's failure_message() to say why not.
 using RenditionWriter = void (*)(Rendition& rendition, const RenditionInput& input);
+// The last part of a rendition whose writer leaves it uncommitted: made from
+// input on the other thread while the writer works, and written after.
+using RenditionTail = std::string (*)(const RenditionInput& input);
 
 struct RenditionKind {
   BulletinKind kind = BulletinKind::kinds_end;
@@ -42,10 +45,12 @@ struct RenditionKind {
   bool from_ansi = false;
   bool from_ascii = false;
   bool from_list = false;
-  // Drawn from the ANSI bulletin's screen, most of a run's work: made on a
-  // thread of its own beside the others.
-  bool drawn = false;
+  // Made on a second thread while the run's own thread makes the others:
+  // those drawn from the ANSI bulletin's screen, most of the work, and as
+  // much of the rest as lets both threads end together.
+  bool second_thread = false;
   RenditionWriter write = nullptr;
+  RenditionTail tail = nullptr;  // null: write commits the whole rendition
   // Whether this build can make it at all (null: every build), and why not.
   bool (*supported)() = nullptr;
   std::string_view unsupported = {};

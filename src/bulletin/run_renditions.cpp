@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bulletin/rendition_kinds.h"
 #include "bulletin/renditions/ansi_interpreter.h"
@@ -40,11 +41,11 @@ CellGrid picture_grid(std::string_view ansi_bytes) {
   return grid;
 }
 
-// Writes each asked rendition that is drawn, or each that is not.
-void write_each(BulletinFiles& files, const RenditionInput& input, bool drawn) {
+// Writes each asked rendition of the second thread, or each of the first.
+void write_each(BulletinFiles& files, const RenditionInput& input, bool second_thread) {
   for (Rendition& rendition : files.renditions) {
     const RenditionKind& kind = rendition_kind(rendition.kind);
-    if (rendition.file != nullptr && kind.drawn == drawn) {
+    if (rendition.file != nullptr && kind.second_thread == second_thread) {
       kind.write(rendition, input);
     }
   }
@@ -89,8 +90,8 @@ void write_utf8_text(Rendition& rendition, std::string_view cp437_bytes) {
 }
 
 // Written up to its art's last row a block of rows at a time as the bulletin
-// is read, so that the grid is never held whole; then the table.
-void write_page(Rendition& rendition, const RenditionInput& input) {
+// is read, so that the grid is never held whole.
+void write_page_art(Rendition& rendition, const RenditionInput& input) {
   rendition.file->write_bytes_uncopied(html_page_start(*input.facts));
   std::string piece;
   bool first = true;
@@ -103,7 +104,10 @@ void write_page(Rendition& rendition, const RenditionInput& input) {
     append_html_art(piece, rows, 0, count);
     rendition.file->write_bytes_uncopied(piece);
   });
-  put(rendition, html_page_end(*input.facts));
+}
+
+std::string page_table(const RenditionInput& input) {
+  return html_page_end(*input.facts);
 }
 
 // The picture is drawn from its first rows.
@@ -122,11 +126,11 @@ void write_list_data(Rendition& rendition, const RenditionInput& input) {
 
 void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
   bool from_list = false;
-  bool any_drawn = false;
+  bool any_second = false;
   for (const Rendition& rendition : files.renditions) {
     if (rendition.file != nullptr) {
       from_list = from_list || rendition_kind(rendition.kind).from_list;
-      any_drawn = any_drawn || rendition_kind(rendition.kind).drawn;
+      any_second = any_second || rendition_kind(rendition.kind).second_thread;
     }
   }
   std::optional<ListFacts> facts;
@@ -150,11 +154,22 @@ void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
       .ascii = files.ascii != nullptr ? std::string_view(files.ascii->text()) : std::string_view(),
       .facts = facts ? &*facts : nullptr,
   };
-  // What is drawn, most of the work, goes to a thread of its own while this
-  // one writes the others.
-  platform::WorkBeside drawer([&files, &input] { write_each(files, input, true); }, any_drawn);
+  platform::WorkBeside second([&files, &input] { write_each(files, input, true); }, any_second);
   write_each(files, input, false);
-  drawer.finish();
+  std::vector<std::string> tails(files.renditions.size());
+  for (std::size_t i = 0; i < files.renditions.size(); ++i) {
+    const RenditionKind& kind = rendition_kind(files.renditions[i].kind);
+    if (files.renditions[i].file != nullptr && kind.tail != nullptr) {
+      tails[i] = kind.tail(input);
+    }
+  }
+  second.finish();
+  for (std::size_t i = 0; i < files.renditions.size(); ++i) {
+    Rendition& rendition = files.renditions[i];
+    if (rendition.file != nullptr && rendition_kind(rendition.kind).tail != nullptr) {
+      put(rendition, tails[i]);
+    }
+  }
   for (const Rendition& rendition : files.renditions) {
     if (rendition.file != nullptr && !rendition.written) {
       files.failures.push_back(rendition.file->failure_message());

@@ -23,8 +23,8 @@ struct RenditionSources {
 
 // Makes each rendition that files holds a file for, by its kind's row of
 // rendition_kinds, from the bulletins' kept texts and the list, and writes
-// it; sets its written, or adds its line to files.failures.  The drawn ones
-// are made on a thread of their own while this one makes the others.
+// it; sets its written, or adds its line to files.failures.  Those of the
+// second thread are made there while this one makes the others.
 void write_renditions(BulletinFiles& files, const RenditionSources& sources);
 
 // What a RenditionWriter is given: the bulletins' bytes, each kept when a
@@ -36,11 +36,12 @@ struct RenditionInput {
   const ListFacts* facts = nullptr;
 };
 
-// The writers of the rows.  Text in UTF-8, a piece at a time; the web page,
-// its art written as the ANSI bulletin is read; the picture; the list as
-// JSON.
+// The writers of the rows.  Text in UTF-8, a piece at a time; the web page
+// up to its art's end, written as the ANSI bulletin is read, and the rest of
+// it, the table; the picture; the list as JSON.
 void write_utf8_text(Rendition& rendition, std::string_view cp437_bytes);
-void write_page(Rendition& rendition, const RenditionInput& input);
+void write_page_art(Rendition& rendition, const RenditionInput& input);
+std::string page_table(const RenditionInput& input);
 void write_picture(Rendition& rendition, const RenditionInput& input);
 void write_list_data(Rendition& rendition, const RenditionInput& input);
 

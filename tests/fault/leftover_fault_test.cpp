@@ -32,8 +32,12 @@ std::vector<std::string> hidden_in(const std::string& dir) {
   return hidden;
 }
 
-// The process whose parent is parent, found through /proc; -1 if none.
-pid_t child_of(pid_t parent) {
+// The process of program (its path) whose parent is parent, found through
+// /proc; -1 if none.  The name matters: strace has other children than the
+// one it runs the program in, if only for a moment.
+pid_t child_of(pid_t parent, const std::string& program) {
+  // The kernel keeps the first 15 bytes of the name.
+  const std::string comm = program.substr(program.rfind('/') + 1).substr(0, 15);
   DIR* proc = opendir("/proc");
   pid_t found = -1;
   while (dirent* entry = proc != nullptr ? readdir(proc) : nullptr) {
@@ -51,8 +55,10 @@ pid_t child_of(pid_t parent) {
     }
     char state = 0;
     int ppid = 0;
+    const std::size_t open_paren = stat_line.find('(');
     if (std::sscanf(stat_line.c_str() + close_paren + 1, " %c %d", &state, &ppid) == 2 &&
-        ppid == parent) {
+        ppid == parent && open_paren < close_paren &&
+        stat_line.substr(open_paren + 1, close_paren - open_paren - 1) == comm) {
       found = pid;
       break;
     }
@@ -93,13 +99,13 @@ TEST(LeftoverFault, KillOfTheProcessGroupDuringACommitLeavesNoHiddenCopyAfterThe
   pid_t zam = -1;
   while (hidden_in(board.out_dir()).empty() && now_us() < give_up) {
     if (zam < 0) {
-      zam = child_of(tracer);
+      zam = child_of(tracer, board.program());
     }
     usleep(1000);
   }
   ASSERT_FALSE(hidden_in(board.out_dir()).empty()) << "no commit was seen";
   if (zam < 0) {
-    zam = child_of(tracer);
+    zam = child_of(tracer, board.program());
   }
   ASSERT_GT(zam, 0);
   ASSERT_EQ(getpgid(zam), zam) << "zam is not in a process group of its own";
@@ -115,6 +121,54 @@ TEST(LeftoverFault, KillOfTheProcessGroupDuringACommitLeavesNoHiddenCopyAfterThe
   EXPECT_EQ(next.exit_code, 0) << next.err;
   EXPECT_EQ(hidden_in(board.out_dir()), std::vector<std::string>{});
   EXPECT_NE(read_file(board.ascii_bulletin()).find("USER 000002"), std::string::npos);
+}
+
+// A catchable signal sent to the run while one bulletin is between its link
+// and its rename comes to another of the run's threads (the one still
+// writing the other bulletin): it must wait for the rename all the same, and
+// leave no hidden copy.  strace holds each rename for two seconds; the board
+// is large enough that the ANSI bulletin is still being written by then.
+TEST(LeftoverFault, SigtermDuringACommitWaitsForTheRename) {
+  if (access("/usr/bin/strace", X_OK) != 0) {
+    GTEST_SKIP() << "needs strace";
+  }
+  if (sanitizer_build()) {
+    GTEST_SKIP() << "a sanitizer's run time and strace's delays make the timing meaningless";
+  }
+  if (wait_program(start_program({"/usr/bin/strace", "-qq", "-o", "/dev/null", "/bin/true"}, {})) !=
+      0) {
+    GTEST_SKIP() << "strace may not trace here";
+  }
+  Board board;
+  board.write_users(new_users(1, 200000));
+  write_file(board.ascii_bulletin(), "old ascii");
+  write_file(board.ansi_bulletin(), "old ansi");
+  const pid_t tracer = start_program(
+      {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat,renameat2", "-e",
+       "inject=renameat,renameat2:delay_enter=2000000", board.program()},
+      board.env());
+  ASSERT_GT(tracer, 0);
+  const long long give_up = now_us() + 15000000;
+  pid_t zam = -1;
+  while (hidden_in(board.out_dir()).empty() && now_us() < give_up) {
+    if (zam < 0) {
+      zam = child_of(tracer, board.program());
+    }
+    usleep(200);
+  }
+  ASSERT_FALSE(hidden_in(board.out_dir()).empty()) << "no commit was seen";
+  if (zam < 0) {
+    zam = child_of(tracer, board.program());
+  }
+  ASSERT_GT(zam, 0);
+  ASSERT_EQ(kill(zam, SIGTERM), 0);
+  wait_program(tracer);
+
+  EXPECT_EQ(hidden_in(board.out_dir()), std::vector<std::string>{});
+  EXPECT_NE(read_file(board.ascii_bulletin()).find("USER 000002"), std::string::npos);
+  const std::string ansi = read_file(board.ansi_bulletin());
+  EXPECT_TRUE(ansi == "old ansi" || ansi.find("USER 200000") != std::string::npos)
+      << ansi.size() << " bytes";
 }
 
 // Hidden copies planted as a killed writer leaves them, beside the bulletins
