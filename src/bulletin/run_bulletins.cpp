@@ -280,15 +280,13 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   // Today is read once, so that every record and every comparison of the
   // run counts from the same day.
   const DateRule dates = date_rule_for_today(layout);
-  UserList list = examine_users(layout, record, dates, user_file, scan);
-  const long listed = users_added(list);
+  const UserList list = examine_users(layout, record, dates, user_file, scan);
   const int order = record.sort_order - '0';
   // The entries stay where the scan put them; the bulletins list them in
   // the sorted order.
   const std::vector<std::size_t> positions = sorted_positions(list, order, dates);
   const auto [ascii_ok, ansi_ok] = write_bulletins(files, record, list, positions, layout);
   if (!files.renditions.empty()) {
-    // The list is theirs from here on.
     write_renditions(files, RenditionSources{record, list, positions, dates});
     for (std::size_t i = failures_at_open; i < files.failures.size(); ++i) {
       platform::defer_error_message(files.failures[i]);
@@ -311,7 +309,7 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   const auto written = [](const std::unique_ptr<BulletinFile>& file, bool ok) {
     return file != nullptr && file->asked() && ok;
   };
-  set_run_summary(listed_summary(listed, record, files, written(files.ascii, ascii_ok),
+  set_run_summary(listed_summary(list.size(), record, files, written(files.ascii, ascii_ok),
                                  written(files.ansi, ansi_ok), request.dry_run));
   // Every other output is written all the same; the code tells a batch file
   // or systemd that one asked for is missing.
@@ -321,7 +319,7 @@ void run_bulletins(gt::UserFileLayout layout, const RunRequest& request, const S
   const bool all_written = files.failures.empty() && !files.ansi_names_ascii_file &&
                            !missing(files.ascii, ascii_ok) && !missing(files.ansi, ansi_ok);
   // The closing screens end the process, so the bulletins are in place by now.
-  show_closing_screens(listed, save,
+  show_closing_screens(users_added(list), save,
                        all_written ? exit_code::done : exit_code::output_not_written);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bulletin/rendition_kinds.h"
@@ -136,7 +135,7 @@ void write_renditions(BulletinFiles& files, const RenditionSources& sources) {
   }
   std::optional<ListFacts> facts;
   if (from_list) {
-    facts = list_facts(sources.record, std::move(sources.list), sources.positions, sources.dates);
+    facts = list_facts(sources.record, sources.list, sources.positions, sources.dates);
     const Rendition* html = nullptr;
     const Rendition* json = nullptr;
     for (const Rendition& rendition : files.renditions) {

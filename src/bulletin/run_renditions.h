@@ -16,7 +16,7 @@ namespace zam::bulletin {
 // What the renditions are made from besides the bulletins' texts.
 struct RenditionSources {
   const config::ConfigRecord& record;
-  UserList& list;  // its entries go to the renditions' facts: empty after
+  const UserList& list;
   const std::vector<std::size_t>& positions;  // the bulletins' order
   const DateRule& dates;
 };

@@ -1,11 +1,9 @@
 #include "bulletin/renditions/list_facts.h"
 
-#include <utility>
-
 namespace zam::bulletin {
 
 ListFacts list_facts(const config::ConfigRecord& record,
-                     UserList list,
+                     const UserList& list,
                      const std::vector<std::size_t>& positions,
                      const DateRule& dates) {
   ListFacts facts;
@@ -20,7 +18,7 @@ ListFacts list_facts(const config::ConfigRecord& record,
   facts.layout = dates.layout;
   facts.users.reserve(positions.size());
   for (const std::size_t position : positions) {
-    facts.users.push_back(std::move(list[position]));
+    facts.users.push_back(list[position]);
   }
   return facts;
 }

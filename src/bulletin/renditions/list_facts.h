@@ -41,10 +41,9 @@ struct ListFacts {
 
 // The facts of a run: its record, the selected users, the order the
 // bulletins list them in (positions into list, as sorted_positions gives)
-// and the run's date rule.  The users' entries are moved out of list, not
-// copied: a run's list is tens of thousands of texts.
+// and the run's date rule.
 ListFacts list_facts(const config::ConfigRecord& record,
-                     UserList list,
+                     const UserList& list,
                      const std::vector<std::size_t>& positions,
                      const DateRule& dates);
 
