@@ -139,8 +139,10 @@ FUZZ_NO_COVERAGE std::string printf_row(const bulletin::RowPieces& p,
          p.after_first_call + printed("%3d", e.calls) + p.tail;
 }
 
+// Every field of an entry, so that sorting by it puts equal entries, and
+// only those, side by side.
 auto key(const bulletin::BulletinEntry& e) {
-  return std::tie(e.name, e.city, e.first_call, e.calls);
+  return std::tie(e.name, e.city, e.first_call, e.calls, e.record);
 }
 
 bool has_control_byte(const std::string& text) {

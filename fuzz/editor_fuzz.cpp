@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "driver/first_run_notice.h"
 #include "editor/edit_configuration.h"
 #include "editor/main_screen.h"
+#include "fake_clock.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "memory_console.h"
@@ -33,10 +35,13 @@
 #include "platform/backend/ansi_frame.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/damage_map.h"
+#include "platform/backend/interactive_backend.h"
 #include "platform/backend/keys.h"
+#include "platform/backend/terminal_profile.h"
 #include "platform/console/console.h"
 #include "platform/console/cp437.h"
 #include "platform/files/program_file.h"
+#include "platform/process/environment.h"
 #include "scratch_dir.h"
 #include "textwin/text_window.h"
 
@@ -62,6 +67,8 @@ Cells cells_of(const platform::Console& console) {
 // past the last column would wrap (and at the bottom scroll): a fault.
 class Terminal {
  public:
+  Terminal() = default;
+  explicit Terminal(platform::ColourDepth depth) : depth_(depth) {}
   // A glyph's UTF-8 bytes packed into one number, to compare cheaply.
   using Glyph = std::uint32_t;
   struct Shown {
@@ -155,22 +162,26 @@ class Terminal {
       FUZZ_CHECK(params == "?25", "only the cursor is shown or hidden");
       cursor_visible_ = final_byte == 'h';
     } else if (final_byte == 'm') {
-      // A reset, then 3x or 9x, then 4x, then perhaps 5.
+      // A reset, then the colours as the depth gives them (bright as 9x,
+      // or as 1 with 3x), or what a monochrome adapter shows; perhaps 5.
       static constexpr int pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
       int attr = 0;
-      FUZZ_CHECK(numbers.size() >= 3 && numbers[0] == 0, "an SGR starts with a reset");
+      FUZZ_CHECK(numbers[0] == 0, "an SGR starts with a reset");
       for (std::size_t i = 1; i < numbers.size(); ++i) {
         const int n = numbers[i];
-        if (n >= 30 && n <= 37) {
+        const bool colour = depth_ != platform::ColourDepth::mono;
+        if (colour && n >= 30 && n <= 37) {
           attr |= pc[n - 30];
-        } else if (n >= 90 && n <= 97) {
+        } else if (depth_ == platform::ColourDepth::sixteen && n >= 90 && n <= 97) {
           attr |= pc[n - 90] | 8;
-        } else if (n >= 40 && n <= 47) {
+        } else if (colour && n >= 40 && n <= 47) {
           attr |= pc[n - 40] << 4;
+        } else if (n == 1 && depth_ != platform::ColourDepth::sixteen) {
+          attr |= 8;
         } else if (n == 5) {
           attr |= 0x80;
-        } else {
-          FUZZ_CHECK(false, "an SGR of sixteen colours holds nothing else");
+        } else if (colour || (n != 4 && n != 7 && n != 8)) {
+          FUZZ_CHECK(false, "an SGR holds only what the depth shows");
         }
       }
       attr_ = static_cast<std::uint8_t>(attr);
@@ -179,6 +190,7 @@ class Terminal {
     }
   }
 
+  platform::ColourDepth depth_ = platform::ColourDepth::sixteen;
   std::array<Shown, screen_cols * screen_rows> cells_{};
   int col_ = 1;
   int row_ = 1;
@@ -188,85 +200,110 @@ class Terminal {
 
 struct KeysRanOut {};
 
-// The memory backend that, at each wait for a key, draws the console on the
-// terminal as the terminal backend would and checks what it shows.
-class CheckingBackend : public platform::MemoryBackend {
+// A device for the backend that the terminal's is built on: its frames go
+// to the terminal above, its keys come from the input one at a time, and the
+// screen a user sees is checked each time it waits for one.  Lent to a child
+// (the DOS shell, COMSPEC standing in for it), it is cleared, and must be
+// drawn whole again when it comes back.
+class CheckingDevice : public platform::InteractiveBackend {
  public:
   struct Wait {
     Cells cells;
     std::uint16_t key = 0;
   };
   std::vector<Wait> waits;
+  std::deque<std::uint16_t> keys;
+  platform::ColourDepth depth = platform::ColourDepth::sixteen;
 
-  FUZZ_NO_COVERAGE std::optional<std::uint16_t> wait_key() override {
+  void start(platform::Console& console) override {
+    terminal_ = Terminal(depth);
+    begin(console);
+  }
+  void tone(int) override {}
+  void silence() override {}
+  void wait_ms(int) override {}
+
+ protected:
+  void take_device() override {}
+  void give_device_back() override {}
+  void clear_for_child(std::string_view) override {
+    lent_ = true;
+    terminal_ = Terminal(depth);
+    state_ = platform::TerminalState();
+  }
+  void measure_device() override {
+    set_device_size(screen_cols, screen_rows);
+  }
+  FUZZ_NO_COVERAGE void draw(const std::vector<platform::ChangedRun>& runs,
+                             const platform::FrameCursor& cursor,
+                             bool) override {
+    std::string bytes;
+    platform::write_frame(bytes, runs, cursor, screen_cols, depth, state_);
+    terminal_.read(bytes);
+    cursor_ = cursor;
+  }
+  FUZZ_NO_COVERAGE bool read_keys(bool wait, std::vector<std::uint16_t>& out) override {
+    if (!wait) {
+      return true;
+    }
     const platform::Console& console = platform::console();
     Cells now = cells_of(console);
-    const bool cursor_moved = console.screen_cursor_col() != last_col_ ||
-                              console.screen_cursor_row() != last_row_ ||
-                              console.cursor_shape() != last_shape_;
-    if (waits.empty() || cursor_moved || now != waits.back().cells) {
-      check_frame(console);
+    const bool moved = console.screen_cursor_col() != last_col_ ||
+                       console.screen_cursor_row() != last_row_ ||
+                       console.cursor_shape() != last_shape_;
+    if (waits.empty() || lent_ || moved || now != waits.back().cells) {
+      check_terminal(now);
+      lent_ = false;
       last_col_ = console.screen_cursor_col();
       last_row_ = console.screen_cursor_row();
       last_shape_ = console.cursor_shape();
     }
-    const std::optional<std::uint16_t> key = MemoryBackend::wait_key();
-    waits.push_back({now, key.value_or(0)});
-    if (!key) {
+    const std::uint16_t key = keys.empty() ? 0 : keys.front();
+    waits.push_back({now, key});
+    if (keys.empty()) {
       // Past the keyboard's own ending, which would write its line for
       // every input.
       throw KeysRanOut{};
     }
-    return key;
+    keys.pop_front();
+    out.push_back(key);
+    return true;
   }
 
  private:
-  // What the terminal backend would send now, read by the terminal.
-  FUZZ_NO_COVERAGE void check_frame(const platform::Console& console) {
-    damage_.changes(console, screen_rows, screen_cols, runs_);
-    platform::FrameCursor cursor;
-    cursor.col = console.screen_cursor_col();
-    cursor.row = console.screen_cursor_row();
-    cursor.visible = console.cursor_shape() == platform::CursorShape::normal &&
-                     cursor.col <= screen_cols && cursor.row <= screen_rows;
-    std::string bytes;
-    platform::write_frame(bytes, runs_, cursor, screen_cols, platform::ColourDepth::sixteen,
-                          state_);
-    damage_.mark_shown(runs_);
-    terminal_.read(bytes);
-    check_terminal(console, cursor);
-  }
-
-  FUZZ_NO_COVERAGE void check_terminal(const platform::Console& console,
-                                       const platform::FrameCursor& cursor) {
-    const Cells cells = cells_of(console);
+  FUZZ_NO_COVERAGE void check_terminal(const Cells& cells) {
     for (int row = 1; row <= screen_rows; ++row) {
       for (int col = 1; col <= screen_cols; ++col) {
         const std::size_t at = static_cast<std::size_t>(2 * ((row - 1) * screen_cols + col - 1));
         const std::uint8_t ch = cells[at];
         const std::uint8_t attr = cells[at + 1];
         const Terminal::Shown& shown = terminal_.at(col, row);
-        if (shown.attr != attr || shown.glyph != Terminal::glyph_of()[ch]) {
+        // In mono only the glyph and what the adapter shows of brightness and blink.
+        const std::uint8_t shown_mask = depth == platform::ColourDepth::mono ? 0x88 : 0xFF;
+        if ((shown.attr ^ attr) & shown_mask || shown.glyph != Terminal::glyph_of()[ch]) {
           std::fprintf(stderr, "cell (%d,%d): console %02x/%02x, terminal %08x/%02x\n", col, row,
                        ch, attr, shown.glyph, shown.attr);
           FUZZ_CHECK(false, "the terminal shows the console's cells");
         }
       }
     }
-    FUZZ_CHECK(terminal_.cursor_visible() == cursor.visible, "the cursor shows as the console's");
-    if (cursor.visible) {
-      FUZZ_CHECK(terminal_.col() == cursor.col && terminal_.row() == cursor.row,
+    const platform::Console& console = platform::console();
+    const bool visible = console.cursor_shape() == platform::CursorShape::normal;
+    FUZZ_CHECK(terminal_.cursor_visible() == visible, "the cursor shows as the console's");
+    if (visible) {
+      FUZZ_CHECK(terminal_.col() == console.screen_cursor_col() &&
+                     terminal_.row() == console.screen_cursor_row(),
                  "a shown cursor is where the console has it");
     }
   }
 
-  platform::DamageMap damage_;
-  std::vector<platform::ChangedRun> runs_;
-  platform::TerminalState state_;
-  Terminal terminal_;
+  platform::FrameCursor cursor_;
+  bool lent_ = false;
   int last_col_ = 0;
   int last_row_ = 0;
   platform::CursorShape last_shape_ = platform::CursorShape::normal;
+  platform::TerminalState state_;
+  Terminal terminal_;
 };
 
 // A key from the input: printable bytes typed on the main keys, the others
@@ -311,6 +348,8 @@ const std::string& program_image() {
 
 const std::string& program_path() {
   static const std::string path = [] {
+    // The DOS shell's command interpreter: one that ends at once.
+    platform::set_env("COMSPEC", "/bin/true");
     const std::string p = fuzz::scratch_dir() + "/zam";
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << program_image();
@@ -344,6 +383,12 @@ bool shows(const Cells& cells, std::string_view text) {
   return all.find(text) != std::string::npos;
 }
 
+// The abort question reads a character, from whichever key types it.
+bool typed_y(std::uint16_t code) {
+  return (code & 0xFF) == 'Y' || (code & 0xFF) == 'y';
+}
+
+// The main screen's keys are whole codes: the letter on its own key.
 bool is_key(std::uint16_t code, char letter) {
   return code == key::typed(letter) || code == key::typed(static_cast<char>(letter + 32));
 }
@@ -367,16 +412,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keys.push_back(next_key(in));
   }
 
+  // Time stands still but for the waits, so that frames go out as the
+  // editor waits for keys, not as a loaded machine's clock decides.
+  test::FakeClock clock;
   const std::string& path = program_path();
   test::MemoryFileLayer layer;
   layer.put(path, program_image());
   platform::set_program_path(path);
 
   test::use_memory_backend();
-  auto owned = std::make_unique<CheckingBackend>();
-  CheckingBackend& backend = *owned;
+  auto owned = std::make_unique<CheckingDevice>();
+  CheckingDevice& backend = *owned;
   backend.keys.assign(keys.begin(), keys.end());
+  // The terminal's colours, as its environment gives them.
+  static const char* const terms[] = {"xterm-256color", "",       "dumb",  "vt100",
+                                      "linux",          "screen", nullptr, "putty"};
+  backend.depth = platform::colour_depth_from_env(terms[(start >> 2) & 7],
+                                                  (start & 0x20) != 0 ? "truecolor" : nullptr,
+                                                  (start & 0x40) != 0 ? "1" : nullptr);
   platform::install_backend(std::move(owned));
+  platform::console().reset();
   config::live_config() = record;
 
   int code = -1;
@@ -390,7 +445,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const KeysRanOut&) {
     code = 4;
   }
-  const std::vector<CheckingBackend::Wait> waits = std::move(backend.waits);
+  const std::vector<CheckingDevice::Wait> waits = std::move(backend.waits);
   FUZZ_CHECK(!waits.empty(), "the editor waits for a key");
   const std::optional<std::string> file = layer.read(path);
   FUZZ_CHECK(file.has_value(), "the program file stays");
@@ -402,7 +457,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(code == 0, "the editor ends with 0, or with 4 once the keys run out");
-  const CheckingBackend::Wait& last = waits.back();
+  const CheckingDevice::Wait& last = waits.back();
   if (is_key(last.key, 'S')) {
     std::optional<config::ConfigRecord> saved = config::find_record(*file);
     FUZZ_CHECK(saved.has_value(), "S saves a record");
@@ -411,8 +466,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(main_screen_of(*saved) == last.cells,
                "the saved record shows as the main screen did before S");
   } else {
-    FUZZ_CHECK(is_key(last.key, 'Y') && waits.size() >= 2 &&
-                   waits[waits.size() - 2].key == key::esc && shows(last.cells, "Abort Changes"),
+    FUZZ_CHECK(typed_y(last.key) && waits.size() >= 2 && waits[waits.size() - 2].key == key::esc &&
+                   shows(last.cells, "Abort Changes"),
                "the editor ends only on S, or on ESC then Y");
     const config::ConfigRecord kept = config::live_config();
     FUZZ_CHECK(main_screen_of(kept) == waits[waits.size() - 2].cells,

@@ -7,6 +7,7 @@
 // every output asked for must be written or named among the not written in
 // the run's summary, never lost without a word.  Some inputs run on the
 // disk instead, through the system's own writers, to the same answers.
+#include <fcntl.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,8 @@
 #include "gt/user_file.h"
 #include "memory_console.h"
 #include "memory_file_layer.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/headless_backend.h"
 #include "platform/process/environment.h"
 #include "scratch_dir.h"
 
@@ -106,6 +110,12 @@ std::string summary_of(const std::string& err) {
   const std::size_t end = err.find('\n', at);
   FUZZ_CHECK(colon != std::string::npos && colon < end, "the summary follows the exit code");
   return err.substr(colon + 2, end - colon - 2);
+}
+
+// Keys for a screen without a terminal: none.
+int no_input() {
+  static const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  return fd;
 }
 
 struct Expected {
@@ -207,7 +217,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(out.good(), "writing the user file");
   }
 
-  test::FakeClock clock(today);
+  // The clock: pinned to the input's day, or now and then the system's own.
+  std::optional<test::FakeClock> clock;
+  if ((scan_choice & 0x80) == 0) {
+    clock.emplace(today);
+  }
+  // GT's home as a sysop may write GTPATH: every form names the same folder.
+  static const std::string gt_paths[] = {"C:\\GT", "c:\\gt\\", drive_c() + "/GT", "C:/GT/"};
+  platform::set_env("GTPATH", gt_paths[(scan_choice >> 5) & 3]);
+  gt::locate_gt_home();
   const bulletin::DateRule dates = bulletin::date_rule_for_today(layout);
   const Expected want = expected_run(record, layout, file, dates);
 
@@ -251,11 +269,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // one), through the system's own writers, with nothing left from the
   // input before.
   const bool on_disk = (flags & 0x20) != 0;
+  const std::string old_output = "last night's output\r\n";
   std::optional<test::MemoryFileLayer> layer;
   if (on_disk) {
     for (const char* sub : {"/BBS", "/WEB"}) {
       for (const auto& entry : std::filesystem::directory_iterator(c + sub)) {
         std::filesystem::remove_all(entry.path());
+      }
+    }
+    // Outputs that are there already, some with a second name (which a
+    // rewrite in place keeps): a run replaces them whole or leaves them.
+    if ((flags & 0x40) != 0) {
+      for (const Output& o : outputs) {
+        if (!o.place.host.empty()) {
+          std::ofstream(o.place.host, std::ios::binary) << old_output;
+          if ((flags & 0x80) != 0) {
+            std::error_code ec;
+            std::filesystem::create_hard_link(o.place.host, o.place.host + ".LNK", ec);
+          }
+        }
       }
     }
   } else {
@@ -272,16 +304,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
   config::live_config() = record;
+  // The screen in memory, or now and then the one a run without a
+  // terminal has, which writes its final screen to standard output.
+  const bool headless = (ascii_choice & 0x20) != 0;
   test::use_memory_backend();
+  // What a quiet run before this one turned off, in what is one process.
+  platform::set_final_screen_written(true);
   int code = -1;
   const fuzz::Captured output = fuzz::captured([&] {
     try {
+      if (headless) {
+        platform::install_backend(std::make_unique<platform::HeadlessBackend>(no_input(), 1));
+      }
       bulletin::run_bulletins(layout, request, scan);
     } catch (const test::ProcessEnded& ended) {
       code = ended.code;
     }
   });
   FUZZ_CHECK(code >= 0, "the run ends the process");
+  if (headless) {
+    FUZZ_CHECK(output.out.empty() == request.quiet,
+               "without a terminal the final screen goes to standard output, unless quiet");
+  }
   const std::string summary = summary_of(output.err);
   const std::size_t not_written_at = summary.find("not written: ");
   const std::string written_part = summary.substr(0, not_written_at);
@@ -335,10 +379,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(false, "every output asked for is written or named as not written");
     }
     if (request.dry_run) {
-      FUZZ_CHECK(!got, "a dry run writes no file");
+      FUZZ_CHECK(!got || *got == old_output, "a dry run writes no file");
       continue;
     }
-    if (sharing == 1 && named_written && !named_not_written) {
+    // The page and the JSON name the second they were made at, which the
+    // system's clock moves on from between this target's making and the
+    // run's.
+    const bool timed = std::string_view(o.what) == "web page" || std::string_view(o.what) == "JSON";
+    if (sharing == 1 && named_written && !named_not_written && (clock || !timed)) {
       const std::string& expected =
           &o == page_output && !linked_page.empty() ? linked_page : o.expected;
       if (!got || *got != expected) {
@@ -348,7 +396,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     if (sharing == 1 && named_not_written && !named_written) {
-      FUZZ_CHECK(!got, "an output named as not written is not there");
+      FUZZ_CHECK(!got || *got == old_output, "an output named as not written is left as it was");
+    }
+    if (on_disk && (flags & 0xC0) == 0xC0 && !o.place.host.empty() && sharing == 1) {
+      const std::optional<std::string> other = read_output(o.place.host + ".LNK");
+      FUZZ_CHECK(other && (*other == old_output || (got && *other == *got)),
+                 "a second name holds the old output or the new one, whole");
     }
   }
   return 0;

@@ -190,6 +190,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!result.saved && result.not_program, "a file without the marker is refused");
       FUZZ_CHECK(after == std::string(image), "a refused file is left as it was");
     }
+
+    // zamcfg set's way: the stored record read under the lock, changed, and
+    // stored; what it was given is what the file held.
+    test::MemoryFileLayer again;
+    again.put(path, std::string(image));
+    bool seen_found = false;
+    std::string seen;
+    const config::SaveResult updated =
+        config::update_stored_configuration(path, [&](config::ConfigRecord& r, bool was_found) {
+          seen_found = was_found;
+          seen = bytes_of(r);
+          r = record;
+        });
+    FUZZ_CHECK(seen_found == found.has_value() &&
+                   seen == (found ? bytes_of(*found) : bytes_of(config::default_config())),
+               "an update starts from the stored record, or the defaults");
+    FUZZ_CHECK(updated.saved == result.saved && again.read(path) == after,
+               "an update stores what a save of the same record stores");
   }
   return 0;
 }

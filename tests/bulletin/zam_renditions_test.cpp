@@ -148,6 +148,9 @@ TEST(ZamRenditions, TheJsonShowsTheBulletinsTextsAndKeepsTheStoredOnes) {
 // One instant, said in three zones: the same moment for a script that reads
 // it, and each run's own local date.
 TEST(ZamRenditions, TheJsonDatesTheRunWithTheZonesOffset) {
+  if (ZAM_SANITIZED) {
+    GTEST_SKIP() << "a sanitizer's run time must come before faketime's LD_PRELOAD";
+  }
   const JsonBoard board;
   struct Case {
     const char* tz;

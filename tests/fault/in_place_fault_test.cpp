@@ -172,6 +172,8 @@ TEST(InPlaceFault, AFailureAfterTheOverwritePutsTheOldBytesBack) {
               "inject=ftruncate:error=EIO:when=1",
               board.program()};
   run.env = board.env();
+  // LeakSanitizer cannot work in a traced process.
+  without_leak_check(run.env);
   const ChildResult r = run_child(run);
   EXPECT_EQ(r.exit_code, 7) << r.err;
   // strace counts the calls of each process or thread on its own.

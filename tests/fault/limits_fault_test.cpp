@@ -75,6 +75,9 @@ TEST(LimitsFault, FewFileDescriptorsLeaveNoHiddenFileAndAreNamed) {
   if (access("/usr/bin/prlimit", X_OK) != 0) {
     GTEST_SKIP() << "needs prlimit (util-linux)";
   }
+  if (sanitizer_build()) {
+    GTEST_SKIP() << "a sanitizer's run time needs descriptors of its own, and fails without them";
+  }
   Board board;
   board.write_users(new_users(1, 20));
   const std::string json = board.out_dir() + "/L.JSN";

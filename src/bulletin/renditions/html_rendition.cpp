@@ -186,31 +186,25 @@ std::string page_heading(const ListFacts& facts) {
 
 // Each run of cells in the same colours one span, every column written so
 // that each cell's background shows.  The art is most of the page: each row
-// is measured, made room for once, and its texts copied whole into place,
-// not appended one by one.
+// is made in one pass into room on the stack that holds the longest row, its
+// texts copied whole into place, and appended once.
 void append_html_art(std::string& out, const CellGrid& grid, int first_row, int end_row) {
   const GlyphTexts& glyphs = art_glyphs();
   const std::array<SpanStart, 256>& starts = span_starts();
+  // A span for every cell, each with the longest glyph, and the whole-entry
+  // copies' slack past the last.
+  constexpr std::size_t longest_row =
+      1 + CellGrid::columns * (sizeof(SpanStart) + span_end.size() + sizeof(GlyphText)) +
+      copy_slack;
+  char row_bytes[longest_row];
   end_row = std::min(end_row, grid.rows());
   for (int row = std::max(first_row, 0); row < end_row; ++row) {
     const Cell* cells = grid.row_cells(row);
-    std::size_t size = (row > 0 ? 1 : 0) + span_end.size();
-    int key = -1;
-    for (int column = 0; column < CellGrid::columns; ++column) {
-      const int cell_key = colour_key(cells[column]);
-      if (cell_key != key) {
-        size += (key >= 0 ? span_end.size() : 0) + starts[static_cast<std::size_t>(cell_key)].size;
-        key = cell_key;
-      }
-      size += glyphs[cells[column].glyph].size;
-    }
-    const std::size_t row_at = out.size();
-    out.resize(row_at + size + copy_slack);
-    char* at = out.data() + row_at;
+    char* at = row_bytes;
     if (row > 0) {
       *at++ = '\n';
     }
-    key = -1;
+    int key = -1;
     for (int column = 0; column < CellGrid::columns; ++column) {
       const int cell_key = colour_key(cells[column]);
       if (cell_key != key) {
@@ -228,7 +222,8 @@ void append_html_art(std::string& out, const CellGrid& grid, int first_row, int 
       at += glyph.size;
     }
     std::memcpy(at, span_end.data(), span_end.size());
-    out.resize(row_at + size);
+    at += span_end.size();
+    out.append(row_bytes, static_cast<std::size_t>(at - row_bytes));
   }
 }
 
