@@ -375,6 +375,23 @@ Cells main_screen_of(const config::ConfigRecord& record) {
   return cells;
 }
 
+// Two screens that a user cannot tell apart: the same glyphs on the same
+// backgrounds, and the same colour and blinking wherever a glyph shows
+// them (a blank's foreground shows nothing).
+bool looks_the_same(const Cells& a, const Cells& b) {
+  for (std::size_t at = 0; at < a.size(); at += 2) {
+    const bool blank = a[at] == ' ' || a[at] == 0x00 || a[at] == 0xFF;
+    const std::uint8_t seen = blank ? 0x70 : 0xFF;
+    if (a[at] != b[at] || ((a[at + 1] ^ b[at + 1]) & seen) != 0) {
+      std::fprintf(stderr, "cell (%zu,%zu): %02x/%02x against %02x/%02x\n",
+                   at / 2 % screen_cols + 1, at / 2 / screen_cols + 1, a[at], a[at + 1], b[at],
+                   b[at + 1]);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool shows(const Cells& cells, std::string_view text) {
   std::string all;
   for (std::size_t at = 0; at < cells.size(); at += 2) {
@@ -463,14 +480,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(saved.has_value(), "S saves a record");
     FUZZ_CHECK(file->compare(0, program_image().size(), program_image()) == 0,
                "a save keeps the program");
-    FUZZ_CHECK(main_screen_of(*saved) == last.cells,
+    FUZZ_CHECK(looks_the_same(main_screen_of(*saved), last.cells),
                "the saved record shows as the main screen did before S");
   } else {
     FUZZ_CHECK(typed_y(last.key) && waits.size() >= 2 && waits[waits.size() - 2].key == key::esc &&
                    shows(last.cells, "Abort Changes"),
                "the editor ends only on S, or on ESC then Y");
     const config::ConfigRecord kept = config::live_config();
-    FUZZ_CHECK(main_screen_of(kept) == waits[waits.size() - 2].cells,
+    FUZZ_CHECK(looks_the_same(main_screen_of(kept), waits[waits.size() - 2].cells),
                "ESC is read on the main screen");
     FUZZ_CHECK(*file == program_image(), "ESC Y saves nothing");
   }
