@@ -1,4 +1,67 @@
 // Replacing a file so that a reader sees the old one or the new one, whole.
+//
+// The routes.  open() takes a first look at the target and chooses one
+// (choose_write_route in private/write_route.h, the same on every system);
+// write() and commit() then follow it.  Each step below names the file that
+// holds it: the order of the steps is safe_writer.cpp's, and each system's
+// part of a step is in its *_posix or *_win32 file (private/writer_system.h
+// lists the steps).
+//
+//   The first look, every route: the path resolved, a link followed only as
+//   link_rule.cpp allows (path_resolution_*.cpp); the folder opened, hidden
+//   copies of killed writers cleared (abandoned_copies_posix.cpp), other
+//   users' files in a shared folder and the file's mode judged
+//   (protected_files_posix.cpp, write_permission_posix.cpp), an existing
+//   file locked for the writer (target_lock_posix.cpp, lock_wait_posix.cpp)
+//   and looked at again (safe_writer_examine_posix.cpp,
+//   safe_writer_examine_win32.cpp).
+//
+//   replace: the usual route, for a regular file or none yet.
+//     open()   a new file beside the target, unnamed where the file system
+//              allows (O_TMPFILE), else under a hidden name, locked from the
+//              start (replacement_file_posix.cpp, hidden_name_posix.cpp,
+//              abandoned_copies_posix.cpp lock_new_copy), given the target's
+//              owner, group, mode and attributes (safe_writer_posix.cpp,
+//              kept_metadata_posix.cpp); on Windows a temporary file
+//              (safe_writer_win32.cpp).
+//     write()  to the new file.
+//     commit() set-id bits and times put back (kept_metadata_posix.cpp), the
+//              file synced, then named: linked in and renamed over the target
+//              with fatal signals held (safe_writer_posix.cpp put_in_place,
+//              commit_posix.cpp); on Windows by ReplaceFileW
+//              (replaced_file_win32.cpp), and a target that another program
+//              holds open is tried again for a while and then rewritten in
+//              place (safe_writer_win32.cpp put_in_place); the folder synced.
+//
+//   in place: for a file that a new one could not stand in for (another
+//   owner or group, hard links, attributes, a folder we may not write),
+//   when SafeWriterOptions::rewrite_in_place allows.
+//     open()   the new file discarded, the target itself opened, once what a
+//              rewrite drops (set-id bits, capabilities, times) is known to
+//              be restorable (safe_writer_posix.cpp open_in_place,
+//              kept_metadata_posix.cpp).
+//     write()  held in memory: the target stays whole until commit().
+//     commit() room for the whole text secured before the first old byte
+//              (in_place_rewrite_posix.cpp reserve_for_write), the text
+//              written over the old bytes with fatal signals held, the old
+//              bytes put back if that fails (in_place_rewrite_posix.cpp
+//              overwrite_file; on Windows safe_writer_win32.cpp), what the
+//              rewrite dropped put back (kept_metadata_posix.cpp), the file
+//              synced.
+//
+//   direct: a FIFO or a device, which takes bytes as they come.
+//     open()   the FIFO opened without waiting for a reader
+//              (safe_writer_posix.cpp open_direct).
+//     write()  straight to it, giving up on a reader that takes nothing.
+//     commit() closed.
+//
+//   refuse: neither a new file nor a rewrite would keep the target as it
+//   was; open() fails and would_lose() says so.
+//
+// Apart from these, the settings at the end of a program file that no new
+// file can stand in for (its folder is not ours to write, or a new file would
+// not keep its owner, group or attributes) are changed where they lie, a few
+// bytes through the descriptor they were read on: write_in_place.h.
 #pragma once
 
 #include <cstddef>

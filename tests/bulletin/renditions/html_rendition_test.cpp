@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "bulletin/renditions/ansi_interpreter.h"
 #include "golden_boards.h"
@@ -49,6 +50,31 @@ TEST(HtmlRendition, TheArtIsOneLinePerRowInSpansOfOneColour) {
             "<span class=\"f15 b1\">A&lt;</span><span class=\"f7 b0\">" + std::string(78, ' ') +
                 "</span>\n<span class=\"f4 b6 k\">█</span><span class=\"f7 b0\">" +
                 std::string(78, ' ') + "\u00A0</span>");
+}
+
+// The longest rows a grid can hold, each cell in colours of its own and each
+// glyph the longest escape, come out whole after rows of one span each.
+TEST(HtmlRendition, TheLongestRowsAreWrittenWhole) {
+  struct Case {
+    std::uint8_t glyph;
+    std::string_view text;
+  };
+  for (const Case& c : {Case{'"', "&quot;"}, Case{'&', "&amp;"}, Case{0xDB, "█"}}) {
+    CellGrid grid;
+    grid.paint(0, 0, Cell{'x', 7, 0, false});
+    std::string expected = "<span class=\"f7 b0\">x" + std::string(79, ' ') + "</span>\n";
+    for (int column = 0; column < CellGrid::columns; ++column) {
+      // Neighbours never share colours: 16 foregrounds against 8 backgrounds.
+      const auto fg = static_cast<std::uint8_t>(10 + column % 6);
+      const auto bg = static_cast<std::uint8_t>(column % 7);
+      grid.paint(1, column, Cell{c.glyph, fg, bg, true});
+      expected += "<span class=\"f" + std::to_string(fg) + " b" + std::to_string(bg) + " k\">" +
+                  std::string(c.text) + "</span>";
+    }
+    std::string art;
+    append_html_art(art, grid, 0, grid.rows());
+    EXPECT_EQ(art, expected) << c.text;
+  }
 }
 
 // The run writes the page in pieces, a block of rows at a time: joined, they
