@@ -137,14 +137,17 @@ void draw_settings(EditorWindows& windows) {
   const std::string ansi_path = config::field_text(record.ansi_path);
   const std::string exclude_levels = config::field_text(record.exclude_levels);
 
+  // Each text cut to its field's width: a stored one may fill its bytes
+  // with no NUL, and would run into the next column, where a shorter one
+  // later would leave it.
   textwin::window_printf(w, 3, 3, main_background, 11,
                          " 1.//W Include Days:  //Y%-3d   //C2. //WMinimum Include Access:  //Y%c",
                          record.include_days, record.min_access);
-  textwin::window_printf(w, 3, 5, main_background, 11, " 3.//W Your BBS Name: //Y%-36s",
+  textwin::window_printf(w, 3, 5, main_background, 11, " 3.//W Your BBS Name: //Y%-36.36s",
                          bbs_name.c_str());
-  textwin::window_printf(w, 3, 7, main_background, 11, " 4.//W ASCII Bulletin //Y%-40s",
+  textwin::window_printf(w, 3, 7, main_background, 11, " 4.//W ASCII Bulletin //Y%-40.40s",
                          ascii_path.c_str());
-  textwin::window_printf(w, 3, 9, main_background, 11, " 5.//W ANSI Bulletin  //Y%-40s",
+  textwin::window_printf(w, 3, 9, main_background, 11, " 5.//W ANSI Bulletin  //Y%-40.40s",
                          ansi_path.c_str());
   textwin::window_write(w, 3, 11, main_background, 11,
                         " 6.//W ANSI Bulletin Colors     //C7. //WGT Ver.");
@@ -153,7 +156,7 @@ void draw_settings(EditorWindows& windows) {
   textwin::window_printf(w, 3, 15, main_background, 11,
                          " 9.//W Use 7 or 8 Bit Characters for ASCII Display? [//Y%c//W]",
                          record.ascii_bits);
-  textwin::window_printf(w, 3, 17, main_background, 11, " A.//W Exclude Access Levels  //Y%-30s",
+  textwin::window_printf(w, 3, 17, main_background, 11, " A.//W Exclude Access Levels  //Y%-30.30s",
                          exclude_levels.c_str());
   textwin::window_write(w, 3, 19, main_background, 11, " B.//W Sort Users By:");
 

@@ -183,6 +183,22 @@ TEST_F(MainScreenTest, FirstPicture) {
   }
 }
 
+// A stored text that fills its field to the last byte, with no NUL, as a
+// trailer from elsewhere may hold it, stays in its column of the screen: the
+// cell after it is blank, and stays so once a shorter text is set.
+TEST_F(MainScreenTest, FullStoredTextsStayInTheirFields) {
+  config::ConfigRecord& record = config::live_config();
+  record.bbs_name.fill('x');
+  record.exclude_levels.fill('e');
+  EXPECT_EQ(run({"3", "Zed\r", "A", "q\r"}), 4);
+  for (const std::size_t key : {std::size_t{0}, screens().at_keys.size() - 1}) {
+    const Screen& s = at_key(key);
+    EXPECT_EQ(s.text(69, 7, 1), " ") << "screen " << key;
+    EXPECT_EQ(s.text(71, 19, 1), " ") << "screen " << key;
+  }
+  EXPECT_EQ(at_key(0).text(33, 7, 36), std::string(36, 'x'));
+}
+
 TEST_F(MainScreenTest, LabelForSecondGtVersion) {
   config::live_config().gt_version = '2';
   config::live_config().sort_order = '8';
