@@ -279,13 +279,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(is_one_safe_line(options.refusal), "a refusal is one line with no control byte");
   FUZZ_CHECK(same(parse(split_values(args)), options), "--opt=PATH reads as --opt PATH");
 
-  // Help, version or refusal: nothing after the deciding argument counts.
+  // Help or version: nothing after the deciding argument counts.
   if (options.verdict != RunOptions::Verdict::run) {
     check_program(args, options);
     std::vector<std::string> longer = args;
     longer.emplace_back("--html");
     longer.emplace_back("--unknown");
-    FUZZ_CHECK(same(parse(longer), options), "the first decisive argument decides");
+    // A refusal may also come from the whole line (two outputs on standard
+    // output), which more arguments may refuse sooner.
+    FUZZ_CHECK(options.verdict == RunOptions::Verdict::refused || same(parse(longer), options),
+               "a request for help or the version decides there and then");
   }
 
   if (options.first_word != nullptr) {
