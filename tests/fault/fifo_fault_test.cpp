@@ -23,30 +23,9 @@ namespace {
 
 constexpr uid_t nobody = 65534;
 
-struct Ended {
-  int code = -1;
-  std::string err;
-  long long took_ms = 0;
-};
-
 // Runs zam to the end, killed after limit_ms.
-Ended run_for(const Board& board, long long limit_ms) {
-  TempDir scratch;
-  SpawnOptions options;
-  options.stderr_path = scratch / "stderr";
-  const long long started = now_us();
-  const pid_t pid = start_program({board.program()}, board.env(), options);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (now_us() - started > limit_ms * 1000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return {-1, "hung: " + read_file(scratch / "stderr"), limit_ms};
-    }
-    usleep(2000);
-  }
-  return {WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status),
-          read_file(scratch / "stderr"), (now_us() - started) / 1000};
+TimedRun run_for(const Board& board, long long limit_ms) {
+  return run_with_limit({board.program()}, board.env(), limit_ms);
 }
 
 std::string ansi_failure(const Board& board, const std::string& reason) {
@@ -72,7 +51,7 @@ TEST(FifoFault, ReaderThatClosesEarlyCostsOnlyItsBulletin) {
   }
   close(read_end);
 
-  const Ended run = run_for(board, 25000);
+  const TimedRun run = run_for(board, 25000);
   EXPECT_EQ(wait_program(reader), 0);
   EXPECT_EQ(run.code, 7) << run.err;
   EXPECT_NE(run.err.find(ansi_failure(board, "Broken pipe")), std::string::npos) << run.err;
@@ -90,7 +69,7 @@ TEST(FifoFault, ReaderThatNeverReadsDoesNotHangTheRun) {
   ASSERT_EQ(mkfifo(board.ansi_bulletin().c_str(), 0644), 0);
   const int read_end = open(board.ansi_bulletin().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(read_end, 0);
-  const Ended run = run_for(board, 25000);
+  const TimedRun run = run_for(board, 25000);
   close(read_end);
   EXPECT_EQ(run.code, 7) << run.err;
   EXPECT_NE(run.err.find(ansi_failure(board, "")), std::string::npos) << run.err;
@@ -132,7 +111,7 @@ TEST(FifoFault, OtherUsersFilesInAStickyFolderAreRefused) {
       ASSERT_GE(read_end, 0);
     }
 
-    const Ended run = run_for(board, 25000);
+    const TimedRun run = run_for(board, 25000);
     if (read_end >= 0) {
       close(read_end);
     }

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "child_process.h"
+
 namespace zam::test {
 
 pid_t start_program(const std::vector<std::string>& argv,
@@ -94,6 +96,30 @@ long long now_us() {
 void without_leak_check(std::map<std::string, std::string>& env) {
   const char* options = std::getenv("ASAN_OPTIONS");
   env["ASAN_OPTIONS"] = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
+
+TimedRun run_with_limit(const std::vector<std::string>& argv,
+                        const std::map<std::string, std::string>& env,
+                        long long limit_ms,
+                        const std::string& keys) {
+  TempDir scratch;
+  SpawnOptions options;
+  options.stderr_path = scratch / "stderr";
+  write_file(scratch / "keys", keys);
+  options.stdin_path = scratch / "keys";
+  const long long started = now_us();
+  const pid_t pid = start_program(argv, env, options);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (now_us() - started > limit_ms * 1000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return {-1, "hung: " + read_file(scratch / "stderr"), limit_ms};
+    }
+    usleep(2000);
+  }
+  return {WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status),
+          read_file(scratch / "stderr"), (now_us() - started) / 1000};
 }
 
 bool sanitizer_build() {

@@ -31,6 +31,19 @@ pid_t start_program(const std::vector<std::string>& argv,
                     const SpawnOptions& options = {});
 // Waits for it: the exit status, or 128 + the signal that ended it.
 int wait_program(pid_t pid);
+
+// A program run to its end or killed at a time limit.
+struct TimedRun {
+  int code = -1;    // the exit status, or 128 + the signal; -1 when killed at the limit
+  std::string err;  // its standard error, after "hung: " when killed at the limit
+  long long took_ms = 0;
+};
+// Runs argv as start_program does, keys on its standard input, and kills it when it has not
+// ended after limit_ms.
+TimedRun run_with_limit(const std::vector<std::string>& argv,
+                        const std::map<std::string, std::string>& env,
+                        long long limit_ms,
+                        const std::string& keys = "");
 // Microseconds on the monotonic clock.
 long long now_us();
 // Built with AddressSanitizer or ThreadSanitizer, whose run times read /proc (so hide_proc runs

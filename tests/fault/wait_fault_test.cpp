@@ -84,35 +84,13 @@ class NobodyHolds {
   bool holding_ = false;
 };
 
-struct Ended {
-  int code = -1;
-  std::string err;
-  long long took_ms = 0;
-};
-
-// Runs argv to the end, with keys on standard input, killed after limit_ms.
-Ended run_for(const std::vector<std::string>& argv,
-              const Board& board,
-              long long limit_ms,
-              const std::string& keys = "") {
-  TempDir scratch;
-  SpawnOptions options;
-  options.stderr_path = scratch / "stderr";
-  write_file(scratch / "keys", keys);
-  options.stdin_path = scratch / "keys";
-  const long long started = now_us();
-  const pid_t pid = start_program(argv, board.env(), options);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (now_us() - started > limit_ms * 1000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return {-1, "hung: " + read_file(scratch / "stderr"), limit_ms};
-    }
-    usleep(5000);
-  }
-  return {WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status),
-          read_file(scratch / "stderr"), (now_us() - started) / 1000};
+// Runs argv with the board's environment to the end, with keys on standard input, killed after
+// limit_ms.
+TimedRun run_for(const std::vector<std::string>& argv,
+                 const Board& board,
+                 long long limit_ms,
+                 const std::string& keys = "") {
+  return run_with_limit(argv, board.env(), limit_ms, keys);
 }
 
 class WaitFault : public ::testing::Test {
@@ -170,7 +148,7 @@ TEST_F(WaitFault, SharedLocksOnEveryOutputCostOneWait) {
 
   std::vector<std::string> argv = {board_.program(), "-q"};
   argv.insert(argv.end(), args.begin(), args.end());
-  const Ended run = run_for(argv, board_, 3 * wait_limit_ms);
+  const TimedRun run = run_for(argv, board_, 3 * wait_limit_ms);
   EXPECT_LT(run.took_ms, wait_limit_ms + slack_ms) << run.err;
   EXPECT_GE(run.took_ms, wait_limit_ms - 1000) << run.err;
   for (const std::string& output : outputs) {
@@ -202,7 +180,7 @@ TEST_F(WaitFault, ASharedLockOnTheProgramFileBoundsASave) {
   ASSERT_TRUE(holder.holding());
   for (const Saver& saver : savers) {
     SCOPED_TRACE(saver.what);
-    const Ended set = run_for(saver.argv, board_, 3 * wait_limit_ms, saver.keys);
+    const TimedRun set = run_for(saver.argv, board_, 3 * wait_limit_ms, saver.keys);
     EXPECT_EQ(set.code != 0, saver.fails) << set.err;
     EXPECT_NE(set.code, -1) << set.err;
     EXPECT_LT(set.took_ms, wait_limit_ms + slack_ms) << set.err;
@@ -237,7 +215,7 @@ TEST_F(WaitFault, ASlowFifoReaderHoldsTheRunNoLongerThanTheLimit) {
   }
   close(read_end);
 
-  const Ended run = run_for({board_.program(), "-q"}, board_, 3 * wait_limit_ms);
+  const TimedRun run = run_for({board_.program(), "-q"}, board_, 3 * wait_limit_ms);
   kill(reader, SIGKILL);
   wait_program(reader);
   EXPECT_EQ(run.code, 7) << run.err;
